@@ -1,0 +1,17 @@
+// Test entry for window-free tests: a QCoreApplication for event loops and
+// timers, then GoogleTest.
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("NivaroTests"));
+    QCoreApplication::setApplicationName(QStringLiteral("NivaroTests"));
+    // Settings and data folders of the test run stay apart from the user's own.
+    QStandardPaths::setTestModeEnabled(true);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
