@@ -1,5 +1,7 @@
 #include "catalogue/SiteTable.h"
 
+#include "platform/Settings.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSettings>
@@ -63,9 +65,7 @@ SiteTable SiteTable::fromSettings(QSettings& settings, QStringList* problems)
 
 SiteTable SiteTable::fromUserSettings(QStringList* problems)
 {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope,
-                       QCoreApplication::organizationName(), QCoreApplication::applicationName());
-    return fromSettings(settings, problems);
+    return fromSettings(*programSettings(), problems);
 }
 
 bool SiteTable::setBaseAddress(SiteKind kind, const QString& address)
