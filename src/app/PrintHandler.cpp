@@ -8,7 +8,7 @@ PrintHandler::PrintHandler(PrintTarget& target, PrintDialogs& dialogs, UserMessa
                            QWidget* dialogParent, QObject* parent)
     : QObject(parent)
     , m_target(target)
-    , m_dialogs(dialogs)
+    , m_dialogs(&dialogs)
     , m_messages(messages)
     , m_dialogParent(dialogParent)
     , m_printer(QPrinter::HighResolution)
@@ -26,7 +26,7 @@ void PrintHandler::cmdPage()
     // 2. The dialog when available (what the user chose there needs no
     //    answer), else the notice.
     if (status.enabled)
-        m_dialogs.pageSetup(m_printer, m_dialogParent);
+        m_dialogs->pageSetup(m_printer, m_dialogParent);
     else
         m_messages.information(QStringLiteral("Настройки страницы сейчас недоступны."));
 }
@@ -40,7 +40,7 @@ void PrintHandler::cmdPrint()
     //    the notice. A cancelled dialog prints nothing and says nothing.
     if (!pending.pending()) {
         if (status.enabled) {
-            if (m_dialogs.print(m_printer, m_dialogParent))
+            if (m_dialogs->print(m_printer, m_dialogParent))
                 pending = m_target.print(m_printer);
         } else {
             m_messages.information(QStringLiteral("Печать сейчас недоступна."));

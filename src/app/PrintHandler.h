@@ -28,6 +28,8 @@ public:
     void cmdPrint();
 
     QPrinter& printer() { return m_printer; }
+    // The dialogs shown from now on.
+    void setDialogs(PrintDialogs& dialogs) { m_dialogs = &dialogs; }
 
 signals:
     // A print has ended (after its message was shown).
@@ -38,7 +40,7 @@ private:
     void onPrintFinished(bool success);
 
     PrintTarget& m_target;
-    PrintDialogs& m_dialogs;
+    PrintDialogs* m_dialogs;
     UserMessages& m_messages;
     QPointer<QWidget> m_dialogParent;
     QPrinter m_printer;
