@@ -71,7 +71,6 @@ void FindBar::open()
 {
     place();
     show();
-    raise();
     m_text->setFocus(Qt::ShortcutFocusReason);
     m_text->selectAll();
     if (!m_text->text().isEmpty())
@@ -176,7 +175,6 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == m_view.data() && isVisible()
                && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
         place();
-        raise();
     }
     return QWidget::eventFilter(watched, event);
 }

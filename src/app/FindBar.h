@@ -17,8 +17,10 @@ namespace nivaro {
 // Enter finds the next match, Shift+Enter the previous one, Esc closes the
 // bar and clears the highlight.
 //
-// The bar is a sibling of the view (a child of the view's parent) and
-// follows the view's geometry, so it stays in place whatever lays the view out.
+// The bar is a sibling of the view (a child of the view's parent), made
+// after it and so above it; it follows the view's geometry, so it stays in
+// place whatever lays the view out. Overlays that should cover the page are
+// stacked above the bar by their owner.
 class FindBar final : public QWidget {
     Q_OBJECT
 public:
