@@ -355,13 +355,17 @@ void f_Show::startUp()
     // start-up, so the start-up ends with it. The adapter's handling of the
     // load's end is connected first and so still sees Starting.
     m_loader->setStarting(true);
-    connect(Web->page(), &QWebEnginePage::loadingChanged, this,
-            [this](const QWebEngineLoadingInfo& info) {
-                if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
-                    m_loader->setStarting(false);
-            }, Qt::SingleShotConnection);
-    if (m_browser->navigate(QStringLiteral("about:blank")))
+    m_blankPageLoad = connect(Web->page(), &QWebEnginePage::loadingChanged, this,
+                              [this](const QWebEngineLoadingInfo& info) {
+                                  if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                                      return;
+                                  disconnect(m_blankPageLoad);
+                                  m_loader->setStarting(false);
+                              });
+    if (m_browser->navigate(QStringLiteral("about:blank"))) {
+        disconnect(m_blankPageLoad);
         m_loader->setStarting(false);
+    }
 
     // 4.-5. The options panel, open on the first section.
     picOptions->setVisible(chkOptions->isChecked());
