@@ -285,7 +285,9 @@ void f_Show::buildOptionsPanel()
     fr_URL->setObjectName(QStringLiteral("fr_URL"));
     fr_URL->setFont(frameFont);
     fr_URL->setStyleSheet(frameSheet.arg(QStringLiteral("fr_URL"), rgb(BoardGrey),
-                                         rgb(QColor(0, 0, 192))));
+                                         rgb(QColor(0, 0, 192)))
+                          + QStringLiteral("QRadioButton { background-color: %1; color: black; }")
+                                .arg(rgb(BoardGrey)));
     fr_URL->setGeometry(px(BoardFrameRect.left()), px(BoardFrameRect.top()),
                         px(BoardFrameRect.width()), px(BoardFrameRect.height()));
     for (int i = 0; i < BoardSlotCount; ++i) {
@@ -294,11 +296,6 @@ void f_Show::buildOptionsPanel()
         // The selection model keeps the group exclusive; a hidden slot may
         // stay selected, which an exclusive button group would not allow.
         option->setAutoExclusive(false);
-        option->setAutoFillBackground(true);
-        QPalette p = option->palette();
-        p.setColor(QPalette::Window, BoardGrey);
-        p.setColor(QPalette::WindowText, Qt::black);
-        option->setPalette(p);
         const int top = i < 11 ? 270 + 330 * i : 3915;
         option->setGeometry(px(270), px(top), px(4335), px(330));
         connect(option, &QRadioButton::clicked, this, [this, i] { m_boards.clickBoard(i); });
