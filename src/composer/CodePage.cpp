@@ -38,14 +38,14 @@ std::optional<qsizetype> CodePage::firstUnencodable(QStringView text) const
     {
         // The whole text at once first: the usual case, and the fast one.
         QStringEncoder encoder(latin.constData(), QStringConverter::Flag::Stateless);
-        (void)encoder.encode(text);
+        const QByteArray whole = encoder.encode(text);
         if (!encoder.hasError())
             return std::nullopt;
     }
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype n = codePointLength(text, i);
         QStringEncoder encoder(latin.constData(), QStringConverter::Flag::Stateless);
-        (void)encoder.encode(text.mid(i, n));
+        const QByteArray one = encoder.encode(text.mid(i, n));
         if (encoder.hasError())
             return i;
         i += n;
