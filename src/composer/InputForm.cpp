@@ -91,6 +91,11 @@ InputForm::InputForm(BoardSelection& boards, UserMessages& messages, QWidget* pa
 
 InputForm::~InputForm() = default;
 
+SendDialog* InputForm::sendDialog() const
+{
+    return m_sendDialog;
+}
+
 int InputForm::twips(int value) const
 {
     return qRound(value * logicalDpiX() / 1440.0);

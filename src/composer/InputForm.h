@@ -78,7 +78,7 @@ public:
     void storeProperties() const;
 
     // The window of the last sending, while it exists.
-    SendDialog* sendDialog() const { return m_sendDialog; }
+    SendDialog* sendDialog() const;
 
     // Twips at the screen's logical resolution.
     int twips(int value) const;
