@@ -131,7 +131,7 @@ QString AdArchive::archiveKeyText(const QDateTime& when, const QLocale& locale)
 
 const cObjav* AdArchive::find(const QString& key) const
 {
-    const auto it = m_index.constFind(key.toLower());
+    const auto it = m_index.constFind(key.toCaseFolded());
     return it == m_index.constEnd() ? nullptr : &m_records[*it];
 }
 
@@ -190,7 +190,7 @@ void AdArchive::LoadArchive(const QString& filePath)
     // one ad, loaded once.
     for (const QString& key : numberedKeys(file)) {
         const QString date = file.value(key, QStringLiteral("Date"));
-        if (date.isEmpty() || m_index.contains(date.toLower()))
+        if (date.isEmpty() || m_index.contains(date.toCaseFolded()))
             continue;
         cObjav record;
         record.setData(date);
@@ -203,7 +203,7 @@ void AdArchive::LoadArchive(const QString& filePath)
         record.setPhone(file.value(key, QStringLiteral("Phone")));
         record.setWWW(file.value(key, QStringLiteral("WWW")));
         record.setSection(file.value(key, QStringLiteral("Section")));
-        m_index.insert(date.toLower(), m_records.size());
+        m_index.insert(date.toCaseFolded(), m_records.size());
         m_records.append(std::move(record));
     }
 }
@@ -212,7 +212,7 @@ QString AdArchive::freeKey(const IniSnapshot& file, const QString& wanted) const
 {
     const QStringList numbered = numberedKeys(file);
     auto taken = [&](const QString& key) {
-        return m_index.contains(key.toLower()) || file.hasSection(key)
+        return m_index.contains(key.toCaseFolded()) || file.hasSection(key)
             || numbered.contains(key, Qt::CaseInsensitive);
     };
     QString key = wanted;
@@ -258,11 +258,11 @@ AdArchive::SaveResult AdArchive::SaveAd(const AdFields& ad, const QString& curre
     const int number = static_cast<int>(at >= 0 ? at + 1 : numbered.size() + 1);
 
     // 3. Memory: a new record, or the existing one takes the new values.
-    const auto existing = m_index.constFind(key.toLower());
+    const auto existing = m_index.constFind(key.toCaseFolded());
     if (existing == m_index.constEnd()) {
         cObjav record;
         fillRecord(record, ad, key, sectionCaption);
-        m_index.insert(key.toLower(), m_records.size());
+        m_index.insert(key.toCaseFolded(), m_records.size());
         m_records.append(std::move(record));
     } else {
         fillRecord(m_records[*existing], ad, m_records[*existing].Data(), sectionCaption);

@@ -94,7 +94,7 @@ private:
     QLocale m_locale;
     cINI m_file;
     QList<cObjav> m_records;
-    QHash<QString, qsizetype> m_index; // lower-case key -> position in m_records
+    QHash<QString, qsizetype> m_index; // case-folded key -> position in m_records (case-folded)
 };
 
 } // namespace nivaro

@@ -10,8 +10,9 @@ namespace nivaro {
 // decoded from Windows-1251. The archive reads its file through this when
 // it needs many values at once (the whole archive at start, the list of
 // numbers at a save) instead of reading the file once per value; it follows
-// the same rules as the INI accessor: names and values are trimmed, the
-// first of two sections or keys of one name wins.
+// the same rules as the INI accessor: names and values trimmed of blanks,
+// a value in matching quotes without them, comment lines (";") skipped, the
+// first of two sections or keys of one name counts.
 class IniSnapshot {
 public:
     // An empty snapshot when the file is missing or cannot be read.
@@ -26,10 +27,10 @@ public:
 
 private:
     struct Section {
-        QHash<QString, QString> values; // by lower-case key
+        QHash<QString, QString> values; // by case-folded key
         int lines = 0;
     };
-    QHash<QString, Section> m_sections; // by lower-case name
+    QHash<QString, Section> m_sections; // by case-folded name
 };
 
 } // namespace nivaro

@@ -148,11 +148,11 @@ TEST_F(ArchiveFixture, ListOrderAndLetterCaseOfAHandWrittenFile)
 {
     writeFile(path(), QStringLiteral("[ARCHIVE]\r\n1=k1\r\n2=k2\r\n3=k3\r\n"
                                      "[k1]\r\nDate=k1\r\nSection=Лес\r\n[K2]\r\ndate=k2\r\nSECTION=Металл\r\n"
-                                     "[k3]\r\nDate=k3\r\nSection=Строительство\r\nname=Пётр\r\n"));
+                                     "; written by hand\r\n[k3]\r\nDate=k3\r\nSection=Строительство\r\n  name = \" Пётр \"\r\n"));
     AdArchive archive = open();
     EXPECT_EQ(archive.listEntries(), (QStringList { QStringLiteral("k3 = Строительство"),
                                                     QStringLiteral("k2 = Металл"), QStringLiteral("k1 = Лес") }));
-    EXPECT_EQ(archive.find(QStringLiteral("k3"))->SenderName(), QStringLiteral("Пётр"));
+    EXPECT_EQ(archive.find(QStringLiteral("K3"))->SenderName(), QStringLiteral(" Пётр ")); // quotes keep blanks
 }
 
 TEST_F(ArchiveFixture, GapsAndDuplicateDatesNeverLetOneAdOverwriteAnother)
