@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <thread>
-#include <unistd.h>
 
 using namespace nivaro;
 
@@ -258,8 +257,8 @@ TEST_F(ArchiveFixture, AFolderThatCannotBeWrittenKeepsSavesInMemory)
 
 TEST_F(ArchiveFixture, AReadOnlyFolderIsLeftAsItWas)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders; the plain-file case above covers it";
+    // A file without its owner's write permission counts as read-only even
+    // for root, as the platform's read-only attribute does.
     {
         AdArchive archive = open();
         ASSERT_EQ(archive.SaveAd(ad(QStringLiteral("Иван")), QString(), Wood).status, AdArchive::SaveResult::Status::Saved);
