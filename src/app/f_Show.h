@@ -3,6 +3,7 @@
 #include "app/PageBrowser.h"
 #include "app/PageIntegrationSink.h"
 #include "catalogue/BoardSelection.h"
+#include "composer/InputForm.h"
 
 #include <QList>
 #include <QPair>
@@ -25,7 +26,6 @@ class QWebEngineView;
 namespace nivaro {
 
 class BrowserShortcutFilter;
-class InputForm;
 class UserMessages;
 class PageLoader;
 class WebEngineBrowser;
