@@ -4,9 +4,12 @@
 #include "app/MainLayout.h"
 #include "app/PageLoader.h"
 #include "app/WebEngineBrowser.h"
+#include "composer/InputForm.h"
+#include "platform/MessageBoxMessages.h"
 #include "platform/BrowserShortcutFilter.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -239,7 +242,8 @@ void f_Show::buildBrowserArea()
     txtSplash->setPlainText(WaitingText);
     txtSplash->hide();
 
-    InputForm1 = createInputForm(this);
+    m_messages = std::make_unique<MessageBoxMessages>(this);
+    InputForm1 = createInputForm(this, m_boards, *m_messages);
     InputForm1->setObjectName(QStringLiteral("InputForm1"));
     InputForm1->hide();
 }
@@ -373,6 +377,13 @@ void f_Show::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutPass();
+}
+
+void f_Show::closeEvent(QCloseEvent* event)
+{
+    // The composer's unfinished ad survives the restart.
+    InputForm1->storeProperties();
+    QWidget::closeEvent(event);
 }
 
 void f_Show::changeEvent(QEvent* event)
