@@ -3,6 +3,7 @@
 #include "app/PageBrowser.h"
 #include "app/PageIntegrationSink.h"
 #include "catalogue/BoardSelection.h"
+#include "composer/InputForm.h"
 
 #include <QList>
 #include <QPair>
@@ -25,6 +26,7 @@ class QWebEngineView;
 namespace nivaro {
 
 class BrowserShortcutFilter;
+class UserMessages;
 class PageLoader;
 class WebEngineBrowser;
 
@@ -78,7 +80,7 @@ public:
     QGroupBox* fr_URL = nullptr;
     std::array<QRadioButton*, BoardSlotCount> optBoard {};
     QLabel* lblCaption = nullptr;
-    QWidget* InputForm1 = nullptr;
+    InputForm* InputForm1 = nullptr;
 
     QTimer* TMR = nullptr;
 
@@ -91,6 +93,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildToolbar();
@@ -137,9 +140,11 @@ private:
     WebEngineBrowser* m_browser = nullptr;
     PageLoader* m_loader = nullptr;
     BrowserShortcutFilter* m_shortcuts = nullptr;
+    std::unique_ptr<UserMessages> m_messages;
     std::unique_ptr<PageIntegrationSink> m_ownSink;
     bool m_hourglass = false;
     bool m_laidOut = false;
+    QMetaObject::Connection m_blankPageLoad;
 };
 
 } // namespace nivaro
