@@ -89,8 +89,8 @@ private:
     f_Show& m_window;
 };
 
-// The page commands keep one reference to the window's messages; this one
-// passes them on to message boxes, or to whatever a test gave instead.
+// Every part of the window keeps one reference to the window's messages; this
+// one passes them on to message boxes, or to whatever a test gave instead.
 class f_Show::MessageRelay final : public UserMessages {
 public:
     explicit MessageRelay(QWidget* window)
@@ -112,6 +112,7 @@ private:
 f_Show::f_Show(SiteTable sites, QWidget* parent)
     : QWidget(parent)
     , m_boards(std::move(sites))
+    , m_messages(std::make_unique<MessageRelay>(this))
 {
     substituteFonts();
     setWindowTitle(QStringLiteral("Нивара"));
@@ -169,10 +170,9 @@ int f_Show::px(int twips) const
 
 void f_Show::buildPageCommands()
 {
-    m_pageMessages = std::make_unique<MessageRelay>(this);
     m_launcher = std::make_unique<DetachedProgramLauncher>();
     m_wordProcessor = std::make_unique<WordProcessorHandOff>(
-        WordProcessorHandOff::commandFromSettings(), *m_launcher, *m_pageMessages);
+        WordProcessorHandOff::commandFromSettings(), *m_launcher, *m_messages);
     m_pageCommands = new PageCommands(Web, picToolbar, [this] { return chkOptions->isChecked(); },
                                       *m_wordProcessor, this);
     // Control+F in the browser and the find button both open the find bar.
@@ -180,15 +180,15 @@ void f_Show::buildPageCommands()
 
     m_qtPrintDialogs = std::make_unique<QtPrintDialogs>();
     auto* printTarget = new WebViewPrintTarget(Web, this);
-    m_printHandler = new PrintHandler(*printTarget, *m_qtPrintDialogs, *m_pageMessages, this, this);
+    m_printHandler = new PrintHandler(*printTarget, *m_qtPrintDialogs, *m_messages, this, this);
 
     m_systemInfoRegistry = std::make_unique<PathSystemInfoRegistry>();
-    m_systemInfo = std::make_unique<SystemInfoLookup>(*m_systemInfoRegistry, *m_launcher, *m_pageMessages);
+    m_systemInfo = std::make_unique<SystemInfoLookup>(*m_systemInfoRegistry, *m_launcher, *m_messages);
 }
 
 void f_Show::setUserMessages(UserMessages* messages)
 {
-    m_pageMessages->setTarget(messages);
+    m_messages->setTarget(messages);
 }
 
 void f_Show::setPrintDialogs(PrintDialogs* dialogs)
@@ -301,7 +301,6 @@ void f_Show::buildBrowserArea()
     txtSplash->setPlainText(WaitingText);
     txtSplash->hide();
 
-    m_messages = std::make_unique<MessageBoxMessages>(this);
     InputForm1 = createInputForm(this, m_boards, *m_messages);
     InputForm1->setObjectName(QStringLiteral("InputForm1"));
     InputForm1->hide();

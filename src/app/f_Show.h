@@ -54,8 +54,8 @@ public:
     // window's own, which only marks the page as integrated.
     void setIntegrationSink(PageIntegrationSink* sink);
 
-    // Where the page commands' messages go: message boxes, unless a test
-    // gives its own (null restores the boxes).
+    // Where the window's messages go (page commands, composer): message boxes,
+    // unless a test gives its own (null restores the boxes).
     void setUserMessages(UserMessages* messages);
     // The page setup and print dialogs (null restores Qt's own).
     void setPrintDialogs(PrintDialogs* dialogs);
@@ -156,10 +156,9 @@ private:
     WebEngineBrowser* m_browser = nullptr;
     PageLoader* m_loader = nullptr;
     BrowserShortcutFilter* m_shortcuts = nullptr;
-    std::unique_ptr<UserMessages> m_messages;
     std::unique_ptr<PageIntegrationSink> m_ownSink;
     // The page commands and what they work with.
-    std::unique_ptr<MessageRelay> m_pageMessages;
+    std::unique_ptr<MessageRelay> m_messages;
     std::unique_ptr<ProgramLauncher> m_launcher;
     std::unique_ptr<WordProcessorHandOff> m_wordProcessor;
     std::unique_ptr<PrintDialogs> m_qtPrintDialogs;
