@@ -1,5 +1,6 @@
 #include "app/PrintHandler.h"
 
+#include "support/AnsweredPrintDialogs.h"
 #include "support/RecordingMessages.h"
 #include "support/WebViewSync.h"
 
@@ -15,23 +16,6 @@
 using namespace nivaro;
 
 namespace {
-
-// Dialogs answered in advance; they count how often they were shown.
-struct AnsweredDialogs final : PrintDialogs {
-    bool accept = true;
-    int pageSetups = 0;
-    int prints = 0;
-    bool pageSetup(QPrinter&, QWidget*) override
-    {
-        ++pageSetups;
-        return accept;
-    }
-    bool print(QPrinter&, QWidget*) override
-    {
-        ++prints;
-        return accept;
-    }
-};
 
 // A browser that answers the status question and the print as told.
 struct FakePrintTarget final : PrintTarget {

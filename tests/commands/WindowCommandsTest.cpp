@@ -8,6 +8,7 @@
 #include "platform/Settings.h"
 #include "platform/WordProcessorHandOff.h"
 
+#include "support/AnsweredPrintDialogs.h"
 #include "support/RecordingMessages.h"
 #include "support/StandInWordProcessor.h"
 #include "support/WebViewSync.h"
@@ -33,22 +34,6 @@ namespace {
 
 const QString Page = QStringLiteral(
     "<html><body><h1>Доска Металл</h1><p>Прокат, трубы, лист.</p></body></html>");
-
-struct AnsweredDialogs final : PrintDialogs {
-    bool accept = true;
-    int pageSetups = 0;
-    int prints = 0;
-    bool pageSetup(QPrinter&, QWidget*) override
-    {
-        ++pageSetups;
-        return accept;
-    }
-    bool print(QPrinter&, QWidget*) override
-    {
-        ++prints;
-        return accept;
-    }
-};
 
 class WindowCommands : public ::testing::Test {
 protected:
