@@ -62,6 +62,13 @@ std::unique_ptr<SampleBoards> SampleBoards::start(const SiteTable& configured, i
         server->http.new_task_queue = [] { return new httplib::ThreadPool(WorkersPerSite); };
         server->http.set_keep_alive_timeout(KeepAliveSeconds);
         server->http.set_payload_max_length(MaxBodyBytes);
+        // Address reuse only: the library's default also shares the port with
+        // any other process that asks (SO_REUSEPORT), and a second run on the
+        // same ports would then take half of the requests silently.
+        server->http.set_socket_options([](socket_t sock) {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        });
         const int wanted = portBase > 0 ? portBase + static_cast<int>(kind) : 0;
         if (wanted > 65535) {
             if (error)
