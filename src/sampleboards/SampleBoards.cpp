@@ -72,7 +72,7 @@ std::unique_ptr<SampleBoards> SampleBoards::start(const SiteTable& configured, i
         const int wanted = portBase > 0 ? portBase + static_cast<int>(kind) : 0;
         if (wanted > 65535) {
             if (error)
-                *error = QStringLiteral("Port %1 is out of range").arg(wanted);
+                *error = QStringLiteral("порт %1 вне допустимого диапазона").arg(wanted);
             return nullptr;
         }
         if (wanted > 0) {
@@ -82,8 +82,8 @@ std::unique_ptr<SampleBoards> SampleBoards::start(const SiteTable& configured, i
         }
         if (server->port <= 0) {
             if (error) {
-                *error = wanted > 0 ? QStringLiteral("Port %1 of 127.0.0.1 is not free").arg(wanted)
-                                    : QStringLiteral("No free port on 127.0.0.1");
+                *error = wanted > 0 ? QStringLiteral("порт %1 адреса 127.0.0.1 занят").arg(wanted)
+                                    : QStringLiteral("нет свободного порта на адресе 127.0.0.1");
             }
             return nullptr;
         }

@@ -347,7 +347,7 @@ TEST(SampleBoards, FixedPortsStopAndRestart)
     // The ports are taken: a second set cannot start there.
     QString busy;
     EXPECT_EQ(SampleBoards::start(SiteTable::defaults(), portBase, &busy), nullptr);
-    EXPECT_TRUE(busy.contains(u"not free"));
+    EXPECT_TRUE(busy.contains(u"занят"));
 
     // A stopped site no longer answers; the others still do.
     first->stop(SiteKind::CompanyBbs);
