@@ -27,12 +27,15 @@ struct SampleBoards::Server {
     std::unique_ptr<SampleSite> site;
     std::thread thread;
     std::atomic<bool> listenEnded { false };
+    std::atomic<bool> stopping { false };
+    std::atomic<long long> slowMs { 0 };
     int port = 0;
 
     void shutDown()
     {
         if (!thread.joinable())
             return;
+        stopping = true;
         http.stop();
         thread.join();
     }
@@ -98,7 +101,7 @@ std::unique_ptr<SampleBoards> SampleBoards::start(const SiteTable& configured, i
         Server& server = *boards->m_servers[static_cast<int>(kind)];
         server.site = std::make_unique<SampleSite>(kind, boards->m_sites);
         SampleSite* site = server.site.get();
-        auto handler = [site](const httplib::Request& req, httplib::Response& res) {
+        auto handler = [site, &server](const httplib::Request& req, httplib::Response& res) {
             SiteRequest request;
             request.method = QByteArray::fromStdString(req.method);
             request.target = QByteArray::fromStdString(req.target);
@@ -108,8 +111,29 @@ std::unique_ptr<SampleBoards> SampleBoards::start(const SiteTable& configured, i
             res.status = answer.status;
             if (!answer.location.isEmpty())
                 res.set_header("Location", answer.location.toStdString());
-            res.set_content(answer.body.constData(), static_cast<size_t>(answer.body.size()),
-                            answer.contentType.toStdString());
+            const long long slow = server.slowMs;
+            if (slow <= 0 || answer.body.size() < 2) {
+                res.set_content(answer.body.constData(), static_cast<size_t>(answer.body.size()),
+                                answer.contentType.toStdString());
+                return;
+            }
+            // Half now, the rest later; a shutdown cuts the wait short.
+            const std::string body = answer.body.toStdString();
+            res.set_chunked_content_provider(
+                answer.contentType.toStdString(),
+                [body, slow, &server](size_t offset, httplib::DataSink& sink) {
+                    const size_t half = body.size() / 2;
+                    if (offset == 0)
+                        return sink.write(body.data(), half);
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(slow);
+                    while (std::chrono::steady_clock::now() < until && !server.stopping)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    if (server.stopping)
+                        return false;
+                    sink.write(body.data() + half, body.size() - half);
+                    sink.done();
+                    return true;
+                });
         };
         server.http.Get(".*", handler);
         server.http.Post(".*", handler);
@@ -131,6 +155,11 @@ std::unique_ptr<SampleBoards> SampleBoards::start(const SiteTable& configured, i
 SampleSite& SampleBoards::site(SiteKind kind)
 {
     return *m_servers[static_cast<int>(kind)]->site;
+}
+
+void SampleBoards::setSlowAnswers(SiteKind kind, std::chrono::milliseconds delay)
+{
+    m_servers[static_cast<int>(kind)]->slowMs = delay.count();
 }
 
 void SampleBoards::stop(SiteKind kind)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <memory>
 
 namespace nivaro::sample {
@@ -36,6 +37,10 @@ public:
 
     // Shuts one site down, so that its board is unreachable from then on.
     void stop(SiteKind kind);
+
+    // From now on the site sends the first half of every page at once and
+    // the rest after `delay`, as a slow board does (zero: at once again).
+    void setSlowAnswers(SiteKind kind, std::chrono::milliseconds delay);
 
 private:
     struct Server;

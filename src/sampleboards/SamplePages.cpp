@@ -214,6 +214,11 @@ QString equipmentPage(const PageContext& c, const SampleBoard& b)
                  .arg(b.ads.size() - i)
                  .arg(e(ad.date), e(ad.name), place(ad), e(ad.text), contacts(ad));
     }
+    // A last table of its own, so that the forum stays reachable from the
+    // rewritten page, which keeps every table from the third on.
+    s += QStringLiteral("<table width=\"90%\" border=0 align=center><tr><td>Вопросы по объявлениям: %1"
+                        "</td></tr></table>\n")
+             .arg(link(forumAddress(c), QStringLiteral("Промфорум")));
     s += QStringLiteral("<p align=center><font size=1>Конверсия-Инфо, доска объявлений</font></p>"
                         "</body></html>\n");
     return s;
@@ -464,7 +469,8 @@ QString tradeBoardPage(const PageContext& c, const SampleBoard& b)
                             " — %2, %3<br>%4<br><font size=2>%5</font></td></tr></table><br>\n")
                  .arg(e(ad.name), place(ad), e(ad.date), e(ad.text), contacts(ad));
     }
-    s += QStringLiteral("</td></tr></table>\n<hr>\n");
+    s += QStringLiteral("</td></tr><tr><td>Обсуждение оборудования: %1</td></tr></table>\n<hr>\n")
+             .arg(link(forumAddress(c), QStringLiteral("Промфорум")));
     s += ownForm(QLatin1Char('/') + b.viewPath);
     s += QStringLiteral("<p align=center>%1</p></body></html>\n")
              .arg(link(forumAddress(c), QStringLiteral("Форум о промышленном оборудовании")));
