@@ -117,12 +117,12 @@ std::unique_ptr<SampleBoards> SampleBoards::start(const SiteTable& configured, i
                                 answer.contentType.toStdString());
                 return;
             }
-            // Half now, the rest later; a shutdown cuts the wait short.
+            // Most of the page now, its end later; a shutdown cuts the wait short.
             const std::string body = answer.body.toStdString();
             res.set_chunked_content_provider(
                 answer.contentType.toStdString(),
                 [body, slow, &server](size_t offset, httplib::DataSink& sink) {
-                    const size_t half = body.size() / 2;
+                    const size_t half = body.size() - body.size() / 8;
                     if (offset == 0)
                         return sink.write(body.data(), half);
                     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(slow);

@@ -38,8 +38,8 @@ public:
     // Shuts one site down, so that its board is unreachable from then on.
     void stop(SiteKind kind);
 
-    // From now on the site sends the first half of every page at once and
-    // the rest after `delay`, as a slow board does (zero: at once again).
+    // From now on the site sends most of every page at once and its last
+    // eighth after `delay`, as a slow board does (zero: at once again).
     void setSlowAnswers(SiteKind kind, std::chrono::milliseconds delay);
 
 private:

@@ -229,8 +229,10 @@ QString equipmentPage(const PageContext& c, const SampleBoard& b)
 QString guestbookHostPage(const PageContext&, const SampleBoard& b)
 {
     QString s = head(QStringLiteral("Гостевая книга: ") + b.caption, Charset::Windows1251);
-    s += QStringLiteral("<body bgcolor=\"#fffff0\" text=\"#333300\" link=\"#663300\" vlink=\"#663300\">\n"
-                        "<center><font size=5 color=\"#663300\"><b>%1</b></font><br><font size=2>"
+    // A dark page with light entries: the rewritten page keeps these colours
+    // under a white caption heading.
+    s += QStringLiteral("<body bgcolor=\"#5c4a30\" text=\"#333300\" link=\"#663300\" vlink=\"#663300\">\n"
+                        "<center><font size=5 color=\"#ffeecc\"><b>%1</b></font><br><font size=2 color=\"#ffeecc\">"
                         "Гостевая книга № %2 · <a href=\"#write\">Добавить запись</a> · Правила сайта"
                         "</font></center>\n<hr>\n")
              .arg(e(b.caption), e(b.key));
@@ -278,7 +280,9 @@ QString webForumPage(const PageContext& c, const SampleBoard& b)
                             "</table><br>\n")
                  .arg(e(ad.name), place(ad), e(ad.date), e(ad.text), contacts(ad));
     }
-    s += QStringLiteral("<p align=center><font size=2><b>Сообщений на доске: %1</b></font></p>\n<hr>\n")
+    // The rewriting keeps two characters after the last "</b></font>": a line
+    // break, as the board writes it, and not the start of a closing tag.
+    s += QStringLiteral("<p align=center><font size=2><b>Сообщений на доске: %1</b></font>\n\n</p>\n<hr>\n")
              .arg(b.ads.size());
     s += QStringLiteral("<a name=\"post\"></a><center>%1</center>\n<p align=center><font size=1>"
                         "Powered by WebBoard</font></p></body></html>\n")

@@ -4,6 +4,7 @@
 #include "catalogue/SiteTable.h"
 
 #include <QDir>
+#include <QWidget>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -108,7 +109,8 @@ ShownPage readShownPage(f_Show& window)
             background: b.getAttribute('background') || '',
             heading: h2 ? h2.innerText : '',
             tables: tops.map(function (t) { return t.getAttribute('bgcolor') || ''; }),
-            last: b.lastElementChild ? b.lastElementChild.outerHTML : '',
+            last: (function () { var all = b.getElementsByTagName('*');
+                                 return all.length ? all[all.length - 1].outerHTML : ''; })(),
             html: b.innerHTML
         });
     })())JS");
@@ -126,6 +128,24 @@ ShownPage readShownPage(f_Show& window)
     page.lastElement = o.value(u"last").toString();
     page.html = o.value(u"html").toString();
     return page;
+}
+
+bool clickLink(f_Show& window, const QString& href)
+{
+    const QString script = QStringLiteral(R"JS((function () {
+        var links = Array.prototype.filter.call(document.querySelectorAll('a'),
+            function (a) { return a.href === '%1'; });
+        if (!links.length) return '';
+        links[0].scrollIntoView();
+        var r = links[0].getBoundingClientRect();
+        return Math.round(r.left + Math.min(r.width / 2, 10)) + ',' + Math.round(r.top + r.height / 2);
+    })())JS").arg(href);
+    const QStringList at = evaluate(window, script).toString().split(u',');
+    if (at.size() != 2)
+        return false;
+    QWidget* target = window.Web->focusProxy() ? window.Web->focusProxy() : window.Web;
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(at[0].toInt(), at[1].toInt()));
+    return true;
 }
 
 void saveScreenshotIfAsked(f_Show& window, const QString& name)

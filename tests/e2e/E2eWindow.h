@@ -9,6 +9,14 @@
 #include <chrono>
 #include <memory>
 
+#include <ostream>
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace nivaro::e2e {
 
 // The sample boards and the one main window on them that all end-to-end
@@ -40,10 +48,15 @@ struct ShownPage {
     QString firstHeading;     // inner text of the first H2, empty when none
     int topLevelTables = 0;   // tables not inside another table
     QStringList topTableBgColors;
-    QString lastElement;      // outer markup of the body's last element
+    QString lastElement;      // outer markup of the last element in document order
     QString html;             // the body's inner markup
 };
 ShownPage readShownPage(f_Show& window);
+
+// Clicks the link to `href` in the shown page as a user does, with the mouse
+// (a page's own script navigation would be skipped by Back). False when the
+// page has no such link.
+bool clickLink(f_Show& window, const QString& href);
 
 // Writes a picture of the window when NIVARO_E2E_SCREENSHOTS names a folder.
 void saveScreenshotIfAsked(f_Show& window, const QString& name);

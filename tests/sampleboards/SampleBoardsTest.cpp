@@ -360,6 +360,25 @@ TEST(SampleBoards, FixedPortsStopAndRestart)
     EXPECT_NE(again, nullptr) << error.toStdString();
 }
 
+TEST(SampleBoards, SlowAnswersSendTheFirstHalfAtOnce)
+{
+    auto boards = SampleBoards::start(SiteTable::defaults());
+    ASSERT_NE(boards, nullptr);
+    // Far longer than the test may take: the first half must come without it.
+    boards->setSlowAnswers(SiteKind::GuestbookHost, std::chrono::minutes(5));
+    const QUrl base(boards->sites().baseAddress(SiteKind::GuestbookHost));
+    httplib::Client client(base.host().toStdString(), base.port());
+    std::string received;
+    const httplib::Result result = client.Get("/cgi-bin/gb?id=10208", [&](const char* data, size_t length) {
+        received.append(data, length);
+        return false; // enough: hang up after the first piece
+    });
+    EXPECT_FALSE(result); // cancelled by us, not completed
+    EXPECT_NE(received.find("<a name=\"entries\">"), std::string::npos);
+    EXPECT_EQ(received.find("gb_add"), std::string::npos);
+    // Destruction does not wait for the delay.
+}
+
 TEST(SampleBoards, CarriesTheConfiguredGuestbookHandle)
 {
     SiteTable configured = SiteTable::defaults();
