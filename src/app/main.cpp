@@ -1,27 +1,34 @@
-// Stand-in until the main window exists: prints the board catalogue.
-#include "catalogue/BoardSelection.h"
+#include "app/Startup.h"
+#include "app/f_Show.h"
+#include "catalogue/SiteTable.h"
+#include "platform/MessageBoxMessages.h"
 
-#include <QCoreApplication>
-#include <QTextStream>
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTimer>
+#include <QTranslator>
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    nivaro::prepareProcess();
+    QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Nivaro"));
     QCoreApplication::setApplicationName(QStringLiteral("Nivaro"));
+
+    // Standard dialogs and buttons in Russian, as the rest of the interface.
+    QTranslator qtTranslations;
+    if (qtTranslations.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"),
+                            QStringLiteral("_"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTranslations);
+
     QStringList problems;
-    nivaro::BoardSelection selection(nivaro::SiteTable::fromUserSettings(&problems));
-    QTextStream out(stdout);
-    for (const QString& p : problems)
-        out << p << '\n';
-    for (int s = 0; s < nivaro::SectionCount; ++s) {
-        selection.clickSection(s);
-        out << selection.sectionCaption(s) << " — " << selection.frameCaption() << '\n';
-        for (int i = 0; i < selection.slotCount(); ++i) {
-            const nivaro::BoardSlot& slot = selection.slot(i);
-            if (slot.visible)
-                out << "  " << i << ". " << slot.caption << "  " << slot.viewAddress << '\n';
-        }
-    }
-    return 0;
+    nivaro::f_Show window(nivaro::SiteTable::fromUserSettings(&problems));
+    window.show();
+
+    nivaro::MessageBoxMessages messages(&window);
+    for (const QString& problem : problems)
+        messages.warning(problem);
+    return app.exec();
 }

@@ -1,0 +1,57 @@
+#include "app/MainLayout.h"
+
+#include <QtMath>
+
+#include <algorithm>
+
+namespace nivaro {
+
+int twipsToPixels(int twips, double logicalDpi)
+{
+    return qRound(twips * logicalDpi / TwipsPerInch);
+}
+
+MainLayoutResult layoutMainWindow(const MainLayoutInput& in, int sectionMargin)
+{
+    MainLayoutResult out;
+    const int width = std::max(0, in.client.width());
+    const int height = std::max(0, in.client.height());
+
+    // The two panels are docked to the top and bottom edges.
+    out.toolbar = QRect(0, 0, width, in.toolbarHeight);
+    out.status = QRect(0, height - in.statusHeight, width, in.statusHeight);
+
+    // 2. The browser fills what lies between them.
+    const int top = in.toolbarHeight;
+    out.browser = QRect(0, top, width, std::max(0, height - in.toolbarHeight - in.statusHeight));
+    // 3.-4. The splash box and the options panel cover it exactly.
+    out.splash = out.browser;
+    out.options = out.browser;
+    const int panelWidth = out.options.width();
+    const int panelHeight = out.options.height();
+
+    // 5. The right edge of the section frame, read before the frame moves:
+    // at the first pass it still stands where it was designed.
+    const int x = in.sectionFrame.left() + in.sectionFrame.width();
+
+    // 6. The section frame runs down the panel's left side.
+    out.sectionFrame = QRect(sectionMargin, sectionMargin, in.sectionFrame.width(),
+                             std::max(0, panelHeight - 2 * sectionMargin));
+
+    // 7. The board frame is centred in the part of the panel right of x, and
+    // vertically in the panel.
+    const QSize board = in.boardFrame.size();
+    out.boardFrame = QRect(qRound(x + (panelWidth - x - board.width()) / 2.0),
+                           qRound((panelHeight - board.height()) / 2.0), board.width(),
+                           board.height());
+
+    // 8. The caption label sits directly on top of the board frame.
+    out.captionLabel = QRect(out.boardFrame.left(), out.boardFrame.top() - in.captionLabel.height(),
+                             out.boardFrame.width(), in.captionLabel.height());
+
+    // 9. The composer covers the browser too.
+    out.composer = out.browser;
+    return out;
+}
+
+} // namespace nivaro

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+namespace nivaro {
+
+// Window positions and sizes are designed in twips (1/1440 inch); on screen
+// they are pixels at the screen's logical resolution.
+inline constexpr int TwipsPerInch = 1440;
+int twipsToPixels(int twips, double logicalDpi);
+
+// Where the main window's controls stand before a layout pass. The three
+// catalogue controls keep their sizes; the section frame also keeps its width.
+struct MainLayoutInput {
+    QSize client;        // the window's inner size
+    int toolbarHeight = 0;
+    int statusHeight = 0;
+    QRect sectionFrame;  // fr_Section, as it stands now
+    QRect boardFrame;    // fr_URL
+    QRect captionLabel;  // lblCaption
+};
+
+// Where they go. The browser, the splash box, the options panel and the
+// composer share one rectangle; the catalogue controls are placed inside the
+// options panel, in its coordinates.
+struct MainLayoutResult {
+    QRect toolbar;
+    QRect status;
+    QRect browser;
+    QRect splash;
+    QRect options;
+    QRect composer;
+    QRect sectionFrame;
+    QRect boardFrame;
+    QRect captionLabel;
+};
+
+// One layout pass. Works in whatever unit its input is in (twips or pixels).
+// Heights that would come out negative, on a window too small for its
+// toolbar and status bar, are clamped to zero.
+MainLayoutResult layoutMainWindow(const MainLayoutInput& in, int sectionMargin);
+
+} // namespace nivaro

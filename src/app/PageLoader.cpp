@@ -1,0 +1,208 @@
+#include "app/PageLoader.h"
+
+#include "app/PageIntegrationSink.h"
+#include "catalogue/BoardSelection.h"
+
+#include <cmath>
+#include <limits>
+
+namespace nivaro {
+
+PageIntegrationSink::~PageIntegrationSink() = default;
+PageBrowser::~PageBrowser() = default;
+LoadingView::~LoadingView() = default;
+
+namespace {
+const QString ObjectMarker = QStringLiteral("[object]");
+}
+
+PageLoader::PageLoader(PageBrowser& browser, LoadingView& view, const BoardSelection& boards,
+                       QObject* parent)
+    : QObject(parent)
+    , m_browser(browser)
+    , m_view(view)
+    , m_boards(boards)
+{
+}
+
+void PageLoader::setLoading(bool loading)
+{
+    if (loading) {
+        // 1.-8. Waiting notice, empty bar, re-check timer on.
+        m_loading = true;
+        m_view.setHourglass(true);
+        m_view.processPendingEvents();
+        m_pageIntegrated = false;
+        m_view.setSplashText(WaitingText);
+        m_view.setSplashVisible(true);
+        m_view.setProgressWidth(0);
+        m_view.setProgressVisible(true);
+        m_view.setRecheckTimerEnabled(true);
+    } else {
+        // 1.-6. Everything of the loading state goes, whatever the splash box holds.
+        m_loading = false;
+        m_view.setHourglass(false);
+        m_view.processPendingEvents();
+        m_view.setSplashVisible(false);
+        m_view.setProgressWidth(0);
+        m_view.setProgressVisible(false);
+        m_view.setRecheckTimerEnabled(false);
+    }
+    Q_EMIT loadingChanged(loading);
+}
+
+void PageLoader::setLoadFailed(bool failed)
+{
+    if (!failed)
+        return;
+    m_view.setSplashText(LoadFailedText);
+    m_view.setSplashVisible(true);
+}
+
+QString PageLoader::splashText() const
+{
+    return m_view.splashText();
+}
+
+void PageLoader::setSplashText(const QString& text)
+{
+    m_view.setSplashText(text);
+}
+
+void PageLoader::Open()
+{
+    // 1. No toolbar button keeps the focus.
+    m_view.focusToolbar();
+    // 2. A hidden or unselected slot has no address: nothing to open.
+    const QString address = m_boards.SelectedBoardURL();
+    if (address.isEmpty())
+        return;
+    // 3. The options panel closes before the download begins.
+    m_view.closeOptions();
+    // 4.-5. A navigation refused at once is shown with its number and text.
+    if (const std::optional<BrowserError> error = m_browser.navigate(address)) {
+        setLoadFailed(true);
+        setSplashText(QString::number(error->number) + QLatin1Char(':') + error->description);
+        m_browser.stop();
+        setLoading(false);
+    }
+}
+
+void PageLoader::Back()
+{
+    m_view.focusToolbar();
+    m_browser.goBack();
+}
+
+void PageLoader::Stop()
+{
+    // 1.-5. The page is handed off as far as it came, then the load ends
+    // with the failure notice.
+    m_view.focusToolbar();
+    m_browser.stop();
+    handOff();
+    setLoadFailed(true);
+    setLoading(false);
+}
+
+void PageLoader::DownloadBegin()
+{
+    if (m_starting)
+        return;
+    // A new download: answers to hand-offs of earlier ones are stale.
+    ++m_generation;
+    setLoading(true);
+}
+
+std::optional<int> PageLoader::progressWidth(std::int32_t progress, std::int32_t progressMax,
+                                             int fullWidth)
+{
+    // The hundredfold progress is a 32-bit product; when it does not fit,
+    // the bar is set to 0.
+    const qint64 hundredfold = qint64(progress) * 100;
+    if (hundredfold > std::numeric_limits<std::int32_t>::max()
+        || hundredfold < std::numeric_limits<std::int32_t>::min())
+        return 0;
+    const double width = double(hundredfold) / progressMax * fullWidth / 100.0;
+    // A negative width cannot be applied; a progress above its maximum
+    // gives a bar wider than the full width, up to what an int holds.
+    if (width < 0)
+        return std::nullopt;
+    if (width >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(std::lround(width));
+}
+
+void PageLoader::ProgressChange(std::int32_t progress, std::int32_t progressMax)
+{
+    // 1. Ignored during start-up, and when there is no maximum.
+    if (m_starting || progressMax == 0)
+        return;
+    // 3. The full bar keeps equal margins on both sides.
+    const int full = m_view.statusInnerWidth() - 2 * m_view.progressLeft();
+    // 4. The download is over.
+    if (progress == -1) {
+        handOff();
+        setLoading(false);
+        return;
+    }
+    // 5. Widen the bar.
+    if (const std::optional<int> width = progressWidth(progress, progressMax, full))
+        m_view.setProgressWidth(*width);
+}
+
+void PageLoader::DocumentComplete(bool topLevel)
+{
+    if (m_starting)
+        return;
+    // 3. The first completion during a load ends it; a frame's as well.
+    if (m_loading) {
+        handOff();
+        setLoading(false);
+    }
+    // 4. Only the whole page's completion replaces the page window.
+    if (topLevel) {
+        m_win = m_browser.pageWindow();
+        Q_EMIT pageWindowChanged(m_win);
+    }
+}
+
+void PageLoader::RecheckPage()
+{
+    // 1. Page integration lets events run, so a tick can arrive inside an
+    // earlier tick.
+    if (m_rechecking)
+        return;
+    m_rechecking = true;
+    // 3. Only an idle browser has a page worth reading.
+    const std::optional<bool> busy = m_browser.busy();
+    if (busy.has_value() && !*busy)
+        handOff();
+    m_rechecking = false;
+}
+
+void PageLoader::handOff()
+{
+    // 1. The page's markup is read asynchronously; pageRead continues.
+    m_browser.requestPage(m_generation);
+}
+
+void PageLoader::pageRead(quint64 generation, const QString& address,
+                          const QString& documentMarkup)
+{
+    // An answer from before the latest download begin belongs to a page
+    // that is gone.
+    if (generation != m_generation)
+        return;
+    // 2. Unusable markup is never passed on.
+    if (documentMarkup.isEmpty() || documentMarkup == ObjectMarker)
+        return;
+    if (m_sink)
+        m_sink->integrate(generation, address, documentMarkup);
+    // Once the load has ended, a notice that integration put up goes with it,
+    // as it would had integration run before the loading state ended.
+    if (!m_loading)
+        m_view.setSplashVisible(false);
+}
+
+} // namespace nivaro

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "app/PageBrowser.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace nivaro {
+
+class BoardSelection;
+class PageIntegrationSink;
+
+inline const QString WaitingText = QStringLiteral("Подождите пожалуйста. Идет загрузка ...");
+inline const QString LoadFailedText = QStringLiteral("Error during load.");
+
+// Carries a page from the start of its download to the hand-off of its markup
+// to page integration, with the waiting notice, the progress bar and the
+// re-check timer on the way; also the Open, Back and Stop commands. The page
+// is rewritten once per download: at the end of the download, when the
+// document completes, on Stop, or on a timer tick once the browser is idle,
+// whichever comes first.
+class PageLoader : public QObject {
+    Q_OBJECT
+public:
+    PageLoader(PageBrowser& browser, LoadingView& view, const BoardSelection& boards,
+               QObject* parent = nullptr);
+
+    void setIntegrationSink(PageIntegrationSink* sink) { m_sink = sink; }
+    PageIntegrationSink* integrationSink() const { return m_sink; }
+
+    // True only while the window's start-up runs: browser events are ignored.
+    bool Starting() const { return m_starting; }
+    void setStarting(bool starting) { m_starting = starting; }
+
+    bool Loading() const { return m_loading; }
+    void setLoading(bool loading);
+
+    bool PageIntegrated() const { return m_pageIntegrated; }
+    void setPageIntegrated(bool integrated) { m_pageIntegrated = integrated; }
+
+    // Write-only in effect: True shows the failure notice in the splash box.
+    void setLoadFailed(bool failed);
+
+    QString splashText() const;
+    void setSplashText(const QString& text);
+
+    // The window of the last top-level page that completed; 0 when none.
+    quint64 WIN() const { return m_win; }
+    void clearWindow() { m_win = 0; }
+
+    // The generation of the current download; bumped by every DownloadBegin.
+    quint64 generation() const { return m_generation; }
+
+    // For page integration: stop the browser, let pending events run.
+    void stopLoading() { m_browser.stop(); }
+    void processPendingEvents() { m_view.processPendingEvents(); }
+
+    // Commands.
+    void Open();
+    void Back();
+    void Stop();
+
+    // Browser events.
+    void DownloadBegin();
+    void ProgressChange(std::int32_t progress, std::int32_t progressMax);
+    // `topLevel`: the whole page completed, not a frame inside it.
+    void DocumentComplete(bool topLevel);
+
+    // The timer's tick.
+    void RecheckPage();
+
+    // The browser's answer to a page request.
+    void pageRead(quint64 generation, const QString& address, const QString& documentMarkup);
+
+    // The width of the progress bar for a progress report, or nullopt when
+    // it is not to be applied (a negative width). A hundredfold progress that
+    // does not fit in 32 bits gives 0.
+    static std::optional<int> progressWidth(std::int32_t progress, std::int32_t progressMax,
+                                            int fullWidth);
+
+Q_SIGNALS:
+    void loadingChanged(bool loading);
+    // WIN now refers to another page window.
+    void pageWindowChanged(quint64 window);
+
+private:
+    void handOff();
+
+    PageBrowser& m_browser;
+    LoadingView& m_view;
+    const BoardSelection& m_boards;
+    PageIntegrationSink* m_sink = nullptr;
+    bool m_starting = false;
+    bool m_loading = false;
+    bool m_pageIntegrated = false;
+    bool m_rechecking = false;
+    quint64 m_win = 0;
+    quint64 m_generation = 0;
+};
+
+} // namespace nivaro

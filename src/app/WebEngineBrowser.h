@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/PageBrowser.h"
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QUrl>
+
+class QWebEngineView;
+class QWebEngineLoadingInfo;
+
+namespace nivaro {
+
+class PageLoader;
+
+// The embedded browser as page loading sees it: turns the view's load
+// signals into the loader's browser events and answers page requests with
+// one asynchronous script call each.
+//
+// loadStarted is the download begin, loadProgress a progress report out of
+// 100, and the end of a load (successful or stopped) progress -1 followed by
+// the top-level document's completion. A load that fails shows the program's
+// own error page instead of the browser's, which page integration then
+// recognises by its text.
+class WebEngineBrowser : public QObject, public PageBrowser {
+    Q_OBJECT
+public:
+    explicit WebEngineBrowser(QWebEngineView* view, QObject* parent = nullptr);
+
+    void setLoader(PageLoader* loader) { m_loader = loader; }
+
+    [[nodiscard]] std::optional<BrowserError> navigate(const QString& address) override;
+    void stop() override;
+    void goBack() override;
+    std::optional<bool> busy() const override;
+    void requestPage(quint64 generation) override;
+    quint64 pageWindow() const override { return m_pageWindow; }
+
+    // Replaces the shown page's body markup and sets the body's attributes,
+    // in one script call; dropped when the load of `generation` is no
+    // longer the current one.
+    void writeBody(quint64 generation, const QString& markup,
+                   const QList<QPair<QString, QString>>& bodyAttributes);
+
+    static QString errorPageHtml(const QUrl& failedUrl, const QString& reason);
+
+private:
+    void onLoadStarted();
+    void onLoadProgress(int progress);
+    void onLoadingChanged(const QWebEngineLoadingInfo& info);
+
+    QPointer<QWebEngineView> m_view;
+    PageLoader* m_loader = nullptr;
+    bool m_running = false;
+    bool m_showingErrorPage = false;
+    quint64 m_pageWindow = 0;
+};
+
+} // namespace nivaro

@@ -1,0 +1,575 @@
+#include "app/f_Show.h"
+
+#include "app/InputFormFactory.h"
+#include "app/MainLayout.h"
+#include "app/PageLoader.h"
+#include "app/WebEngineBrowser.h"
+#include "platform/BrowserShortcutFilter.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace nivaro {
+
+namespace {
+
+// Design geometry, in twips.
+constexpr QSize ClientSize(9885, 6900);
+constexpr int ToolbarHeight = 420;
+constexpr int StatusHeight = 330;
+constexpr QRect ProgressRect(45, 45, 645, 195);
+constexpr int ToolTop = 45;
+constexpr int ToolSize = 330;
+constexpr QRect SectionFrameRect(45, 45, 2130, 3525);
+constexpr int SectionMargin = 90;
+constexpr QRect BoardFrameRect(2610, 450, 4740, 4380);
+constexpr QRect CaptionRect(2610, 90, 3615, 330);
+
+const QColor Teal(0, 128, 128);
+const QColor BoardGrey(224, 224, 224);
+
+// Fonts the window is designed in, and what stands in for them where they
+// are missing: close faces with Cyrillic glyphs.
+void substituteFonts()
+{
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+}
+
+QFont designFont(const char* family, double points, bool bold)
+{
+    QFont font(QString::fromLatin1(family));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+QString rgb(const QColor& c)
+{
+    return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+} // namespace
+
+// Until page integration is given, a page counts as integrated once handed off.
+class f_Show::MarkIntegrated final : public PageIntegrationSink {
+public:
+    explicit MarkIntegrated(f_Show& window)
+        : m_window(window)
+    {
+    }
+    void integrate(quint64, const QString&, const QString&) override
+    {
+        m_window.loader().setPageIntegrated(true);
+    }
+
+private:
+    f_Show& m_window;
+};
+
+f_Show::f_Show(SiteTable sites, QWidget* parent)
+    : QWidget(parent)
+    , m_boards(std::move(sites))
+{
+    substituteFonts();
+    setWindowTitle(QStringLiteral("Нивара"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/nivaro.svg")));
+
+    buildToolbar();
+    buildStatusBar();
+    buildBrowserArea();
+    buildOptionsPanel();
+
+    m_browser = new WebEngineBrowser(Web, this);
+    m_loader = new PageLoader(*m_browser, *this, m_boards, this);
+    m_browser->setLoader(m_loader);
+    m_ownSink = std::make_unique<MarkIntegrated>(*this);
+    m_loader->setIntegrationSink(m_ownSink.get());
+
+    TMR = new QTimer(this);
+    TMR->setObjectName(QStringLiteral("TMR"));
+    TMR->setInterval(100);
+    connect(TMR, &QTimer::timeout, m_loader, &PageLoader::RecheckPage);
+
+    // Stacking, from the bottom: browser, splash box, options panel, composer.
+    Web->lower();
+    txtSplash->raise();
+    picOptions->raise();
+    InputForm1->raise();
+
+    resize(px(ClientSize.width()), px(ClientSize.height()));
+    startUp();
+}
+
+f_Show::~f_Show()
+{
+    // Termination: release the shortcut filter, then the page window, so
+    // that no more page events arrive.
+    if (m_shortcuts) {
+        m_shortcuts->detach();
+        delete m_shortcuts;
+        m_shortcuts = nullptr;
+    }
+    m_loader->clearWindow();
+    m_browser->setLoader(nullptr);
+    if (m_hourglass)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+int f_Show::px(int twips) const
+{
+    return twipsToPixels(twips, logicalDpiY());
+}
+
+void f_Show::setIntegrationSink(PageIntegrationSink* sink)
+{
+    m_loader->setIntegrationSink(sink ? sink : m_ownSink.get());
+}
+
+void f_Show::writeBody(quint64 generation, const QString& markup,
+                       const QList<QPair<QString, QString>>& bodyAttributes)
+{
+    m_browser->writeBody(generation, markup, bodyAttributes);
+}
+
+void f_Show::buildToolbar()
+{
+    picToolbar = new QWidget(this);
+    picToolbar->setObjectName(QStringLiteral("picToolbar"));
+    picToolbar->setAutoFillBackground(true);
+    picToolbar->setFocusPolicy(Qt::ClickFocus);
+    QPalette palette = picToolbar->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    picToolbar->setPalette(palette);
+
+    struct Tool {
+        QToolButton* f_Show::*member;
+        const char* name;
+        int left;
+        bool checkable;
+        const char16_t* tip;
+    };
+    static const Tool tools[] = {
+        { &f_Show::chkOptions, "chkOptions", 45, true, u"Настройки" },
+        { &f_Show::cmdOpen, "cmdOpen", 375, false, u"Открыть объявления" },
+        { &f_Show::cmdBack, "cmdBack", 705, false, u"Назад" },
+        { &f_Show::cmdStop, "cmdStop", 1035, false, u"Остановить загрузку" },
+        { &f_Show::cmdFind, "cmdFind", 1485, false, u"Искать на странице" },
+        { &f_Show::cmdSelectAll, "cmdSelectAll", 1815, false, u"Выделить все" },
+        { &f_Show::cmdCopy, "cmdCopy", 2145, false, u"Копировать выделенное в буфер" },
+        { &f_Show::cmdWord, "cmdWord", 2610, false, u"Открыть в Word" },
+        { &f_Show::chkSubmit, "chkSubmit", 3510, true, u"Отправить новое объявление" },
+        { &f_Show::cmdPrint, "cmdPrint", 4140, false, u"Печатать" },
+        { &f_Show::cmdPage, "cmdPage", 4470, false, u"Настройки страницы" },
+        { &f_Show::cmdHelp, "cmdHelp", 5070, false, u"Помощь" },
+        { &f_Show::cmdQuit, "cmdQuit", 5400, false, u"Выход" },
+    };
+    const int size = px(ToolSize);
+    for (const Tool& t : tools) {
+        auto* button = new QToolButton(picToolbar);
+        const QString name = QString::fromLatin1(t.name);
+        button->setObjectName(name);
+        button->setGeometry(px(t.left), px(ToolTop), size, size);
+        button->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(name)));
+        button->setIconSize(QSize(size - 8, size - 8));
+        button->setToolTip(QString::fromUtf16(t.tip));
+        button->setCheckable(t.checkable);
+        button->setFocusPolicy(Qt::NoFocus);
+        this->*t.member = button;
+    }
+    chkOptions->setChecked(true);
+
+    // A check box runs its click handling also when its tick is changed from code.
+    connect(chkOptions, &QToolButton::toggled, this, &f_Show::chkOptions_Click);
+    connect(chkSubmit, &QToolButton::toggled, this, &f_Show::chkSubmit_Click);
+    connect(cmdOpen, &QToolButton::clicked, this, &f_Show::cmdOpen_Click);
+    connect(cmdBack, &QToolButton::clicked, this, &f_Show::cmdBack_Click);
+    connect(cmdStop, &QToolButton::clicked, this, &f_Show::cmdStop_Click);
+    connect(cmdFind, &QToolButton::clicked, this, &f_Show::cmdFind_Click);
+    connect(cmdSelectAll, &QToolButton::clicked, this, &f_Show::cmdSelectAll_Click);
+    connect(cmdCopy, &QToolButton::clicked, this, &f_Show::cmdCopy_Click);
+    connect(cmdWord, &QToolButton::clicked, this, &f_Show::cmdWord_Click);
+    connect(cmdPrint, &QToolButton::clicked, this, &f_Show::cmdPrint_Click);
+    connect(cmdPage, &QToolButton::clicked, this, &f_Show::cmdPage_Click);
+    connect(cmdHelp, &QToolButton::clicked, this, &f_Show::cmdHelp_Click);
+    connect(cmdQuit, &QToolButton::clicked, this, &f_Show::cmdQuit_Click);
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, cmdStop, &QToolButton::click);
+}
+
+void f_Show::buildStatusBar()
+{
+    picStatus = new QWidget(this);
+    picStatus->setObjectName(QStringLiteral("picStatus"));
+    lblProgress = new QLabel(picStatus);
+    lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    lblProgress->setAutoFillBackground(true);
+    QPalette palette = lblProgress->palette();
+    palette.setColor(QPalette::Window, Teal);
+    lblProgress->setPalette(palette);
+    lblProgress->setGeometry(px(ProgressRect.left()), px(ProgressRect.top()),
+                             px(ProgressRect.width()), px(ProgressRect.height()));
+    lblProgress->hide();
+}
+
+void f_Show::buildBrowserArea()
+{
+    Web = new QWebEngineView(this);
+    Web->setObjectName(QStringLiteral("Web"));
+
+    txtSplash = new QPlainTextEdit(this);
+    txtSplash->setObjectName(QStringLiteral("txtSplash"));
+    txtSplash->setReadOnly(true);
+    txtSplash->setFont(designFont("MS Sans Serif", 13.5, false));
+    txtSplash->setPlainText(WaitingText);
+    txtSplash->hide();
+
+    InputForm1 = createInputForm(this);
+    InputForm1->setObjectName(QStringLiteral("InputForm1"));
+    InputForm1->hide();
+}
+
+void f_Show::buildOptionsPanel()
+{
+    picOptions = new QWidget(this);
+    picOptions->setObjectName(QStringLiteral("picOptions"));
+    picOptions->setAutoFillBackground(true);
+    QPalette palette = picOptions->palette();
+    palette.setColor(QPalette::Window, Teal);
+    picOptions->setPalette(palette);
+
+    const QFont frameFont = designFont("MS Sans Serif", 9.75, true);
+    const QString frameSheet = QStringLiteral(
+        "QGroupBox#%1 { background-color: %2; color: %3; border: 2px groove rgb(160,160,160);"
+        " border-radius: 0px; margin-top: 0.6em; }"
+        "QGroupBox#%1::title { subcontrol-origin: margin; subcontrol-position: top left;"
+        " left: 6px; padding: 0px 2px; background-color: %2; }");
+
+    fr_Section = new QGroupBox(QStringLiteral("Разделы"), picOptions);
+    fr_Section->setObjectName(QStringLiteral("fr_Section"));
+    fr_Section->setFont(designFont("Arial", 9.75, true));
+    fr_Section->setStyleSheet(frameSheet.arg(QStringLiteral("fr_Section"), rgb(Teal),
+                                             rgb(QColor(255, 255, 0))));
+    fr_Section->setGeometry(px(SectionFrameRect.left()), px(SectionFrameRect.top()),
+                            px(SectionFrameRect.width()), px(SectionFrameRect.height()));
+    for (int i = 0; i < SectionCount; ++i) {
+        auto* option = new QPushButton(m_boards.sectionCaption(i), fr_Section);
+        option->setObjectName(QStringLiteral("optSection_%1").arg(i));
+        option->setCheckable(true);
+        option->setFocusPolicy(Qt::TabFocus);
+        option->setFont(frameFont);
+        QPalette p = option->palette();
+        p.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+        option->setPalette(p);
+        option->setGeometry(px(90), px(270 + 420 * i), px(1995), px(420));
+        connect(option, &QPushButton::clicked, this, [this, i] { m_boards.clickSection(i); });
+        optSection[i] = option;
+    }
+
+    fr_URL = new QGroupBox(picOptions);
+    fr_URL->setObjectName(QStringLiteral("fr_URL"));
+    fr_URL->setFont(frameFont);
+    fr_URL->setStyleSheet(frameSheet.arg(QStringLiteral("fr_URL"), rgb(BoardGrey),
+                                         rgb(QColor(0, 0, 192))));
+    fr_URL->setGeometry(px(BoardFrameRect.left()), px(BoardFrameRect.top()),
+                        px(BoardFrameRect.width()), px(BoardFrameRect.height()));
+    for (int i = 0; i < BoardSlotCount; ++i) {
+        auto* option = new QRadioButton(fr_URL);
+        option->setObjectName(QStringLiteral("optBoard_%1").arg(i));
+        // The selection model keeps the group exclusive; a hidden slot may
+        // stay selected, which an exclusive button group would not allow.
+        option->setAutoExclusive(false);
+        option->setAutoFillBackground(true);
+        QPalette p = option->palette();
+        p.setColor(QPalette::Window, BoardGrey);
+        p.setColor(QPalette::WindowText, Qt::black);
+        option->setPalette(p);
+        const int top = i < 11 ? 270 + 330 * i : 3915;
+        option->setGeometry(px(270), px(top), px(4335), px(330));
+        connect(option, &QRadioButton::clicked, this, [this, i] { m_boards.clickBoard(i); });
+        optBoard[i] = option;
+    }
+
+    lblCaption = new QLabel(QStringLiteral("Доски объявлений"), picOptions);
+    lblCaption->setObjectName(QStringLiteral("lblCaption"));
+    lblCaption->setAlignment(Qt::AlignCenter);
+    lblCaption->setFont(designFont("Arial", 12, true));
+    lblCaption->setAutoFillBackground(true);
+    QPalette p = lblCaption->palette();
+    p.setColor(QPalette::Window, Teal);
+    p.setColor(QPalette::WindowText, QColor(255, 255, 0));
+    lblCaption->setPalette(p);
+    lblCaption->setGeometry(px(CaptionRect.left()), px(CaptionRect.top()), px(CaptionRect.width()),
+                            px(CaptionRect.height()));
+
+    connect(&m_boards, &BoardSelection::changed, this, &f_Show::showBoardsOnPanel);
+}
+
+void f_Show::showBoardsOnPanel()
+{
+    for (int i = 0; i < SectionCount; ++i)
+        optSection[i]->setChecked(m_boards.isSectionSelected(i));
+    fr_URL->setTitle(m_boards.frameCaption());
+    for (int i = 0; i < BoardSlotCount; ++i) {
+        const BoardSlot& slot = m_boards.slot(i);
+        optBoard[i]->setText(slot.caption);
+        optBoard[i]->setToolTip(slot.viewAddress);
+        optBoard[i]->setChecked(slot.selected);
+        optBoard[i]->setVisible(slot.visible);
+    }
+}
+
+void f_Show::startUp()
+{
+    // 1. The shortcut filter: Control+N and Control+O do nothing in the
+    // browser, Control+F stays and opens the find command.
+    m_shortcuts = new BrowserShortcutFilter(this);
+    m_shortcuts->setBlockUnlisted(false);
+    m_shortcuts->setKey(78, BrowserShortcutFilter::ControlKeyCode, false);
+    m_shortcuts->setKey(79, BrowserShortcutFilter::ControlKeyCode, false);
+    m_shortcuts->setKey(70, BrowserShortcutFilter::ControlKeyCode, true);
+    m_shortcuts->setActive(true);
+    m_shortcuts->attach(Web);
+    connect(m_shortcuts, &BrowserShortcutFilter::shortcutPressed, this,
+            [this](const QKeySequence& shortcut) {
+                if (shortcut == QKeySequence(Qt::CTRL | Qt::Key_F))
+                    Q_EMIT findRequested();
+            });
+
+    // 2.-3. The blank page loads asynchronously; its load belongs to the
+    // start-up, so the start-up ends with it. The adapter's handling of the
+    // load's end is connected first and so still sees Starting.
+    m_loader->setStarting(true);
+    connect(Web->page(), &QWebEnginePage::loadingChanged, this,
+            [this](const QWebEngineLoadingInfo& info) {
+                if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+                    m_loader->setStarting(false);
+            }, Qt::SingleShotConnection);
+    if (m_browser->navigate(QStringLiteral("about:blank")))
+        m_loader->setStarting(false);
+
+    // 4.-5. The options panel, open on the first section.
+    picOptions->setVisible(chkOptions->isChecked());
+    m_boards.ShowBoards();
+}
+
+void f_Show::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutPass();
+}
+
+void f_Show::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Restoring a minimised window lays it out again.
+    if (event->type() == QEvent::WindowStateChange && !isMinimized())
+        layoutPass();
+}
+
+void f_Show::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_laidOut)
+        return;
+    // Centred on the screen when first shown.
+    if (QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    layoutPass();
+}
+
+void f_Show::layoutPass()
+{
+    // 1. A minimised window keeps everything where it is.
+    if (isMinimized())
+        return;
+    m_laidOut = true;
+
+    MainLayoutInput in;
+    in.client = size();
+    in.toolbarHeight = px(ToolbarHeight);
+    in.statusHeight = px(StatusHeight);
+    in.sectionFrame = fr_Section->geometry();
+    in.boardFrame = fr_URL->geometry();
+    in.captionLabel = lblCaption->geometry();
+    const MainLayoutResult out = layoutMainWindow(in, px(SectionMargin));
+
+    picToolbar->setGeometry(out.toolbar);
+    picStatus->setGeometry(out.status);
+    Web->setGeometry(out.browser);
+    txtSplash->setGeometry(out.splash);
+    picOptions->setGeometry(out.options);
+    fr_Section->setGeometry(out.sectionFrame);
+    fr_URL->setGeometry(out.boardFrame);
+    lblCaption->setGeometry(out.captionLabel);
+    InputForm1->setGeometry(out.composer);
+
+    // 10. Repaint the frames, then let pending events run: a timer tick or a
+    // browser event may come in here, after every control is in place.
+    fr_URL->update();
+    fr_Section->update();
+    processPendingEvents();
+}
+
+// ---- toolbar commands ----
+
+void f_Show::chkOptions_Click()
+{
+    focusToolbar();
+    picOptions->setVisible(chkOptions->isChecked());
+}
+
+void f_Show::chkSubmit_Click()
+{
+    focusToolbar();
+    InputForm1->setVisible(chkSubmit->isChecked());
+}
+
+void f_Show::cmdOpen_Click()
+{
+    m_loader->Open();
+}
+
+void f_Show::cmdBack_Click()
+{
+    m_loader->Back();
+}
+
+void f_Show::cmdStop_Click()
+{
+    m_loader->Stop();
+}
+
+void f_Show::cmdFind_Click()
+{
+    focusToolbar();
+    Q_EMIT findRequested();
+}
+
+void f_Show::cmdSelectAll_Click()
+{
+    focusToolbar();
+}
+
+void f_Show::cmdCopy_Click()
+{
+    focusToolbar();
+}
+
+void f_Show::cmdWord_Click()
+{
+    focusToolbar();
+}
+
+void f_Show::cmdPrint_Click()
+{
+    focusToolbar();
+}
+
+void f_Show::cmdPage_Click()
+{
+    focusToolbar();
+}
+
+void f_Show::cmdHelp_Click()
+{
+    focusToolbar();
+}
+
+void f_Show::cmdQuit_Click()
+{
+    focusToolbar();
+    close();
+}
+
+// ---- what page loading shows ----
+
+void f_Show::setHourglass(bool on)
+{
+    if (on == m_hourglass)
+        return;
+    m_hourglass = on;
+    if (on)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void f_Show::processPendingEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void f_Show::setSplashText(const QString& text)
+{
+    txtSplash->setPlainText(text);
+}
+
+QString f_Show::splashText() const
+{
+    return txtSplash->toPlainText();
+}
+
+void f_Show::setSplashVisible(bool visible)
+{
+    txtSplash->setVisible(visible);
+}
+
+void f_Show::setProgressWidth(int width)
+{
+    lblProgress->resize(std::min(width, QWIDGETSIZE_MAX), lblProgress->height());
+}
+
+void f_Show::setProgressVisible(bool visible)
+{
+    lblProgress->setVisible(visible);
+}
+
+int f_Show::statusInnerWidth() const
+{
+    return picStatus->contentsRect().width();
+}
+
+int f_Show::progressLeft() const
+{
+    return lblProgress->x();
+}
+
+void f_Show::setRecheckTimerEnabled(bool enabled)
+{
+    if (enabled)
+        TMR->start();
+    else
+        TMR->stop();
+}
+
+void f_Show::focusToolbar()
+{
+    picToolbar->setFocus(Qt::OtherFocusReason);
+}
+
+void f_Show::closeOptions()
+{
+    // Runs the check box's click handling, which hides the panel.
+    chkOptions->setChecked(false);
+}
+
+} // namespace nivaro

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "app/PageBrowser.h"
+#include "app/PageIntegrationSink.h"
+#include "catalogue/BoardSelection.h"
+
+#include <QList>
+#include <QPair>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QAbstractButton;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class QToolButton;
+class QWebEngineView;
+
+namespace nivaro {
+
+class BrowserShortcutFilter;
+class PageLoader;
+class WebEngineBrowser;
+
+// The main window: toolbar, status bar with the progress bar, the embedded
+// browser, and the three overlays of the browser area (options panel with the
+// board catalogue, splash box, composer).
+class f_Show : public QWidget, private LoadingView {
+    Q_OBJECT
+public:
+    explicit f_Show(SiteTable sites, QWidget* parent = nullptr);
+    ~f_Show() override;
+
+    BoardSelection& boards() { return m_boards; }
+    PageLoader& loader() { return *m_loader; }
+    WebEngineBrowser& browser() { return *m_browser; }
+
+    // Page integration receives every current hand-off; null restores the
+    // window's own, which only marks the page as integrated.
+    void setIntegrationSink(PageIntegrationSink* sink);
+
+    // Writes the rewritten body back to the page shown for `generation`.
+    void writeBody(quint64 generation, const QString& markup,
+                   const QList<QPair<QString, QString>>& bodyAttributes);
+
+    // Toolbar.
+    QWidget* picToolbar = nullptr;
+    QToolButton* chkOptions = nullptr;
+    QToolButton* cmdOpen = nullptr;
+    QToolButton* cmdBack = nullptr;
+    QToolButton* cmdStop = nullptr;
+    QToolButton* cmdFind = nullptr;
+    QToolButton* cmdSelectAll = nullptr;
+    QToolButton* cmdCopy = nullptr;
+    QToolButton* cmdWord = nullptr;
+    QToolButton* chkSubmit = nullptr;
+    QToolButton* cmdPrint = nullptr;
+    QToolButton* cmdPage = nullptr;
+    QToolButton* cmdHelp = nullptr;
+    QToolButton* cmdQuit = nullptr;
+
+    // Status bar.
+    QWidget* picStatus = nullptr;
+    QLabel* lblProgress = nullptr;
+
+    // Browser area.
+    QWebEngineView* Web = nullptr;
+    QPlainTextEdit* txtSplash = nullptr;
+    QWidget* picOptions = nullptr;
+    QGroupBox* fr_Section = nullptr;
+    std::array<QPushButton*, SectionCount> optSection {};
+    QGroupBox* fr_URL = nullptr;
+    std::array<QRadioButton*, BoardSlotCount> optBoard {};
+    QLabel* lblCaption = nullptr;
+    QWidget* InputForm1 = nullptr;
+
+    QTimer* TMR = nullptr;
+
+Q_SIGNALS:
+    // Control+F in the browser, and the find command, until the page
+    // commands give it a find bar.
+    void findRequested();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildToolbar();
+    void buildStatusBar();
+    void buildBrowserArea();
+    void buildOptionsPanel();
+    void startUp();
+    void layoutPass();
+    void showBoardsOnPanel();
+    int px(int twips) const;
+
+    // Toolbar commands.
+    void chkOptions_Click();
+    void chkSubmit_Click();
+    void cmdOpen_Click();
+    void cmdBack_Click();
+    void cmdStop_Click();
+    void cmdFind_Click();
+    void cmdSelectAll_Click();
+    void cmdCopy_Click();
+    void cmdWord_Click();
+    void cmdPrint_Click();
+    void cmdPage_Click();
+    void cmdHelp_Click();
+    void cmdQuit_Click();
+
+    // LoadingView
+    void setHourglass(bool on) override;
+    void processPendingEvents() override;
+    void setSplashText(const QString& text) override;
+    QString splashText() const override;
+    void setSplashVisible(bool visible) override;
+    void setProgressWidth(int width) override;
+    void setProgressVisible(bool visible) override;
+    int statusInnerWidth() const override;
+    int progressLeft() const override;
+    void setRecheckTimerEnabled(bool enabled) override;
+    void focusToolbar() override;
+    void closeOptions() override;
+
+    class MarkIntegrated;
+
+    BoardSelection m_boards;
+    WebEngineBrowser* m_browser = nullptr;
+    PageLoader* m_loader = nullptr;
+    BrowserShortcutFilter* m_shortcuts = nullptr;
+    std::unique_ptr<PageIntegrationSink> m_ownSink;
+    bool m_hourglass = false;
+    bool m_laidOut = false;
+};
+
+} // namespace nivaro
