@@ -4,6 +4,7 @@
 #include "app/MainLayout.h"
 #include "app/PageLoader.h"
 #include "app/WebEngineBrowser.h"
+#include "integration/InstallPageIntegration.h"
 #include "platform/BrowserShortcutFilter.h"
 
 #include <QApplication>
@@ -98,6 +99,7 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
     m_browser->setLoader(m_loader);
     m_ownSink = std::make_unique<MarkIntegrated>(*this);
     m_loader->setIntegrationSink(m_ownSink.get());
+    installPageIntegration(*this);
 
     TMR = new QTimer(this);
     TMR->setObjectName(QStringLiteral("TMR"));
