@@ -49,9 +49,9 @@ public:
     // Writes `markup` as the body's inner markup.
     void writeBody(const QString& markup);
 
-    // Collecting rules stop adding tables once the new markup is this long, so
-    // that deeply nested tables, each copied with all it holds, cannot grow the
-    // result without bound.
+    // Collecting rules add no table that would make the new markup longer than
+    // this, so that deeply nested tables, each copied with all it holds, cannot
+    // grow the result without bound.
     qsizetype collectLimit() const;
 
     const std::optional<QString>& writtenMarkup() const { return m_written; }

@@ -24,12 +24,11 @@ void collectTables(RuleContext& context, int skipped, TableWrap first, TableWrap
         (void)tables.increment();
         if (tables.value() <= skipped)
             return WalkStep::Continue;
-        if (context.newMarkup.isEmpty())
-            context.newMarkup = wrapTable(first, element.innerHTML());
-        else
-            context.newMarkup += wrapTable(next, element.innerHTML());
-        return context.newMarkup.size() >= context.collectLimit() ? WalkStep::Stop
-                                                                   : WalkStep::Continue;
+        const QString wrapped = wrapTable(context.newMarkup.isEmpty() ? first : next, element.innerHTML());
+        if (context.newMarkup.size() + wrapped.size() > context.collectLimit())
+            return WalkStep::Stop;
+        context.newMarkup += wrapped;
+        return WalkStep::Continue;
     });
 }
 

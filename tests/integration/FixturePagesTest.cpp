@@ -46,8 +46,10 @@ TEST_P(FixturePage, KeepsTheListingAndDropsTheRest)
         EXPECT_TRUE(body.contains(text)) << "lost: " << text.toStdString();
     for (const QString& text : c.dropped)
         EXPECT_FALSE(body.contains(text, Qt::CaseInsensitive)) << "kept: " << text.toStdString();
-    // The model holds what the window writes to the shown page.
-    EXPECT_EQ(document->body()->attribute(u"bgcolor"), QStringLiteral("#669999"));
+    // The model holds what the window writes to the shown page; guest book
+    // hosts keep their own colours.
+    EXPECT_EQ(document->body()->attribute(u"bgcolor").value_or(QString()) == QStringLiteral("#669999"),
+              c.kind != SiteKind::GuestbookHost);
 }
 
 const FixtureCase Fixtures[] = {

@@ -31,11 +31,11 @@ void runEveryRule(const HostilePage& page)
         PageIntegration integration(host, SiteTable::defaults());
         const QString handed = PageIntegration::bodyMarkup(*document);
         const IntegrationOutcome outcome = integration.IntegratePage(*document);
-        EXPECT_TRUE(host.integrated || handed.isEmpty());
+        EXPECT_EQ(host.integrated, !handed.isEmpty() && outcome.status != IntegrationOutcome::Status::ErrorPage);
         EXPECT_FALSE(integration.isBusy());
         if (outcome.bodyMarkup) {
             // Collecting rules stop at four times the page (plus a megabyte).
-            EXPECT_LE(outcome.bodyMarkup->size(), 4 * handed.size() + (2 << 20));
+            EXPECT_LE(outcome.bodyMarkup->size(), 4 * handed.size() + (1 << 20) + 1000);
         }
     }
 }
@@ -53,6 +53,7 @@ TEST(HostileMarkup, EveryRuleFinishesOnPagesWithoutItsMarkers)
         { "markers at the very end", QStringLiteral("<p>a</p><a name=") },
         { "markers in text", QStringLiteral("<pre>&lt;HR&gt; &lt;/B&gt;&lt;/FONT&gt; &lt;a name=write</pre>") },
         { "forms and headings only", QStringLiteral("<form><h2>x</h2><center>y</center></form>").repeated(5) },
+        // Anywhere in the markup it marks the browser's error page.
         { "error text in an attribute", QStringLiteral("<img alt=\"THE PAGE CANNOT BE DISPLAYED\">") },
     };
     for (const HostilePage& page : pages)

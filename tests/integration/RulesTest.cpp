@@ -281,7 +281,7 @@ TEST(RuleTradeBoard, HeadingBlockAndTablesAfterTheFormAreRestyled)
     QList<html::Element*> elements;
     for (int i = 0; i < document->all().length(); ++i)
         elements.append(document->all().item(i));
-    (void)integration.IntegratePage(*document);
+    const IntegrationOutcome outcome = integration.IntegratePage(*document);
     QStringList centres;
     int tables = 0;
     for (html::Element* element : elements) {
@@ -298,7 +298,7 @@ TEST(RuleTradeBoard, HeadingBlockAndTablesAfterTheFormAreRestyled)
     }
     EXPECT_EQ(centres, QStringList({ QStringLiteral("до"), QStringLiteral("&nbsp;") }));
     EXPECT_EQ(tables, 2);
-    EXPECT_EQ(PageIntegration::bodyMarkup(*document), teal(QStringLiteral("<tbody><tr><td>1</td></tr></tbody>")));
+    EXPECT_EQ(outcome.bodyMarkup, teal(QStringLiteral("<tbody><tr><td>1</td></tr></tbody>")));
 }
 
 } // namespace
