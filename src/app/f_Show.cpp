@@ -287,7 +287,9 @@ void f_Show::buildOptionsPanel()
     fr_URL->setObjectName(QStringLiteral("fr_URL"));
     fr_URL->setFont(frameFont);
     fr_URL->setStyleSheet(frameSheet.arg(QStringLiteral("fr_URL"), rgb(BoardGrey),
-                                         rgb(QColor(0, 0, 192))));
+                                         rgb(QColor(0, 0, 192)))
+                          + QStringLiteral("QRadioButton { background-color: %1; color: black; }")
+                                .arg(rgb(BoardGrey)));
     fr_URL->setGeometry(px(BoardFrameRect.left()), px(BoardFrameRect.top()),
                         px(BoardFrameRect.width()), px(BoardFrameRect.height()));
     for (int i = 0; i < BoardSlotCount; ++i) {
@@ -296,11 +298,6 @@ void f_Show::buildOptionsPanel()
         // The selection model keeps the group exclusive; a hidden slot may
         // stay selected, which an exclusive button group would not allow.
         option->setAutoExclusive(false);
-        option->setAutoFillBackground(true);
-        QPalette p = option->palette();
-        p.setColor(QPalette::Window, BoardGrey);
-        p.setColor(QPalette::WindowText, Qt::black);
-        option->setPalette(p);
         const int top = i < 11 ? 270 + 330 * i : 3915;
         option->setGeometry(px(270), px(top), px(4335), px(330));
         connect(option, &QRadioButton::clicked, this, [this, i] { m_boards.clickBoard(i); });
@@ -357,13 +354,17 @@ void f_Show::startUp()
     // start-up, so the start-up ends with it. The adapter's handling of the
     // load's end is connected first and so still sees Starting.
     m_loader->setStarting(true);
-    connect(Web->page(), &QWebEnginePage::loadingChanged, this,
-            [this](const QWebEngineLoadingInfo& info) {
-                if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
-                    m_loader->setStarting(false);
-            }, Qt::SingleShotConnection);
-    if (m_browser->navigate(QStringLiteral("about:blank")))
+    m_blankPageLoad = connect(Web->page(), &QWebEnginePage::loadingChanged, this,
+                              [this](const QWebEngineLoadingInfo& info) {
+                                  if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                                      return;
+                                  disconnect(m_blankPageLoad);
+                                  m_loader->setStarting(false);
+                              });
+    if (m_browser->navigate(QStringLiteral("about:blank"))) {
+        disconnect(m_blankPageLoad);
         m_loader->setStarting(false);
+    }
 
     // 4.-5. The options panel, open on the first section.
     picOptions->setVisible(chkOptions->isChecked());

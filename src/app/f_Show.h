@@ -140,6 +140,7 @@ private:
     std::unique_ptr<PageIntegrationSink> m_ownSink;
     bool m_hourglass = false;
     bool m_laidOut = false;
+    QMetaObject::Connection m_blankPageLoad;
 };
 
 } // namespace nivaro

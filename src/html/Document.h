@@ -84,12 +84,14 @@ public:
     virtual ElementList& rows() = 0;
     // Removes the row at `index` (-1: the last row). Returns false, and
     // changes nothing, when the element is not a table or the index is out of range.
+    // As in browsers, -1 on a table without rows is no error: nothing to remove.
     [[nodiscard]] virtual bool deleteRow(int index) = 0;
 
     // Table rows: the cells (TD, TH children). Empty list for any other element.
     virtual ElementList& cells() = 0;
     // Removes the cell at `index` (-1: the last cell). Returns false, and
     // changes nothing, when the element is not a row or the index is out of range.
+    // -1 on a row without cells is no error: nothing to remove.
     [[nodiscard]] virtual bool deleteCell(int index) = 0;
 };
 

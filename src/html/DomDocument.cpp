@@ -1,0 +1,176 @@
+#include "html/DomDocument.h"
+
+#include "html/MarkupParser.h"
+#include "html/MarkupSerializer.h"
+
+namespace nivaro::html {
+
+namespace {
+
+int countElements(const DomNode* subtree)
+{
+    int count = 0;
+    for (const DomNode* node = subtree; node; node = node->nextInTree(subtree))
+        count += node->isElement();
+    return count;
+}
+
+int countDescendantElements(const DomNode* parent)
+{
+    int count = 0;
+    for (const DomNode* node = parent->firstChild; node; node = node->nextInTree(parent))
+        count += node->isElement();
+    return count;
+}
+
+} // namespace
+
+DomDocument::DomDocument()
+    : m_all(*this, m_root, LiveElementList::Scope::Descendants)
+{
+}
+
+DomDocument::~DomDocument() = default;
+
+DomElement* DomDocument::bodyElement() const
+{
+    // The body is the first body or frameset child of the html element.
+    const DomElement* html = nullptr;
+    for (const DomNode* node = m_root.firstChild; node && !html; node = node->nextSibling)
+        if (const DomElement* element = asElement(node); element && element->info().is(Tag::Html))
+            html = element;
+    if (!html)
+        return nullptr;
+    for (DomNode* node = html->firstChild; node; node = node->nextSibling)
+        if (DomElement* element = asElement(node);
+            element && (element->info().is(Tag::Body) || element->info().is(Tag::Frameset)))
+            return element;
+    return nullptr;
+}
+
+QString DomDocument::fgColor() const
+{
+    const DomElement* body = bodyElement();
+    return body ? body->attribute(u"text").value_or(QString()) : QString();
+}
+
+void DomDocument::setFgColor(const QString& colour)
+{
+    if (DomElement* body = bodyElement())
+        body->setAttribute(u"text", colour);
+}
+
+QString DomDocument::outerHTML(AttributeStyle style) const
+{
+    QString out;
+    serializeChildren(m_root, style, out);
+    return out;
+}
+
+DomElement* DomDocument::createElement(const TagInfo& tag)
+{
+    return &m_elements.emplace_back(*this, tag);
+}
+
+DomNode* DomDocument::createNode(NodeKind kind, QString data)
+{
+    return &m_nodes.emplace_back(kind, std::move(data));
+}
+
+const TagInfo& DomDocument::tagInfo(Namespace ns, QStringView localName)
+{
+    QString key;
+    key.reserve(localName.size() + 1);
+    key.append(QChar(u'0' + int(ns)));
+    key.append(localName);
+    if (const TagInfo* known = m_tagIndex.value(key))
+        return *known;
+    const TagInfo& made = m_tags.emplace_back(ns, localName);
+    m_tagIndex.insert(key, &made);
+    return made;
+}
+
+std::uint32_t DomDocument::markInclusiveAncestors(DomNode* node)
+{
+    ++m_mark;
+    for (; node; node = node->parent)
+        node->mark = m_mark;
+    return m_mark;
+}
+
+void DomDocument::listBuilt(LiveElementList* list)
+{
+    if (!list->m_registered) {
+        list->m_registered = true;
+        m_freshLists.push_back(list);
+    }
+}
+
+// Tells every list with a fresh cache of a change below `parent`. A list whose
+// root is not `parent` or one of its ancestors cannot see the change and stays
+// fresh; an affected list follows the change in place or goes stale.
+template <typename Follow>
+void DomDocument::notifyLists(DomNode* parent, Follow follow)
+{
+    const std::uint32_t mark = markInclusiveAncestors(parent);
+    const std::uint64_t next = m_version + 1;
+    std::size_t kept = 0;
+    for (LiveElementList* list : m_freshLists) {
+        const bool fresh = list->m_version == m_version
+            && (list->m_root.mark != mark || follow(*list));
+        if (fresh) {
+            list->m_version = next;
+            m_freshLists[kept++] = list;
+        } else {
+            list->m_registered = false;
+            list->m_cache.clear();
+            list->m_cache.shrink_to_fit();
+        }
+    }
+    m_freshLists.resize(kept);
+    m_version = next;
+}
+
+void DomDocument::removeChild(DomNode* child)
+{
+    DomNode* parent = child->parent;
+    if (!parent)
+        return;
+    if (const DomElement* removed = asElement(child)) {
+        const int count = countElements(child);
+        notifyLists(parent, [&](LiveElementList& list) { return list.followRemoval(parent, removed, count); });
+    }
+    child->detach();
+}
+
+void DomDocument::replaceChildren(DomNode* parent, DomNode* holder)
+{
+    const int removedCount = countDescendantElements(parent);
+    std::vector<DomElement*> inserted;
+    for (DomNode* node = holder->firstChild; node; node = node->nextInTree(holder))
+        if (DomElement* element = asElement(node))
+            inserted.push_back(element);
+    if (removedCount > 0 || !inserted.empty())
+        notifyLists(parent, [&](LiveElementList& list) {
+            return list.followReplacedChildren(parent, removedCount, inserted);
+        });
+    while (DomNode* old = parent->firstChild)
+        old->detach();
+    while (DomNode* moved = holder->firstChild) {
+        moved->detach();
+        parent->appendChild(moved);
+    }
+}
+
+ParseResult Document::parse(QStringView markup, const ParseOptions& options)
+{
+    auto document = std::make_unique<DomDocument>();
+    document->setTimeLimit(options.timeLimit);
+    const ParseStatus status
+        = parseMarkup(*document, markup, nullptr, document->root(), deadlineAfter(options.timeLimit));
+    if (status != ParseStatus::Done)
+        return { nullptr, status == ParseStatus::TimedOut };
+    return { std::move(document), false };
+}
+
+} // namespace nivaro::html

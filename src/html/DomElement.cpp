@@ -1,0 +1,190 @@
+#include "html/DomElement.h"
+
+#include "html/DomDocument.h"
+#include "html/MarkupParser.h"
+#include "html/MarkupSerializer.h"
+
+namespace nivaro::html {
+
+namespace {
+
+// The list that rows() and cells() give for elements that have none.
+class EmptyList final : public ElementList {
+public:
+    int length() const override { return 0; }
+    Element* item(int) const override { return nullptr; }
+};
+
+EmptyList& emptyList()
+{
+    static EmptyList list;
+    return list;
+}
+
+QString lowerAscii(QStringView name)
+{
+    QString lower = name.toString();
+    for (QChar& c : lower)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return lower;
+}
+
+} // namespace
+
+struct DomElement::Lists {
+    std::unique_ptr<LiveElementList> all;
+    std::unique_ptr<LiveElementList> rows;
+    std::unique_ptr<LiveElementList> cells;
+};
+
+DomElement::DomElement(DomDocument& document, const TagInfo& tag)
+    : DomNode(NodeKind::Element)
+    , m_document(document)
+    , m_tag(&tag)
+{
+}
+
+DomElement::~DomElement() = default;
+
+std::optional<QString> DomElement::attribute(QStringView name) const
+{
+    // Attribute names of HTML elements match without regard to ASCII case.
+    const bool html = m_tag->ns == Namespace::Html;
+    for (const Attribute& attribute : attributes)
+        if (html ? QStringView(attribute.name).compare(name, Qt::CaseInsensitive) == 0 : attribute.name == name)
+            return attribute.value;
+    return std::nullopt;
+}
+
+void DomElement::setAttribute(QStringView name, const QString& value)
+{
+    const bool html = m_tag->ns == Namespace::Html;
+    for (Attribute& attribute : attributes)
+        if (html ? QStringView(attribute.name).compare(name, Qt::CaseInsensitive) == 0 : attribute.name == name) {
+            attribute.value = value;
+            return;
+        }
+    attributes.push_back({ html ? lowerAscii(name) : name.toString(), value });
+}
+
+QString DomElement::innerHTML(AttributeStyle style) const
+{
+    QString out;
+    serializeChildren(*this, style, out);
+    return out;
+}
+
+QString DomElement::outerHTML(AttributeStyle style) const
+{
+    QString out;
+    serializeNode(*this, style, out);
+    return out;
+}
+
+bool DomElement::setInnerHTML(QStringView markup)
+{
+    if (m_tag->isVoid)
+        return false;
+    DomNode* holder = m_document.createNode(NodeKind::Document);
+    if (parseMarkup(m_document, markup, this, *holder, deadlineAfter(m_document.timeLimit())) != ParseStatus::Done)
+        return false;
+    m_document.replaceChildren(this, holder);
+    return true;
+}
+
+void DomElement::setInnerText(QStringView text)
+{
+    // Runs of text become text nodes; each line break (CR LF, CR or LF) a br.
+    DomNode* holder = m_document.createNode(NodeKind::Document);
+    const TagInfo& br = m_document.tagInfo(Namespace::Html, u"br");
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool end = i == text.size();
+        if (!end && text[i] != u'\n' && text[i] != u'\r')
+            continue;
+        if (i > start)
+            holder->appendChild(m_document.createNode(NodeKind::Text, text.mid(start, i - start).toString()));
+        if (end)
+            break;
+        holder->appendChild(m_document.createElement(br));
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    m_document.replaceChildren(this, holder);
+}
+
+LiveElementList& DomElement::list(LiveElementList::Scope scope)
+{
+    if (!m_lists)
+        m_lists = std::make_unique<Lists>();
+    std::unique_ptr<LiveElementList>& slot = scope == LiveElementList::Scope::Descendants ? m_lists->all
+        : scope == LiveElementList::Scope::TableRows                                    ? m_lists->rows
+                                                                                        : m_lists->cells;
+    if (!slot)
+        slot = std::make_unique<LiveElementList>(m_document, *this, scope);
+    return *slot;
+}
+
+ElementList& DomElement::all()
+{
+    return list(LiveElementList::Scope::Descendants);
+}
+
+ElementList& DomElement::rows()
+{
+    if (!m_tag->is(Tag::Table))
+        return emptyList();
+    return list(LiveElementList::Scope::TableRows);
+}
+
+bool DomElement::deleteRow(int index)
+{
+    if (!m_tag->is(Tag::Table))
+        return false;
+    LiveElementList& rows = list(LiveElementList::Scope::TableRows);
+    const int count = rows.length();
+    // 1. An index below -1 or at or past the number of rows is an error.
+    if (index < -1 || index >= count)
+        return false;
+    // 2. -1 means the last row; with no rows there is nothing to remove.
+    if (index == -1) {
+        if (count == 0)
+            return true;
+        index = count - 1;
+    }
+    // 3. Remove the row at the index from its parent.
+    DomElement* row = rows.at(index);
+    m_document.removeChild(row);
+    return true;
+}
+
+ElementList& DomElement::cells()
+{
+    if (!m_tag->is(Tag::Tr))
+        return emptyList();
+    return list(LiveElementList::Scope::RowCells);
+}
+
+bool DomElement::deleteCell(int index)
+{
+    if (!m_tag->is(Tag::Tr))
+        return false;
+    LiveElementList& cells = list(LiveElementList::Scope::RowCells);
+    const int count = cells.length();
+    // 1. An index below -1 or at or past the number of cells is an error.
+    if (index < -1 || index >= count)
+        return false;
+    // 2. -1 means the last cell; with no cells there is nothing to remove.
+    if (index == -1) {
+        if (count == 0)
+            return true;
+        index = count - 1;
+    }
+    // 3. Remove the cell at the index from the row.
+    m_document.removeChild(cells.at(index));
+    return true;
+}
+
+} // namespace nivaro::html

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "html/Document.h"
+#include "html/DomNode.h"
+#include "html/LiveElementList.h"
+#include "html/TagInfo.h"
+
+#include <memory>
+#include <vector>
+
+namespace nivaro::html {
+
+class DomDocument;
+
+struct Attribute {
+    // Lower case for HTML elements; "xlink:href" style for namespaced ones.
+    QString name;
+    QString value;
+};
+
+class DomElement final : public DomNode, public Element {
+public:
+    DomElement(DomDocument& document, const TagInfo& tag);
+    ~DomElement() override;
+
+    const TagInfo& info() const { return *m_tag; }
+    DomDocument& document() const { return m_document; }
+
+    QString tagName() const override { return m_tag->tagName; }
+    std::optional<QString> attribute(QStringView name) const override;
+    void setAttribute(QStringView name, const QString& value) override;
+    QString innerHTML(AttributeStyle style = AttributeStyle::Unquoted) const override;
+    [[nodiscard]] bool setInnerHTML(QStringView markup) override;
+    void setInnerText(QStringView text) override;
+    ElementList& all() override;
+    ElementList& rows() override;
+    [[nodiscard]] bool deleteRow(int index) override;
+    ElementList& cells() override;
+    [[nodiscard]] bool deleteCell(int index) override;
+
+    QString outerHTML(AttributeStyle style = AttributeStyle::Unquoted) const;
+
+    // Used while a tree is built: no lookup for an existing attribute.
+    std::vector<Attribute> attributes;
+
+private:
+    struct Lists;
+    LiveElementList& list(LiveElementList::Scope scope);
+
+    DomDocument& m_document;
+    const TagInfo* m_tag;
+    std::unique_ptr<Lists> m_lists;
+};
+
+inline DomElement* asElement(DomNode* node)
+{
+    return node && node->isElement() ? static_cast<DomElement*>(node) : nullptr;
+}
+inline const DomElement* asElement(const DomNode* node)
+{
+    return node && node->isElement() ? static_cast<const DomElement*>(node) : nullptr;
+}
+
+} // namespace nivaro::html

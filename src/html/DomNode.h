@@ -1,0 +1,69 @@
+#pragma once
+
+// Nodes of the page document model. Children form an intrusive doubly linked
+// list, so a removal is O(1) and no node owns another: the document owns them
+// all, which keeps destruction flat however deep the tree is.
+
+#include <QString>
+
+#include <cstdint>
+
+namespace nivaro::html {
+
+enum class NodeKind : std::uint8_t { Document, Element, Text, Comment, Doctype };
+
+class DomNode {
+public:
+    explicit DomNode(NodeKind kind, QString data = {}) : data(std::move(data)), m_kind(kind) { }
+    DomNode(const DomNode&) = delete;
+    DomNode& operator=(const DomNode&) = delete;
+
+    NodeKind kind() const { return m_kind; }
+    bool isElement() const { return m_kind == NodeKind::Element; }
+
+    // Links a detached node as the last child.
+    void appendChild(DomNode* child);
+    // Unlinks this node from its parent; it keeps its own children.
+    void detach();
+
+    // The next node after this one in tree order, staying inside `root`'s
+    // subtree; nullptr at the end.
+    DomNode* nextInTree(const DomNode* root) const
+    {
+        if (firstChild)
+            return firstChild;
+        return nextSkippingChildren(root);
+    }
+    DomNode* nextSkippingChildren(const DomNode* root) const
+    {
+        const DomNode* node = this;
+        while (node != root) {
+            if (node->nextSibling)
+                return node->nextSibling;
+            node = node->parent;
+        }
+        return nullptr;
+    }
+    bool isInclusiveAncestorOf(const DomNode* node) const
+    {
+        for (; node; node = node->parent)
+            if (node == this)
+                return true;
+        return false;
+    }
+
+    DomNode* parent = nullptr;
+    DomNode* firstChild = nullptr;
+    DomNode* lastChild = nullptr;
+    DomNode* previousSibling = nullptr;
+    DomNode* nextSibling = nullptr;
+    // Text and comment data, the doctype's name.
+    QString data;
+    // Scratch mark used by the document when it tells live lists of a change.
+    std::uint32_t mark = 0;
+
+private:
+    NodeKind m_kind;
+};
+
+} // namespace nivaro::html

@@ -1,0 +1,188 @@
+#include "html/LiveElementList.h"
+
+#include "html/DomDocument.h"
+#include "html/DomElement.h"
+
+#include <algorithm>
+
+namespace nivaro::html {
+
+LiveElementList::LiveElementList(DomDocument& document, DomNode& root, Scope scope)
+    : m_document(document)
+    , m_root(root)
+    , m_scope(scope)
+{
+}
+
+int LiveElementList::length() const
+{
+    refresh();
+    return int(m_cache.size());
+}
+
+Element* LiveElementList::item(int index) const
+{
+    return at(index);
+}
+
+DomElement* LiveElementList::at(int index) const
+{
+    refresh();
+    if (index < 0 || index >= int(m_cache.size()))
+        return nullptr;
+    m_cursor = index;
+    return m_cache[std::size_t(index)];
+}
+
+void LiveElementList::refresh() const
+{
+    if (m_version == m_document.version())
+        return;
+    ++m_rebuilds;
+    m_cache.clear();
+    m_cursor = 0;
+    switch (m_scope) {
+    case Scope::Descendants:
+        for (DomNode* node = m_root.firstChild; node; node = node->nextInTree(&m_root))
+            if (DomElement* element = asElement(node))
+                m_cache.push_back(element);
+        break;
+    case Scope::TableRows: {
+        // thead's rows, then the rows of tbody sections and of the table
+        // itself in tree order, then tfoot's rows.
+        auto rowsOf = [this](const DomNode* section) {
+            for (DomNode* node = section->firstChild; node; node = node->nextSibling)
+                if (DomElement* row = asElement(node); row && row->info().is(Tag::Tr))
+                    m_cache.push_back(row);
+        };
+        auto sections = [&](Tag wanted) {
+            for (DomNode* node = m_root.firstChild; node; node = node->nextSibling)
+                if (DomElement* child = asElement(node); child && child->info().is(wanted))
+                    rowsOf(child);
+        };
+        sections(Tag::Thead);
+        for (DomNode* node = m_root.firstChild; node; node = node->nextSibling) {
+            DomElement* child = asElement(node);
+            if (!child)
+                continue;
+            if (child->info().is(Tag::Tr))
+                m_cache.push_back(child);
+            else if (child->info().is(Tag::Tbody))
+                rowsOf(child);
+        }
+        sections(Tag::Tfoot);
+        break;
+    }
+    case Scope::RowCells:
+        for (DomNode* node = m_root.firstChild; node; node = node->nextSibling)
+            if (DomElement* cell = asElement(node); cell && cell->info().isCell())
+                m_cache.push_back(cell);
+        break;
+    }
+    m_version = m_document.version();
+    m_document.listBuilt(const_cast<LiveElementList*>(this));
+}
+
+// Searches outwards from the last index read: a walk changes the tree near
+// where it stands, so this is short in practice.
+int LiveElementList::indexOf(const DomElement* element) const
+{
+    const int size = int(m_cache.size());
+    const int start = std::clamp(m_cursor, 0, std::max(0, size - 1));
+    for (int distance = 0; distance < size; ++distance) {
+        const int after = start + distance;
+        const int before = start - distance - 1;
+        if (after >= size && before < 0)
+            break;
+        if (after < size && m_cache[std::size_t(after)] == element)
+            return after;
+        if (before >= 0 && m_cache[std::size_t(before)] == element)
+            return before;
+    }
+    return -1;
+}
+
+bool LiveElementList::followRemoval(const DomNode* parent, const DomElement* removed, int removedElements)
+{
+    auto erase = [this](int from, int count) {
+        m_cache.erase(m_cache.begin() + from, m_cache.begin() + from + count);
+        if (m_cursor >= from + count)
+            m_cursor -= count;
+        else if (m_cursor > from)
+            m_cursor = from;
+    };
+    switch (m_scope) {
+    case Scope::Descendants: {
+        // The removed subtree's elements stand together, from the removed one on.
+        const int at = indexOf(removed);
+        if (at < 0 || at + removedElements > int(m_cache.size()))
+            return false;
+        erase(at, removedElements);
+        return true;
+    }
+    case Scope::TableRows: {
+        const TagInfo& info = removed->info();
+        const bool rowOfTable = info.is(Tag::Tr)
+            && (parent == &m_root
+                || (parent->parent == &m_root && static_cast<const DomElement*>(parent)->info().isTableSection()));
+        const bool sectionOfTable = info.isTableSection() && parent == &m_root;
+        if (rowOfTable) {
+            const int at = indexOf(removed);
+            if (at < 0)
+                return false;
+            erase(at, 1);
+        } else if (sectionOfTable) {
+            // A section's rows stand together in the list.
+            int count = 0;
+            const DomElement* first = nullptr;
+            for (const DomNode* node = removed->firstChild; node; node = node->nextSibling)
+                if (const DomElement* row = asElement(node); row && row->info().is(Tag::Tr)) {
+                    first = first ? first : row;
+                    ++count;
+                }
+            if (first) {
+                const int at = indexOf(first);
+                if (at < 0 || at + count > int(m_cache.size()))
+                    return false;
+                erase(at, count);
+            }
+        }
+        return true;
+    }
+    case Scope::RowCells:
+        if (parent == &m_root && removed->info().isCell()) {
+            const int at = indexOf(removed);
+            if (at < 0)
+                return false;
+            erase(at, 1);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool LiveElementList::followReplacedChildren(
+    const DomNode* parent, int removedElements, const std::vector<DomElement*>& inserted)
+{
+    if (m_scope != Scope::Descendants)
+        return false;
+    // The parent's descendants stand together right after the parent.
+    int from = 0;
+    if (parent != &m_root) {
+        const int at = indexOf(static_cast<const DomElement*>(parent));
+        if (at < 0)
+            return false;
+        from = at + 1;
+    }
+    if (from + removedElements > int(m_cache.size()))
+        return false;
+    m_cache.erase(m_cache.begin() + from, m_cache.begin() + from + removedElements);
+    m_cache.insert(m_cache.begin() + from, inserted.begin(), inserted.end());
+    if (m_cursor >= from + removedElements)
+        m_cursor += int(inserted.size()) - removedElements;
+    else if (m_cursor > from)
+        m_cursor = from;
+    return true;
+}
+
+} // namespace nivaro::html

@@ -1,0 +1,59 @@
+#pragma once
+
+// A live element list: a root and a filter, with a cache of its elements kept
+// in step with the tree. The document tells every list with a fresh cache of
+// each structural change; a list whose elements a removal touches drops them
+// from its cache in place (a walk that deletes a few rows stays O(n)), a list
+// it cannot update so simply goes stale and rebuilds once on its next use.
+// Attribute changes never touch the lists.
+
+#include "html/Document.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace nivaro::html {
+
+class DomDocument;
+class DomElement;
+class DomNode;
+
+class LiveElementList final : public ElementList {
+public:
+    enum class Scope : std::uint8_t {
+        Descendants, // every descendant element in tree order
+        TableRows, // the rows of a table, thead's first, tfoot's last
+        RowCells, // the td and th children of a row
+    };
+
+    LiveElementList(DomDocument& document, DomNode& root, Scope scope);
+
+    int length() const override;
+    Element* item(int index) const override;
+    DomElement* at(int index) const;
+
+    // How often the cache was built from the tree (tests observe caching here).
+    int rebuildCount() const { return m_rebuilds; }
+
+private:
+    friend class DomDocument;
+
+    void refresh() const;
+    int indexOf(const DomElement* element) const;
+    // The document's change hooks; each returns false when the list cannot
+    // follow the change in place and must go stale instead.
+    bool followRemoval(const DomNode* parent, const DomElement* removed, int removedElements);
+    bool followReplacedChildren(const DomNode* parent, int removedElements, const std::vector<DomElement*>& inserted);
+
+    DomDocument& m_document;
+    DomNode& m_root;
+    Scope m_scope;
+    mutable std::vector<DomElement*> m_cache;
+    // The document version the cache belongs to; never a real one at first.
+    mutable std::uint64_t m_version = ~std::uint64_t(0);
+    mutable bool m_registered = false;
+    mutable int m_cursor = 0;
+    mutable int m_rebuilds = 0;
+};
+
+} // namespace nivaro::html

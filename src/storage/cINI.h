@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+namespace nivaro {
+
+// The accessor of one INI file, the ad archive: reads a value or a whole
+// section, writes a value, deletes a section, a key or a value. It keeps
+// nothing of the file: every operation is one call of the private-profile
+// functions, so a write is in the file when it returns and every later read,
+// through this accessor or another one, sees it.
+//
+// FilePath is empty at first; with an empty path every read gives the empty
+// text and every write fails. A relative path names a file in the current
+// folder.
+class cINI {
+public:
+    QString FilePath() const { return m_filePath; }
+    void setFilePath(const QString& path) { m_filePath = path; }
+
+    // The whole value of the key in the section; the empty text for a missing
+    // file, section or key, for an empty value and for a file that cannot be
+    // read, which the caller cannot tell apart.
+    QString GetVal(const QString& section, const QString& key) const;
+
+    // The section's lines, each followed by a NUL, or the empty text for a
+    // missing or empty section. Read into a 2048-character buffer: a longer
+    // section comes back cut short, but not empty.
+    QString GetSection(const QString& section) const;
+
+    // Stores the value under the key in the section, creating the file, the
+    // section and the key as needed and replacing an existing value. Despite
+    // its name it writes one key. False when nothing was written: the file or
+    // its folder cannot be written, or the value holds a character the file's
+    // code page lacks, a line break or a NUL (see PrivateProfile::isStorable).
+    [[nodiscard]] bool CreateSection(const QString& section, const QString& key,
+                                     const QString& value);
+
+    // Removes the section with all of its lines. True when the file no longer
+    // holds it.
+    [[nodiscard]] bool DeleteSection(const QString& section);
+    // Removes the key's whole line. True when the file no longer holds it.
+    [[nodiscard]] bool DeleteKey(const QString& section, const QString& key);
+    // Keeps the key and empties its value: the line becomes the key and "=".
+    [[nodiscard]] bool DeleteValue(const QString& section, const QString& key);
+
+private:
+    QString m_filePath;
+};
+
+} // namespace nivaro

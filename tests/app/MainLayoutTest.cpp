@@ -1,0 +1,98 @@
+#include "app/MainLayout.h"
+
+#include <gtest/gtest.h>
+
+using namespace nivaro;
+
+namespace {
+
+// The window's design, in twips.
+MainLayoutInput designed(QSize client)
+{
+    MainLayoutInput in;
+    in.client = client;
+    in.toolbarHeight = 420;
+    in.statusHeight = 330;
+    in.sectionFrame = QRect(45, 45, 2130, 3525);
+    in.boardFrame = QRect(2610, 450, 4740, 4380);
+    in.captionLabel = QRect(2610, 90, 3615, 330);
+    return in;
+}
+
+// Feeds a result back as the next pass's starting positions.
+MainLayoutInput after(const MainLayoutResult& out, QSize client)
+{
+    MainLayoutInput in = designed(client);
+    in.sectionFrame = out.sectionFrame;
+    in.boardFrame = out.boardFrame;
+    in.captionLabel = out.captionLabel;
+    return in;
+}
+
+void expectCoherent(const MainLayoutResult& out, QSize client)
+{
+    EXPECT_EQ(out.browser.top(), 420);
+    EXPECT_EQ(out.browser.width(), client.width());
+    EXPECT_GE(out.browser.height(), 0);
+    EXPECT_GE(out.sectionFrame.height(), 0);
+    EXPECT_EQ(out.splash, out.browser);
+    EXPECT_EQ(out.options, out.browser);
+    EXPECT_EQ(out.composer, out.browser);
+    // The caption label sits on the board frame, as wide as it.
+    EXPECT_EQ(out.captionLabel.top() + out.captionLabel.height(), out.boardFrame.top());
+    EXPECT_EQ(out.captionLabel.left(), out.boardFrame.left());
+    EXPECT_EQ(out.captionLabel.width(), out.boardFrame.width());
+    EXPECT_EQ(out.captionLabel.height(), 330);
+    EXPECT_EQ(out.boardFrame.size(), QSize(4740, 4380));
+}
+
+} // namespace
+
+TEST(MainLayout, FirstPassReadsTheDesignedSectionFrameThenItsNewPlace)
+{
+    const QSize client(9885, 6900);
+    const MainLayoutResult first = layoutMainWindow(designed(client), 90);
+    expectCoherent(first, client);
+    EXPECT_EQ(first.browser, QRect(0, 420, 9885, 6900 - 420 - 330));
+    EXPECT_EQ(first.status, QRect(0, 6900 - 330, 9885, 330));
+    EXPECT_EQ(first.sectionFrame, QRect(90, 90, 2130, 6150 - 180));
+    // X = 45 + 2130 = 2175: left = 2175 + (9885 - 2175 - 4740) / 2.
+    EXPECT_EQ(first.boardFrame.left(), 2175 + 1485);
+    EXPECT_EQ(first.boardFrame.top(), (6150 - 4380) / 2);
+
+    // From the second pass on the frame stands at 90, so X = 2220.
+    const MainLayoutResult second = layoutMainWindow(after(first, client), 90);
+    expectCoherent(second, client);
+    // 2220 + (9885 - 2220 - 4740) / 2 = 3682.5, rounded.
+    EXPECT_EQ(second.boardFrame.left(), 3683);
+}
+
+TEST(MainLayout, EverySizeGivesACoherentLayoutWithoutNegativeHeights)
+{
+    const QSize sizes[] = {
+        { 9885, 6900 },  // as designed
+        { 15000, 12000 }, // large
+        { 3000, 900 },   // panel lower than the section frame's margins
+        { 2000, 500 },   // lower than toolbar plus status bar
+        { 0, 0 },        // nothing left at all
+    };
+    for (const QSize& client : sizes) {
+        SCOPED_TRACE(testing::Message() << client.width() << "x" << client.height());
+        MainLayoutResult out = layoutMainWindow(designed(client), 90);
+        expectCoherent(out, client);
+        out = layoutMainWindow(after(out, client), 90);
+        expectCoherent(out, client);
+    }
+    const MainLayoutResult tiny = layoutMainWindow(designed({ 2000, 500 }), 90);
+    EXPECT_EQ(tiny.browser.height(), 0);
+    EXPECT_EQ(tiny.sectionFrame.height(), 0);
+}
+
+TEST(MainLayout, TwipsConvertAtTheLogicalResolution)
+{
+    EXPECT_EQ(twipsToPixels(1440, 96), 96);
+    EXPECT_EQ(twipsToPixels(9885, 96), 659);
+    EXPECT_EQ(twipsToPixels(330, 96), 22);
+    EXPECT_EQ(twipsToPixels(330, 120), 28); // 27.5 rounds up
+    EXPECT_EQ(twipsToPixels(45, 144), 5);   // 4.5 rounds up
+}

@@ -1,0 +1,351 @@
+#include "TestHttpServer.h"
+
+#include "app/PageIntegrationSink.h"
+#include "app/PageLoader.h"
+#include "app/WebEngineBrowser.h"
+#include "app/f_Show.h"
+#include "platform/BrowserShortcutFilter.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace nivaro;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+QVariant evaluate(QWebEngineView* view, const QString& script)
+{
+    QVariant result;
+    bool done = false;
+    view->page()->runJavaScript(script, [&](const QVariant& r) {
+        result = r;
+        done = true;
+    });
+    waitFor([&] { return done; });
+    return result;
+}
+
+struct RecordingSink final : PageIntegrationSink {
+    struct Call {
+        quint64 generation;
+        QString address;
+        QString markup;
+    };
+    QList<Call> calls;
+    void integrate(quint64 generation, const QString& address, const QString& markup) override
+    {
+        calls.append({ generation, address, markup });
+    }
+};
+
+// The window with the "Лес" guest-book boards pointing at `base`.
+std::unique_ptr<f_Show> startWindow(const QString& base)
+{
+    SiteTable sites = SiteTable::defaults();
+    EXPECT_TRUE(sites.setBaseAddress(SiteKind::GuestbookHost, base));
+    auto window = std::make_unique<f_Show>(std::move(sites));
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_TRUE(waitFor([&] { return !window->loader().Starting(); }));
+    return window;
+}
+
+QString serverBase(const TestHttpServer& server)
+{
+    return server.address();
+}
+
+} // namespace
+
+TEST(MainWindow, StartsWithTheOptionsPanelOnTheFirstSectionOverABlankPage)
+{
+    const auto window = startWindow(QStringLiteral("http://127.0.0.1:9/"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Нивара"));
+    EXPECT_TRUE(window->chkOptions->isChecked());
+    EXPECT_TRUE(window->picOptions->isVisible());
+    EXPECT_TRUE(window->optSection[0]->isChecked());
+    EXPECT_TRUE(window->optBoard[0]->isChecked());
+    EXPECT_EQ(window->optBoard[0]->text(), QStringLiteral("Лесоматериалы - Покупка"));
+    EXPECT_EQ(window->fr_URL->title(), QStringLiteral("Лес и деревообработка"));
+    int visible = 0;
+    for (QRadioButton* b : window->optBoard)
+        visible += b->isVisible() ? 1 : 0;
+    EXPECT_EQ(visible, 11);
+    EXPECT_EQ(window->Web->url(), QUrl(QStringLiteral("about:blank")));
+    EXPECT_FALSE(window->txtSplash->isVisible());
+    EXPECT_FALSE(window->lblProgress->isVisible());
+    EXPECT_FALSE(window->InputForm1->isVisible());
+    EXPECT_FALSE(window->loader().Loading());
+    EXPECT_FALSE(window->TMR->isActive());
+
+    // The overlays cover exactly the browser; the caption sits on the board frame.
+    EXPECT_EQ(window->picOptions->geometry(), window->Web->geometry());
+    EXPECT_EQ(window->txtSplash->geometry(), window->Web->geometry());
+    EXPECT_EQ(window->InputForm1->geometry(), window->Web->geometry());
+    EXPECT_EQ(window->lblCaption->geometry().bottom() + 1, window->fr_URL->geometry().top());
+    EXPECT_EQ(window->picToolbar->geometry().bottom() + 1, window->Web->geometry().top());
+    EXPECT_EQ(window->Web->geometry().bottom() + 1, window->picStatus->geometry().top());
+
+    const struct {
+        QToolButton* button;
+        const char16_t* tip;
+        bool checkable;
+    } tools[] = {
+        { window->chkOptions, u"Настройки", true },
+        { window->cmdOpen, u"Открыть объявления", false },
+        { window->cmdBack, u"Назад", false },
+        { window->cmdStop, u"Остановить загрузку", false },
+        { window->cmdFind, u"Искать на странице", false },
+        { window->cmdSelectAll, u"Выделить все", false },
+        { window->cmdCopy, u"Копировать выделенное в буфер", false },
+        { window->cmdWord, u"Открыть в Word", false },
+        { window->chkSubmit, u"Отправить новое объявление", true },
+        { window->cmdPrint, u"Печатать", false },
+        { window->cmdPage, u"Настройки страницы", false },
+        { window->cmdHelp, u"Помощь", false },
+        { window->cmdQuit, u"Выход", false },
+    };
+    int lastLeft = -1;
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.button->objectName().toStdString());
+        EXPECT_EQ(t.button->toolTip(), QString::fromUtf16(t.tip));
+        EXPECT_EQ(t.button->isCheckable(), t.checkable);
+        EXPECT_FALSE(t.button->icon().isNull());
+        EXPECT_TRUE(t.button->text().isEmpty() || t.button->toolButtonStyle() == Qt::ToolButtonIconOnly);
+        EXPECT_GT(t.button->x(), lastLeft);
+        lastLeft = t.button->x();
+    }
+}
+
+TEST(MainWindow, SectionsRefillTheSlotsAndKeepTheSelectedNumber)
+{
+    const auto window = startWindow(QStringLiteral("http://127.0.0.1:9/"));
+    // Slot 3 stays selected in the next section, under that section's caption.
+    window->optBoard[3]->click();
+    window->optSection[1]->click();
+    EXPECT_TRUE(window->optSection[1]->isChecked());
+    EXPECT_FALSE(window->optSection[0]->isChecked());
+    EXPECT_EQ(window->fr_URL->title(), QStringLiteral("Металлы"));
+    EXPECT_TRUE(window->optBoard[3]->isChecked());
+    EXPECT_FALSE(window->optBoard[0]->isChecked());
+    EXPECT_EQ(window->optBoard[3]->text(), QStringLiteral("Металл - Альфа-Интек"));
+    EXPECT_FALSE(window->optBoard[8]->isVisible());
+
+    // A slot that the section hides stays selected, and Open then does nothing.
+    window->optSection[0]->click();
+    window->optBoard[10]->click();
+    window->optSection[1]->click();
+    EXPECT_FALSE(window->optBoard[10]->isVisible());
+    EXPECT_TRUE(window->optBoard[10]->isChecked());
+    window->cmdOpen->click();
+    EXPECT_TRUE(window->chkOptions->isChecked());
+    EXPECT_TRUE(window->picOptions->isVisible());
+    QTest::qWait(200);
+    EXPECT_FALSE(window->loader().Loading());
+
+    // The last section uses every slot; going back restores the first exactly.
+    window->optSection[4]->click();
+    for (QRadioButton* b : window->optBoard)
+        EXPECT_TRUE(b->isVisible());
+    window->optSection[0]->click();
+    EXPECT_EQ(window->optBoard[10]->text(), QStringLiteral("Древесина сырье"));
+    EXPECT_FALSE(window->optBoard[11]->isVisible());
+    EXPECT_TRUE(window->optBoard[11]->text().isEmpty());
+}
+
+TEST(MainWindow, CheckBoxesShowAndHideTheOverlaysIndependently)
+{
+    const auto window = startWindow(QStringLiteral("http://127.0.0.1:9/"));
+    window->chkSubmit->click();
+    EXPECT_TRUE(window->InputForm1->isVisible());
+    EXPECT_TRUE(window->picOptions->isVisible());
+    window->chkOptions->click();
+    EXPECT_FALSE(window->picOptions->isVisible());
+    EXPECT_TRUE(window->InputForm1->isVisible());
+    window->chkSubmit->click();
+    EXPECT_FALSE(window->InputForm1->isVisible());
+    window->chkOptions->click();
+    EXPECT_TRUE(window->picOptions->isVisible());
+
+    // A resize keeps the overlays on the browser.
+    window->resize(900, 700);
+    EXPECT_TRUE(waitFor([&] { return window->Web->width() == 900; }));
+    EXPECT_EQ(window->picOptions->geometry(), window->Web->geometry());
+    EXPECT_EQ(window->InputForm1->geometry(), window->Web->geometry());
+    EXPECT_EQ(window->lblCaption->geometry().bottom() + 1, window->fr_URL->geometry().top());
+    // Too small for any browser height: laid out all the same.
+    window->resize(200, 30);
+    EXPECT_TRUE(waitFor([&] { return window->width() == 200; }));
+    EXPECT_EQ(window->Web->height(), 0);
+}
+
+TEST(MainWindow, OpensABoardWithTheWaitingNoticeAndProgressThenIntegratesIt)
+{
+    TestHttpServer server;
+    ASSERT_TRUE(server.listen());
+    server.page = "<html><head><title>Board</title></head><body><p id=\"ad\">"
+        + QByteArray(4000, 'x') + "</p></body></html>";
+    server.pauseMs = 800;
+    const auto window = startWindow(serverBase(server));
+
+    window->cmdOpen->click();
+    EXPECT_FALSE(window->chkOptions->isChecked());
+    EXPECT_FALSE(window->picOptions->isVisible());
+    EXPECT_TRUE(waitFor([&] { return window->txtSplash->isVisible(); }));
+    EXPECT_TRUE(window->lblProgress->isVisible());
+    EXPECT_TRUE(window->loader().Loading());
+    EXPECT_EQ(window->txtSplash->toPlainText(),
+              QStringLiteral("Подождите пожалуйста. Идет загрузка ..."));
+
+    EXPECT_TRUE(waitFor([&] { return !window->loader().Loading(); }));
+    EXPECT_FALSE(window->txtSplash->isVisible());
+    EXPECT_FALSE(window->lblProgress->isVisible());
+    EXPECT_FALSE(window->TMR->isActive());
+    EXPECT_TRUE(waitFor([&] { return window->loader().PageIntegrated(); }));
+    EXPECT_NE(window->loader().WIN(), 0u);
+    EXPECT_EQ(server.requests, 1);
+
+    // The rewritten body goes back to the page with its colours.
+    window->writeBody(window->loader().generation(), QStringLiteral("<p id=\"new\">Новое</p>"),
+                      { { QStringLiteral("bgcolor"), QStringLiteral("#ffffcc") } });
+    EXPECT_TRUE(waitFor([&] {
+        return evaluate(window->Web, QStringLiteral("document.body.innerHTML + '|' + "
+                                                    "document.body.getAttribute('bgcolor')"))
+                   .toString()
+            == QStringLiteral("<p id=\"new\">Новое</p>|#ffffcc");
+    }));
+    // For a load that is no longer current it is dropped.
+    window->writeBody(window->loader().generation() + 1, QStringLiteral("stale"), {});
+    QTest::qWait(200);
+    EXPECT_EQ(evaluate(window->Web, QStringLiteral("document.body.innerText")).toString(),
+              QStringLiteral("Новое"));
+}
+
+TEST(MainWindow, HandsTheWholeDocumentAndAddressToIntegration)
+{
+    TestHttpServer server;
+    ASSERT_TRUE(server.listen());
+    server.page = "<html><body><table><tr><td>объявление</td></tr></table></body></html>";
+    const auto window = startWindow(serverBase(server));
+    RecordingSink sink;
+    window->setIntegrationSink(&sink);
+    window->cmdOpen->click();
+    EXPECT_TRUE(waitFor([&] { return !sink.calls.isEmpty() && !window->loader().Loading(); }));
+    ASSERT_FALSE(sink.calls.isEmpty());
+    const RecordingSink::Call& call = sink.calls.last();
+    EXPECT_EQ(call.address, window->boards().SelectedBoardURL());
+    EXPECT_TRUE(call.markup.startsWith(QStringLiteral("<html>")));
+    EXPECT_TRUE(call.markup.contains(QStringLiteral("<td>объявление</td>")));
+    EXPECT_EQ(call.generation, window->loader().generation());
+    window->setIntegrationSink(nullptr);
+}
+
+TEST(MainWindow, AFailedLoadShowsTheProgramsErrorPageWhichIntegrationSees)
+{
+    // A port that nothing listens on.
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    const auto window
+        = startWindow(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort));
+    RecordingSink sink;
+    window->setIntegrationSink(&sink);
+    window->cmdOpen->click();
+    const auto sawErrorPage = [&] {
+        for (const RecordingSink::Call& c : sink.calls) {
+            if (c.markup.contains(QStringLiteral("The page cannot be displayed")))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitFor([&] { return sawErrorPage() && !window->loader().Loading(); }));
+    EXPECT_FALSE(window->txtSplash->isVisible());
+    window->setIntegrationSink(nullptr);
+}
+
+namespace {
+struct KeyRecorder : QWidget {
+    QList<int> keys;
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() != Qt::Key_Control)
+            keys << e->key();
+    }
+};
+} // namespace
+
+TEST(BrowserShortcutFilter, DisabledKeysNeverReachTheBrowserEnabledOnesAreAnnounced)
+{
+    KeyRecorder view;
+    auto* proxy = new KeyRecorder;
+    proxy->setParent(&view);
+    view.setFocusProxy(proxy);
+    BrowserShortcutFilter filter;
+    filter.setBlockUnlisted(false);
+    filter.setKey(78, BrowserShortcutFilter::ControlKeyCode, false);
+    filter.setKey(79, BrowserShortcutFilter::ControlKeyCode, false);
+    filter.setKey(70, BrowserShortcutFilter::ControlKeyCode, true);
+    filter.setActive(true);
+    filter.attach(&view);
+    QSignalSpy announced(&filter, &BrowserShortcutFilter::shortcutPressed);
+
+    for (Qt::Key key : { Qt::Key_N, Qt::Key_O, Qt::Key_F, Qt::Key_A, Qt::Key_C })
+        QTest::keyClick(proxy, key, Qt::ControlModifier);
+    QTest::keyClick(proxy, Qt::Key_N); // without Control: an ordinary key
+    EXPECT_EQ(proxy->keys, (QList<int> { Qt::Key_F, Qt::Key_A, Qt::Key_C, Qt::Key_N }));
+    ASSERT_EQ(announced.count(), 1);
+    EXPECT_EQ(announced[0][0].value<QKeySequence>(), QKeySequence(Qt::CTRL | Qt::Key_F));
+
+    // Switched off, the filter lets everything through.
+    filter.setActive(false);
+    QTest::keyClick(proxy, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(proxy->keys.last(), int(Qt::Key_O));
+}
+
+TEST(MainWindow, ControlFInTheBrowserAsksForFindAndControlASelectsThePage)
+{
+    TestHttpServer server;
+    ASSERT_TRUE(server.listen());
+    server.page = "<html><body><p>Текст страницы</p></body></html>";
+    const auto window = startWindow(serverBase(server));
+    window->cmdOpen->click();
+    ASSERT_TRUE(waitFor([&] { return !window->loader().Loading() && window->loader().PageIntegrated(); }));
+    QSignalSpy find(window.get(), &f_Show::findRequested);
+    QWidget* target = window->Web->focusProxy();
+    ASSERT_NE(target, nullptr);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(find.count(), 1);
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([&] {
+        return evaluate(window->Web, QStringLiteral("String(window.getSelection())"))
+            .toString()
+            .contains(QStringLiteral("Текст страницы"));
+    }, 5000));
+    // The find command gives the same hook.
+    window->cmdFind->click();
+    EXPECT_EQ(find.count(), 2);
+}

@@ -1,0 +1,412 @@
+#include "html/Document.h"
+#include "html/DomDocument.h"
+#include "html/LiveElementList.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+using namespace nivaro::html;
+
+namespace {
+
+std::unique_ptr<Document> parsed(QStringView markup)
+{
+    ParseResult result = Document::parse(markup);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_TRUE(result.document);
+    return std::move(result.document);
+}
+
+QString tags(ElementList& list)
+{
+    QStringList names;
+    for (int i = 0; i < list.length(); ++i)
+        names << list.item(i)->tagName();
+    return names.join(u' ');
+}
+
+Element* byId(Document& document, QStringView id)
+{
+    ElementList& all = document.all();
+    for (int i = 0; i < all.length(); ++i)
+        if (all.item(i)->attribute(u"id") == id)
+            return all.item(i);
+    return nullptr;
+}
+
+QString ids(ElementList& list)
+{
+    QStringList names;
+    for (int i = 0; i < list.length(); ++i)
+        names << list.item(i)->attribute(u"id").value_or(QStringLiteral("?"));
+    return names.join(u' ');
+}
+
+} // namespace
+
+TEST(Document, BuildsTheTreeABrowserBuilds)
+{
+    auto document = parsed(u"<title>t</title><p>one<table><tr><td>x</table><DIV class=a>b</div><svg><foreignObject/></svg>");
+    // Implied html, head, body and tbody; the table closes the paragraph.
+    EXPECT_EQ(tags(document->all()), u"HTML HEAD TITLE BODY P TABLE TBODY TR TD DIV svg foreignObject");
+    ASSERT_TRUE(document->body());
+    EXPECT_EQ(document->body()->tagName(), u"BODY");
+    EXPECT_EQ(tags(document->body()->all()), u"P TABLE TBODY TR TD DIV svg foreignObject");
+    EXPECT_EQ(document->all().item(100), nullptr);
+    EXPECT_EQ(document->all().item(-1), nullptr);
+}
+
+TEST(Document, FosterParentsMisplacedTableContent)
+{
+    auto document = parsed(u"<table><b>x</b><tr><td>1</td></tr></table>");
+    EXPECT_EQ(document->body()->innerHTML(), u"<b>x</b><table><tbody><tr><td>1</td></tr></tbody></table>");
+}
+
+TEST(Document, AddressAndColours)
+{
+    auto document = parsed(u"<body text=red bgcolor=#e1f2fd>x");
+    document->setAddress(QStringLiteral("http://board.example/cgi-bin/gb"));
+    EXPECT_EQ(document->address(), u"http://board.example/cgi-bin/gb");
+    EXPECT_EQ(document->fgColor(), u"red");
+    document->setFgColor(QStringLiteral("#000000"));
+    Element* body = document->body();
+    EXPECT_EQ(body->attribute(u"text"), u"#000000");
+    EXPECT_EQ(body->attribute(u"BGCOLOR"), u"#e1f2fd");
+    EXPECT_EQ(body->attribute(u"vlink"), std::nullopt);
+    body->setAttribute(u"vLink", QStringLiteral("#003333"));
+    body->setAttribute(u"background", QString());
+    EXPECT_EQ(body->attribute(u"vlink"), u"#003333");
+    // The colours survive a replacement of the body's content.
+    ASSERT_TRUE(body->setInnerHTML(u"new"));
+    EXPECT_EQ(body->attribute(u"text"), u"#000000");
+    EXPECT_EQ(document->outerHTML(),
+        u"<html><head></head><body text=#000000 bgcolor=#e1f2fd vlink=#003333 background=\"\">new</body></html>");
+}
+
+struct RowsCase {
+    const char* name;
+    const char16_t* markup;
+    const char16_t* rows; // ids of the outer table's rows, in order
+};
+
+class TableRows : public testing::TestWithParam<RowsCase> { };
+
+TEST_P(TableRows, InTheStandardsOrder)
+{
+    auto document = parsed(GetParam().markup);
+    Element* table = byId(*document, u"t");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(ids(table->rows()), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TableRows,
+    testing::Values(RowsCase { "ImpliedTbody", u"<table id=t><tr id=a><tr id=b></table>", u"a b" },
+        RowsCase { "HeadFirstFootLast",
+            u"<table id=t><tfoot><tr id=f></tfoot><tbody><tr id=b1></tbody><thead><tr id=h></thead>"
+            u"<tbody><tr id=b2></tbody></table>",
+            u"h b1 b2 f" },
+        RowsCase { "NestedTableRowsExcluded",
+            u"<table id=t><tr id=a><td><table><tr id=inner></table></td><tr id=b></table>", u"a b" },
+        RowsCase { "OnlyFirstTheadCountsFirst",
+            u"<table id=t><thead><tr id=h1></thead><thead><tr id=h2></thead><tr id=b></table>", u"h1 h2 b" },
+        RowsCase { "Empty", u"<table id=t></table>", u"" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TableRows, RowsOfADomBuiltTable)
+{
+    // Rows directly in the table (possible through the DOM, not the parser)
+    // stand between thead's and tfoot's rows in tree order.
+    auto document = parsed(u"<table id=t><tfoot><tr id=f></tfoot><tbody><tr id=b></tbody></table>");
+    Element* table = byId(*document, u"t");
+    auto& dom = static_cast<DomDocument&>(*document);
+    auto* tableNode = dynamic_cast<DomElement*>(table);
+    ASSERT_TRUE(tableNode);
+    DomElement* row = dom.createElement(dom.tagInfo(Namespace::Html, u"tr"));
+    row->setAttribute(u"id", QStringLiteral("direct"));
+    DomNode* holder = dom.createNode(NodeKind::Document);
+    holder->appendChild(row);
+    // Put it first: the footer still comes last.
+    DomNode* first = tableNode->firstChild;
+    first->detach();
+    dom.replaceChildren(tableNode, holder);
+    tableNode->appendChild(first);
+    EXPECT_EQ(ids(table->rows()), u"direct f");
+}
+
+struct DeleteCase {
+    const char* name;
+    int index;
+    bool ok;
+    const char16_t* left; // ids left
+};
+
+class DeleteRow : public testing::TestWithParam<DeleteCase> { };
+
+TEST_P(DeleteRow, ByTheStandardsIndexRules)
+{
+    auto document
+        = parsed(u"<table id=t><thead><tr id=h></thead><tbody><tr id=a><tr id=b></tbody><tfoot><tr id=f></table>");
+    Element* table = byId(*document, u"t");
+    EXPECT_EQ(table->deleteRow(GetParam().index), GetParam().ok);
+    EXPECT_EQ(ids(table->rows()), GetParam().left);
+    // Removed rows leave the document's list too.
+    EXPECT_EQ(document->all().length(), 11 - (GetParam().ok ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeleteRow,
+    testing::Values(DeleteCase { "First", 0, true, u"a b f" }, DeleteCase { "Middle", 2, true, u"h a f" },
+        DeleteCase { "MinusOneIsLastInRowsOrder", -1, true, u"h a b" }, DeleteCase { "Last", 3, true, u"h a b" },
+        DeleteCase { "PastTheEnd", 4, false, u"h a b f" }, DeleteCase { "BelowMinusOne", -2, false, u"h a b f" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class DeleteCell : public testing::TestWithParam<DeleteCase> { };
+
+TEST_P(DeleteCell, ByTheStandardsIndexRules)
+{
+    auto document = parsed(u"<table><tr id=r><td id=a><th id=b><td id=c></table>");
+    Element* row = byId(*document, u"r");
+    EXPECT_EQ(row->deleteCell(GetParam().index), GetParam().ok);
+    EXPECT_EQ(ids(row->cells()), GetParam().left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeleteCell,
+    testing::Values(DeleteCase { "First", 0, true, u"b c" }, DeleteCase { "HeaderCellCounts", 1, true, u"a c" },
+        DeleteCase { "MinusOneIsLast", -1, true, u"a b" }, DeleteCase { "PastTheEnd", 3, false, u"a b c" },
+        DeleteCase { "BelowMinusOne", -2, false, u"a b c" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DeleteRowAndCell, EmptyTablesAndOtherElements)
+{
+    auto document = parsed(u"<table id=t></table><div id=d></div><table><tr id=r></tr></table>");
+    Element* table = byId(*document, u"t");
+    EXPECT_FALSE(table->deleteRow(0));
+    // -1 on no rows does nothing and is no error.
+    EXPECT_TRUE(table->deleteRow(-1));
+    EXPECT_FALSE(byId(*document, u"r")->deleteCell(0));
+    EXPECT_TRUE(byId(*document, u"r")->deleteCell(-1));
+    Element* div = byId(*document, u"d");
+    EXPECT_FALSE(div->deleteRow(0));
+    EXPECT_FALSE(div->deleteCell(-1));
+    EXPECT_EQ(div->rows().length(), 0);
+    EXPECT_EQ(div->cells().item(0), nullptr);
+}
+
+TEST(LiveLists, RemovedElementsLeaveEveryListAtOnce)
+{
+    auto document = parsed(u"<div id=outer><table id=t><tr id=a><td><b id=ab></b></td></tr><tr id=b></tr></table>"
+                           u"<p id=after></p></div>");
+    ElementList& all = document->all();
+    Element* outer = byId(*document, u"outer");
+    ElementList& outerAll = outer->all();
+    Element* table = byId(*document, u"t");
+    ElementList& rows = table->rows();
+    ElementList& tableAll = table->all();
+    EXPECT_EQ(tags(outerAll), u"TABLE TBODY TR TD B TR P");
+    EXPECT_EQ(rows.length(), 2);
+    Element* rowA = rows.item(0);
+    ElementList& rowAAll = rowA->all();
+    EXPECT_EQ(tags(rowAAll), u"TD B");
+
+    ASSERT_TRUE(table->deleteRow(0));
+    EXPECT_EQ(tags(outerAll), u"TABLE TBODY TR P");
+    EXPECT_EQ(tags(tableAll), u"TBODY TR");
+    EXPECT_EQ(ids(rows), u"b");
+    EXPECT_EQ(byId(*document, u"ab"), nullptr);
+    EXPECT_EQ(tags(all), u"HTML HEAD BODY DIV TABLE TBODY TR P");
+    // The removed row is still a usable element, with its own content intact.
+    EXPECT_EQ(rowA->tagName(), u"TR");
+    EXPECT_EQ(tags(rowAAll), u"TD B");
+    EXPECT_EQ(rowA->innerHTML(), u"<td><b id=ab></b></td>");
+
+    // Replacing content: the old content leaves, the new one enters in place.
+    ASSERT_TRUE(outer->setInnerHTML(u"<i>1</i><u>2</u>"));
+    EXPECT_EQ(tags(all), u"HTML HEAD BODY DIV I U");
+    EXPECT_EQ(tags(outerAll), u"I U");
+    EXPECT_EQ(tags(tableAll), u"TBODY TR");
+    outer->setInnerText(u"a\nb");
+    EXPECT_EQ(tags(all), u"HTML HEAD BODY DIV BR");
+}
+
+TEST(LiveLists, AWalkGoesOnWithTheElementsThatFollow)
+{
+    auto document = parsed(u"<table><tr><td>1</td></tr><tr><td>2</td></tr></table><p></p><table><tr><td>3</table>"
+                           u"<hr>");
+    ElementList& all = document->all();
+    QStringList seen;
+    for (int i = 0; i < all.length(); ++i) {
+        Element* element = all.item(i);
+        seen << element->tagName();
+        if (element->tagName() == u"TABLE") {
+            ASSERT_TRUE(element->deleteRow(0));
+        }
+    }
+    EXPECT_EQ(seen.join(u' '), u"HTML HEAD BODY TABLE TBODY TR TD P TABLE TBODY HR");
+}
+
+TEST(LiveLists, CachesUntilTheTreeChanges)
+{
+    auto document = parsed(u"<div id=d><table id=t><tr><td>1</td></tr><tr><td>2</td></tr></table></div><p>x</p>");
+    auto& all = static_cast<LiveElementList&>(document->all());
+    for (int i = 0; i < all.length(); ++i)
+        all.item(i)->setAttribute(u"bgcolor", QStringLiteral("white")); // attributes do not invalidate
+    EXPECT_EQ(all.rebuildCount(), 1);
+    // Removals are followed in place, with no rebuild.
+    ASSERT_TRUE(byId(*document, u"t")->deleteRow(0));
+    EXPECT_EQ(all.length(), 9);
+    ASSERT_TRUE(byId(*document, u"d")->setInnerHTML(u"<b></b>"));
+    EXPECT_EQ(tags(all), u"HTML HEAD BODY DIV B P");
+    EXPECT_EQ(all.rebuildCount(), 1);
+}
+
+struct SerializeCase {
+    const char* name;
+    const char16_t* body; // markup parsed as a whole document
+    const char16_t* standard;
+    const char16_t* unquoted;
+};
+
+class Serialize : public testing::TestWithParam<SerializeCase> { };
+
+TEST_P(Serialize, BodyInnerHtml)
+{
+    auto document = parsed(GetParam().body);
+    EXPECT_EQ(document->body()->innerHTML(AttributeStyle::Standard), GetParam().standard);
+    EXPECT_EQ(document->body()->innerHTML(), GetParam().unquoted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Serialize,
+    testing::Values(
+        SerializeCase { "TextEscaping", u"a&amp;b &lt;c&gt; &quot;d&quot;&nbsp;e", u"a&amp;b &lt;c&gt; \"d\"&nbsp;e",
+            u"a&amp;b &lt;c&gt; \"d\"&nbsp;e" },
+        SerializeCase { "AttributeEscaping", u"<a title='&lt;&amp;&quot;&nbsp;&gt;'>x</a>",
+            u"<a title=\"<&amp;&quot;&nbsp;>\">x</a>", u"<a title=\"<&amp;&quot;&nbsp;>\">x</a>" },
+        SerializeCase { "UnquotedWhereTheBrowserControlWas",
+            u"<a name=\"write\" href='a.b-c_d:e#f'></a><table bgcolor=\"#e1f2fd\" width=\"100%\" title=''></table>",
+            u"<a name=\"write\" href=\"a.b-c_d:e#f\"></a><table bgcolor=\"#e1f2fd\" width=\"100%\" title=\"\"></table>",
+            u"<a name=write href=a.b-c_d:e#f></a><table bgcolor=#e1f2fd width=\"100%\" title=\"\"></table>" },
+        SerializeCase { "NonAsciiValuesAreQuoted", u"<p title=\u0436></p>", u"<p title=\"\u0436\"></p>",
+            u"<p title=\"\u0436\"></p>" },
+        SerializeCase { "VoidElements", u"<br><hr size=1><img src=x.gif><input><wbr>x</br>",
+            u"<br><hr size=\"1\"><img src=\"x.gif\"><input><wbr>x<br>", u"<br><hr size=1><img src=x.gif><input><wbr>x<br>" },
+        SerializeCase { "RawTextElements", u"x<script>if (a < b && c) {}</script><style>a>b{}</style><xmp><&></xmp>",
+            u"x<script>if (a < b && c) {}</script><style>a>b{}</style><xmp><&></xmp>",
+            u"x<script>if (a < b && c) {}</script><style>a>b{}</style><xmp><&></xmp>" },
+        SerializeCase { "EscapableRawTextIsEscaped", u"<textarea><b>&amp;</textarea>",
+            u"<textarea>&lt;b&gt;&amp;</textarea>", u"<textarea>&lt;b&gt;&amp;</textarea>" },
+        SerializeCase { "LeadingNewlineOfPre", u"<pre>\n\nx</pre><listing>\n\ny</listing><pre>z</pre>",
+            u"<pre>\n\nx</pre><listing>\n\ny</listing><pre>z</pre>",
+            u"<pre>\n\nx</pre><listing>\n\ny</listing><pre>z</pre>" },
+        SerializeCase { "Comments", u"x<!-- a -- b -->", u"x<!-- a -- b -->", u"x<!-- a -- b -->" },
+        SerializeCase { "SvgNamesKeepTheirCase", u"<svg viewBox='0 0 1 1'><foreignObject></foreignObject></svg>",
+            u"<svg viewBox=\"0 0 1 1\"><foreignObject></foreignObject></svg>",
+            u"<svg viewBox=\"0 0 1 1\"><foreignObject></foreignObject></svg>" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Serialize, WholeDocumentWithDoctype)
+{
+    auto document = parsed(u"<!DOCTYPE html><!--c--><p>x");
+    EXPECT_EQ(document->outerHTML(), u"<!DOCTYPE html><!--c--><html><head></head><body><p>x</p></body></html>");
+}
+
+struct InnerHtmlCase {
+    const char* name;
+    const char16_t* document;
+    const char16_t* written; // into the element with id "x"
+    const char16_t* read; // the element's innerHTML afterwards
+};
+
+class SetInnerHtml : public testing::TestWithParam<InnerHtmlCase> { };
+
+TEST_P(SetInnerHtml, ParsesInTheElementsContext)
+{
+    auto document = parsed(GetParam().document);
+    Element* element = byId(*document, u"x");
+    ASSERT_TRUE(element);
+    ASSERT_TRUE(element->setInnerHTML(GetParam().written));
+    EXPECT_EQ(element->innerHTML(AttributeStyle::Standard), GetParam().read);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SetInnerHtml,
+    testing::Values(InnerHtmlCase { "CellIntoARow", u"<table><tr id=x><td>old</table>", u"<td>x", u"<td>x</td>" },
+        InnerHtmlCase { "RowIntoATable", u"<table id=x></table>", u"<tr><td>1", u"<tbody><tr><td>1</td></tr></tbody>" },
+        InnerHtmlCase { "RowIntoATbody", u"<table><tbody id=x></table>", u"<tr><td>1", u"<tr><td>1</td></tr>" },
+        InnerHtmlCase { "CellIntoADivIsDropped", u"<div id=x></div>", u"<td>x", u"x" },
+        InnerHtmlCase { "NbspWithoutSemicolon", u"<div id=x></div>", u"a&nbspb", u"a&nbsp;b" },
+        InnerHtmlCase { "TitleContextIsText", u"<title id=x></title>", u"<b>", u"&lt;b&gt;" },
+        InnerHtmlCase { "UnclosedTags", u"<div id=x></div>", u"<b><i>x", u"<b><i>x</i></b>" },
+        InnerHtmlCase { "Empty", u"<div id=x>y</div>", u"", u"" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SetInnerHtml, VoidElementsTakeNoMarkup)
+{
+    auto document = parsed(u"<br id=x>");
+    Element* br = byId(*document, u"x");
+    EXPECT_FALSE(br->setInnerHTML(u"x"));
+    EXPECT_EQ(document->body()->innerHTML(), u"<br id=x>");
+}
+
+TEST(SetInnerText, TextNodesAndLineBreaks)
+{
+    auto document = parsed(u"<div id=x><b>old</b></div>");
+    Element* div = byId(*document, u"x");
+    div->setInnerText(u"a<b>&\r\nc\rd\n");
+    EXPECT_EQ(div->innerHTML(), u"a&lt;b&gt;&amp;<br>c<br>d<br>");
+    div->setInnerText(u"");
+    EXPECT_EQ(div->innerHTML(), u"");
+}
+
+TEST(BadInput, DeepNestingIsNoStackProblem)
+{
+    // Spans, as nested divs take the parser quadratic time (see the benchmark).
+    QString markup;
+    for (int i = 0; i < 100000; ++i)
+        markup += u"<span>";
+    markup += u"x";
+    auto document = parsed(markup);
+    EXPECT_EQ(document->all().length(), 100000 + 3);
+    const QString inner = document->body()->innerHTML();
+    EXPECT_EQ(inner.size(), 100000 * 13 + 1);
+    ASSERT_TRUE(document->body()->setInnerHTML(markup));
+    EXPECT_EQ(document->body()->all().length(), 100000);
+}
+
+TEST(BadInput, NulsSurrogatesAndUnclosedTags)
+{
+    QString markup = QStringLiteral("<p a=\"");
+    markup += QChar(0xD800); // a lone surrogate
+    markup += u"\"><b";
+    markup += QChar(0);
+    markup += u">x";
+    markup += QChar(0);
+    markup += u"y<table><tr><td";
+    auto document = parsed(markup);
+    ASSERT_TRUE(document->body());
+    // A NUL in text is dropped, in a tag name it becomes U+FFFD; the surrogate
+    // arrives as U+FFFD.
+    EXPECT_EQ(document->body()->innerHTML(AttributeStyle::Standard),
+        QStringLiteral("<p a=\"\uFFFD\"><b\uFFFD>xy<table><tbody><tr></tr></tbody></table></b\uFFFD></p>"));
+}
+
+TEST(BadInput, AHugeAttribute)
+{
+    QString markup = QStringLiteral("<p title=\"");
+    markup += QString(50 * 1024 * 1024, u'a');
+    markup += u"\">x";
+    auto document = parsed(markup);
+    Element* p = document->body()->all().item(0);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->attribute(u"title").value_or(QString()).size(), 50 * 1024 * 1024);
+    EXPECT_EQ(document->body()->innerHTML().size(), 50 * 1024 * 1024 + 15);
+}
+
+TEST(BadInput, HostileMarkupMeetsTheTimeLimit)
+{
+    // Deeply nested unclosed tables take gumbo quadratic time.
+    QString markup;
+    for (int i = 0; i < 200000; ++i)
+        markup += u"<table>";
+    ParseResult result = Document::parse(markup, ParseOptions { std::chrono::milliseconds(20) });
+    EXPECT_TRUE(result.timedOut);
+    EXPECT_FALSE(result.document);
+}
