@@ -63,6 +63,22 @@ bool isWellFormedAddress(const QString& address)
     return url.isValid() && !url.scheme().isEmpty();
 }
 
+// The output is UTF-8 whatever the page was saved in; its meta tags say so.
+void declareUtf8(html::Document& document)
+{
+    html::ElementList& elements = document.all();
+    for (int i = 0; i < elements.length(); ++i) {
+        html::Element* meta = elements.item(i);
+        if (!meta || meta->tagName() != u"META")
+            continue;
+        if (meta->attribute(u"charset"))
+            meta->setAttribute(u"charset", QStringLiteral("utf-8"));
+        const std::optional<QString> equiv = meta->attribute(u"http-equiv");
+        if (equiv && equiv->compare(u"content-type", Qt::CaseInsensitive) == 0)
+            meta->setAttribute(u"content", QStringLiteral("text/html; charset=utf-8"));
+    }
+}
+
 [[nodiscard]] bool readPage(const QString& path, QByteArray* bytes, QString* error)
 {
     QFile file;
@@ -181,6 +197,7 @@ int main(int argc, char** argv)
         printError(QStringLiteral("the page is the browser's error page (%1); left as it is")
                        .arg(host.splashText()));
 
+    declareUtf8(document);
     printOut(document.outerHTML(html::AttributeStyle::Unquoted));
     return 0;
 }
