@@ -57,7 +57,8 @@ void integrateGenerated(benchmark::State& state, SiteKind kind, int tenthsOfMB)
         html::ParseResult parsed = html::Document::parse(markup);
         parsed.document->setAddress(address);
         QuietHost host;
-        PageIntegration integration(host, SiteTable::defaults());
+        // As the window runs it: the result goes to the shown page, not into the model.
+        PageIntegration integration(host, SiteTable::defaults(), PageIntegration::BodyWrite::ResultOnly);
         state.ResumeTiming();
         const auto start = Clock::now();
         const IntegrationOutcome outcome = integration.IntegratePage(*parsed.document);

@@ -39,9 +39,10 @@ private:
 
 } // namespace
 
-PageIntegration::PageIntegration(IntegrationHost& host, SiteTable sites)
+PageIntegration::PageIntegration(IntegrationHost& host, SiteTable sites, BodyWrite bodyWrite)
     : m_host(host)
     , m_sites(std::move(sites))
+    , m_bodyWrite(bodyWrite)
 {
 }
 
@@ -95,7 +96,8 @@ IntegrationOutcome PageIntegration::IntegratePage(html::Document& document, cons
     // 6. The first kind in the integration order whose prefix the address holds.
     outcome.kind = m_sites.recognise(address);
     if (outcome.kind) {
-        RuleContext context(document, markup, m_host, m_sites);
+        RuleContext context(document, markup, m_host, m_sites,
+                            m_bodyWrite == BodyWrite::IntoDocument);
         applyRule(*outcome.kind, context);
         outcome.status = Status::Rewritten;
         outcome.bodyMarkup = context.writtenMarkup();

@@ -14,7 +14,13 @@ namespace nivaro {
 // call runs at a time, and a page is rewritten at most once per load.
 class PageIntegration {
 public:
-    PageIntegration(IntegrationHost& host, SiteTable sites);
+    // Whether the new body markup is also parsed into the document's body.
+    // The window writes the result to the shown page itself and has no use
+    // for the model afterwards, so it spares the interface thread that parse.
+    enum class BodyWrite { IntoDocument, ResultOnly };
+
+    PageIntegration(IntegrationHost& host, SiteTable sites,
+                    BodyWrite bodyWrite = BodyWrite::IntoDocument);
 
     // `markup` is the body's inner markup as handed over by page loading; the
     // rule works on `document`, the model of the same page, and writes the new
@@ -34,6 +40,7 @@ public:
 private:
     IntegrationHost& m_host;
     SiteTable m_sites;
+    BodyWrite m_bodyWrite;
     bool m_busy = false;
 };
 

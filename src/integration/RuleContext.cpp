@@ -5,12 +5,13 @@
 namespace nivaro {
 
 RuleContext::RuleContext(html::Document& document, QStringView pageMarkup, IntegrationHost& host,
-                         const SiteTable& sites)
+                         const SiteTable& sites, bool writeIntoDocument)
     : newMarkup(pageMarkup.toString())
     , m_document(document)
     , m_pageMarkup(pageMarkup)
     , m_host(host)
     , m_sites(sites)
+    , m_writeIntoDocument(writeIntoDocument)
 {
 }
 
@@ -65,7 +66,9 @@ std::optional<QString> RuleContext::bodyMarkup() const
 void RuleContext::writeBody(const QString& markup)
 {
     html::Element* body = m_document.body();
-    if (!body || !body->setInnerHTML(markup))
+    if (!body)
+        return;
+    if (m_writeIntoDocument && !body->setInnerHTML(markup))
         return;
     m_written = markup;
 }

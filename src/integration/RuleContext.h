@@ -19,8 +19,9 @@ namespace nivaro {
 
 class RuleContext {
 public:
+    // With `writeIntoDocument` false, writeBody only records the markup.
     RuleContext(html::Document& document, QStringView pageMarkup, IntegrationHost& host,
-                const SiteTable& sites);
+                const SiteTable& sites, bool writeIntoDocument = true);
 
     html::Document& document() { return m_document; }
     // The document's list of all its elements.
@@ -64,6 +65,7 @@ private:
     QStringView m_pageMarkup;
     IntegrationHost& m_host;
     const SiteTable& m_sites;
+    bool m_writeIntoDocument;
     std::optional<QString> m_written;
     QList<BodyAttribute> m_bodyAttributes;
 };

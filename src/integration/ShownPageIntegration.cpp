@@ -19,7 +19,7 @@ ShownPageIntegration::ShownPageIntegration(PageLoader& loader, const BoardSelect
     : QObject(parent)
     , m_loader(loader)
     , m_boards(boards)
-    , m_integration(*this, std::move(sites))
+    , m_integration(*this, std::move(sites), PageIntegration::BodyWrite::ResultOnly)
     , m_writer(std::move(writer))
 {
 }

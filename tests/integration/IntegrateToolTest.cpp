@@ -44,9 +44,8 @@ TEST(IntegrateTool, RewritesASavedPageWithTheGivenCaption)
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.startsWith(QStringLiteral("<!DOCTYPE html><html>")));
     EXPECT_TRUE(run.out.contains(QStringLiteral("<body bgcolor=#669999 text=#000000 background=\"\" vlink=#003333 alink=#003333>")
-                                 + caption(QStringLiteral("Древесина сырье"))
-                                 // The document as parsed again after the rewrite: attributes in its own style.
-                                 + QStringLiteral("<table width=\"85%\" border=0 cellspacing=0 cellpadding=0 align=center bgcolor=white>")));
+                                 + caption(QStringLiteral("Древесина сырье")) + WhiteOpen));
+    EXPECT_TRUE(run.out.endsWith(QStringLiteral("</table></body></html>")));
     EXPECT_TRUE(run.out.contains(QStringLiteral("Иван Петров")));
     EXPECT_FALSE(run.out.contains(QStringLiteral("Бесплатные гостевые книги")));
 }

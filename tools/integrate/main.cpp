@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QUrl>
+#include <QUuid>
 
 #include <cstdio>
 
@@ -191,13 +192,31 @@ int main(int argc, char** argv)
     document.setAddress(address);
 
     ToolHost host(parser.value(captionOption));
-    PageIntegration integration(host, sites);
-    (void)integration.IntegratePage(document);
+    PageIntegration integration(host, sites, PageIntegration::BodyWrite::ResultOnly);
+    const IntegrationOutcome outcome = integration.IntegratePage(document);
     if (host.loadFailed())
         printError(QStringLiteral("the page is the browser's error page (%1); left as it is")
                        .arg(host.splashText()));
 
     declareUtf8(document);
-    printOut(document.outerHTML(html::AttributeStyle::Unquoted));
+    // The body is printed as the rule wrote it, which is what the window
+    // writes to the shown page; the rest of the document as the model holds it.
+    html::Element* body = document.body();
+    if (!outcome.bodyMarkup || !body) {
+        printOut(document.outerHTML(html::AttributeStyle::Unquoted));
+        return 0;
+    }
+    // A text that occurs nowhere else in the document marks the body's place.
+    const QString placeholder = QUuid::createUuid().toString(QUuid::Id128);
+    body->setInnerText(placeholder);
+    const QString whole = document.outerHTML(html::AttributeStyle::Unquoted);
+    const qsizetype at = whole.indexOf(placeholder);
+    if (at < 0) {
+        printError(QStringLiteral("the rewritten body could not be placed in the document"));
+        return 1;
+    }
+    printOut(whole.first(at));
+    printOut(*outcome.bodyMarkup);
+    printOut(whole.sliced(at + placeholder.size()));
     return 0;
 }
