@@ -7,11 +7,13 @@ namespace nivaro::rules {
 
 namespace {
 
-// Assigns the result of a step that may fail; a failed step leaves `target` as it was.
-void assignIfDone(QString& target, std::optional<QString> result)
+// The new markup becomes the tail of the page markup from `p`; when that
+// step fails, the new markup keeps what it held.
+void tailOfPage(RuleContext& context, qsizetype p)
 {
-    if (result)
-        target = std::move(*result);
+    QString tail = context.pageMarkup();
+    if (text::keepTailFrom(tail, p))
+        context.newMarkup = std::move(tail);
 }
 
 void writeWithCaptionAndAnchor(RuleContext& context)
@@ -26,16 +28,16 @@ void writeWithCaptionAndAnchor(RuleContext& context)
 
 void guestbookHost(RuleContext& context)
 {
-    const QStringView page = context.pageMarkup();
+    const QString& page = context.pageMarkup();
 
     // 1. From the first named anchor on; without one (position 0) the step
     //    fails and the whole page stays.
     const qsizetype p = text::findFirst(page, u"<a name=");
-    assignIfDone(context.newMarkup, text::tailFrom(page, p));
+    tailOfPage(context, p);
 
     // 2. Up to the anchor of the writing form; without it (length -1) nothing is cut.
     const qsizetype q = text::findFirst(context.newMarkup, u"<a name=write");
-    assignIfDone(context.newMarkup, text::headOf(context.newMarkup, q - 1));
+    (void)text::keepHeadOf(context.newMarkup, q - 1);
 
     // 3. The site keeps sending after the list; stop it, and let the events
     //    that are waiting run (a nested IntegratePage returns at once).
@@ -50,16 +52,16 @@ void guestbookHost(RuleContext& context)
 
 void webForum(RuleContext& context)
 {
-    const QStringView page = context.pageMarkup();
+    const QString& page = context.pageMarkup();
 
     // 1. After the first rule line and the one character after it; without a
     //    rule line (position 0) only the first four characters go.
     const qsizetype p = text::findFirst(page, u"<HR>");
-    assignIfDone(context.newMarkup, text::tailFrom(page, p + 5));
+    tailOfPage(context, p + 5);
 
     // 2. Up to the last bold-font closing and the two characters after it.
     const qsizetype q = text::findLast(context.newMarkup, u"</B></FONT>");
-    assignIfDone(context.newMarkup, text::headOf(context.newMarkup, q + 12));
+    (void)text::keepHeadOf(context.newMarkup, q + 12);
 
     // 3. Full-width tables narrowed, white and centred. Only a quoted width
     //    matches: "100%" followed by a double quote.
@@ -76,20 +78,20 @@ void webForum(RuleContext& context)
 
 void companyBbs(RuleContext& context)
 {
-    const QStringView page = context.pageMarkup();
+    const QString& page = context.pageMarkup();
 
     // 1. After the first rule line.
     qsizetype p = text::findFirst(page, u"<HR>");
-    assignIfDone(context.newMarkup, text::tailFrom(page, p + 5));
+    tailOfPage(context, p + 5);
 
     // 2. After the second rule line.
     p = text::findFirst(context.newMarkup, u"<HR>");
-    assignIfDone(context.newMarkup, text::tailFrom(context.newMarkup, p + 5));
+    (void)text::keepTailFrom(context.newMarkup, p + 5);
 
     // 3. The last rule line and all after it dropped; with none left (length
     //    -1) nothing is cut.
     const qsizetype q = text::findLast(context.newMarkup, u"<HR>");
-    assignIfDone(context.newMarkup, text::headOf(context.newMarkup, q - 1));
+    (void)text::keepHeadOf(context.newMarkup, q - 1);
 
     // 4.
     context.newMarkup = text::replaceAll(std::move(context.newMarkup), u"98%\"",
@@ -101,7 +103,7 @@ void companyBbs(RuleContext& context)
     // 6. Up to the last centring closing and the two characters after it.
     const qsizetype r = text::findLast(context.newMarkup, u"</CENTER>");
     if (r > 0)
-        assignIfDone(context.newMarkup, text::headOf(context.newMarkup, r + 10));
+        (void)text::keepHeadOf(context.newMarkup, r + 10);
 
     // 7.
     context.setLinkColours();

@@ -4,9 +4,9 @@
 
 namespace nivaro {
 
-RuleContext::RuleContext(html::Document& document, QStringView pageMarkup, IntegrationHost& host,
+RuleContext::RuleContext(html::Document& document, const QString& pageMarkup, IntegrationHost& host,
                          const SiteTable& sites, bool writeIntoDocument)
-    : newMarkup(pageMarkup.toString())
+    : newMarkup(pageMarkup)
     , m_document(document)
     , m_pageMarkup(pageMarkup)
     , m_host(host)

@@ -20,17 +20,17 @@ namespace nivaro {
 class RuleContext {
 public:
     // With `writeIntoDocument` false, writeBody only records the markup.
-    RuleContext(html::Document& document, QStringView pageMarkup, IntegrationHost& host,
+    RuleContext(html::Document& document, const QString& pageMarkup, IntegrationHost& host,
                 const SiteTable& sites, bool writeIntoDocument = true);
 
     html::Document& document() { return m_document; }
     // The document's list of all its elements.
     html::ElementList& elements() { return m_document.all(); }
-    QStringView pageMarkup() const { return m_pageMarkup; }
+    const QString& pageMarkup() const { return m_pageMarkup; }
     IntegrationHost& host() { return m_host; }
     const SiteTable& sites() const { return m_sites; }
 
-    // Starts as a copy of the page markup.
+    // Starts as a copy of the page markup (shared until changed).
     QString newMarkup;
 
     // Read from the catalogue at the moment of the call.
@@ -62,7 +62,7 @@ private:
     void setBodyAttribute(const QString& name, const QString& value);
 
     html::Document& m_document;
-    QStringView m_pageMarkup;
+    const QString m_pageMarkup;
     IntegrationHost& m_host;
     const SiteTable& m_sites;
     bool m_writeIntoDocument;

@@ -14,20 +14,20 @@ qsizetype findLast(QStringView text, QStringView pattern)
     return text.lastIndexOf(pattern, text.size() - pattern.size(), Qt::CaseInsensitive) + 1;
 }
 
-std::optional<QString> tailFrom(QStringView text, qsizetype p)
+bool keepTailFrom(QString& text, qsizetype p)
 {
     if (p < 1)
-        return std::nullopt;
-    if (p > text.size())
-        return QString();
-    return text.sliced(p - 1).toString();
+        return false;
+    text.remove(0, qMin(p - 1, text.size()));
+    return true;
 }
 
-std::optional<QString> headOf(QStringView text, qsizetype k)
+bool keepHeadOf(QString& text, qsizetype k)
 {
     if (k < 0)
-        return std::nullopt;
-    return text.first(qMin(k, text.size())).toString();
+        return false;
+    text.truncate(k);
+    return true;
 }
 
 QString replaceAll(QString text, QStringView pattern, QStringView replacement)

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringView>
 
-#include <optional>
 
 namespace nivaro::text {
 
@@ -16,12 +15,13 @@ namespace nivaro::text {
 qsizetype findFirst(QStringView text, QStringView pattern);
 // Position of the last occurrence of `pattern`, 0 when there is none.
 qsizetype findLast(QStringView text, QStringView pattern);
-// The characters from position `p` to the end; empty when `p` is past the end.
-// Fails when `p` is below 1.
-[[nodiscard]] std::optional<QString> tailFrom(QStringView text, qsizetype p);
-// The first `k` characters; the whole text when `k` is at least its length.
-// Fails when `k` is negative.
-[[nodiscard]] std::optional<QString> headOf(QStringView text, qsizetype k);
+// Tail from p: leaves in `text` the characters from position `p` to the end,
+// none when `p` is past the end. Fails, and leaves `text` as it is, when `p`
+// is below 1.
+[[nodiscard]] bool keepTailFrom(QString& text, qsizetype p);
+// Head of k: leaves in `text` its first `k` characters, all of them when `k`
+// is at least its length. Fails, and leaves `text` as it is, when `k` is negative.
+[[nodiscard]] bool keepHeadOf(QString& text, qsizetype k);
 // Every occurrence of `pattern` replaced, left to right.
 QString replaceAll(QString text, QStringView pattern, QStringView replacement);
 

@@ -27,20 +27,28 @@ TEST(TextOperations, FindFirstAndLastCountFromOneIgnoringCase)
 
 TEST(TextOperations, TailAndHeadFailOnlyBelowTheirRange)
 {
-    const QString text = QStringLiteral("abcdef");
-    EXPECT_EQ(text::tailFrom(text, 1), text);
-    EXPECT_EQ(text::tailFrom(text, 3), QStringLiteral("cdef"));
-    EXPECT_EQ(text::tailFrom(text, 6), QStringLiteral("f"));
-    EXPECT_EQ(text::tailFrom(text, 7), QString());
-    EXPECT_EQ(text::tailFrom(text, 100), QString());
-    EXPECT_EQ(text::tailFrom(text, 0), std::nullopt);
-    EXPECT_EQ(text::tailFrom(text, -4), std::nullopt);
-
-    EXPECT_EQ(text::headOf(text, 0), QString());
-    EXPECT_EQ(text::headOf(text, 2), QStringLiteral("ab"));
-    EXPECT_EQ(text::headOf(text, 6), text);
-    EXPECT_EQ(text::headOf(text, 12), text);
-    EXPECT_EQ(text::headOf(text, -1), std::nullopt);
+    const struct {
+        qsizetype at;
+        bool done;
+        const char16_t* tail;
+        const char16_t* head;
+    } rows[] = {
+        { 1, true, u"abcdef", u"a" },
+        { 3, true, u"cdef", u"abc" },
+        { 6, true, u"f", u"abcdef" },
+        { 7, true, u"", u"abcdef" },
+        { 100, true, u"", u"abcdef" },
+        { 0, true, u"abcdef", u"" },     // a head of 0 is empty; a tail from 0 fails
+        { -1, false, u"abcdef", u"abcdef" },
+    };
+    for (const auto& row : rows) {
+        QString tail = QStringLiteral("abcdef");
+        QString head = tail;
+        EXPECT_EQ(text::keepTailFrom(tail, row.at), row.done && row.at >= 1) << row.at;
+        EXPECT_EQ(text::keepHeadOf(head, row.at), row.done) << row.at;
+        EXPECT_EQ(tail, QStringView(row.tail).toString()) << row.at;
+        EXPECT_EQ(head, QStringView(row.head).toString()) << row.at;
+    }
 }
 
 TEST(TextOperations, ReplaceAllIgnoresCaseLeftToRight)
