@@ -1,14 +1,13 @@
 #include "app/InputFormFactory.h"
 
-#include <QWidget>
+#include "composer/InputForm.h"
 
 namespace nivaro {
 
-QWidget* createInputForm(QWidget* parent)
+InputForm* createInputForm(QWidget* parent, BoardSelection& boards, UserMessages& messages)
 {
-    // Until the composer control exists, an empty panel holds its place.
-    auto* form = new QWidget(parent);
-    form->setAutoFillBackground(true);
+    auto* form = new InputForm(boards, messages, parent);
+    form->hide();
     return form;
 }
 

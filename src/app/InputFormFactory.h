@@ -4,8 +4,12 @@ class QWidget;
 
 namespace nivaro {
 
+class BoardSelection;
+class InputForm;
+class UserMessages;
+
 // Makes the main window's one composer instance, hidden, as a child of
 // `parent`. The one place that names the composer's class.
-QWidget* createInputForm(QWidget* parent);
+InputForm* createInputForm(QWidget* parent, BoardSelection& boards, UserMessages& messages);
 
 } // namespace nivaro

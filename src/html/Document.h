@@ -36,7 +36,10 @@ enum class AttributeStyle {
 
 struct ParseOptions {
     // Parsing gives up (ParseResult::timedOut) once this much time has passed;
-    // zero means no limit.
+    // zero means no limit. The caller's wait ends within a few hundred tokens'
+    // work of the limit: the parser runs on an allocator of ours that checks
+    // the clock and abandons the parse. The same limit holds for each later
+    // setInnerHTML on the document.
     std::chrono::milliseconds timeLimit { 0 };
 };
 
@@ -70,7 +73,9 @@ public:
     virtual QString innerHTML(AttributeStyle style = AttributeStyle::Unquoted) const = 0;
     // Replaces the children by `markup` parsed as a fragment in this element's
     // context (a "<td>x" written into a row gives a cell). Returns false, and
-    // changes nothing, when the element cannot take markup (a void element).
+    // changes nothing, when the element cannot take markup (a void element),
+    // or when parsing the markup takes longer than the time limit the
+    // document was parsed with.
     [[nodiscard]] virtual bool setInnerHTML(QStringView markup) = 0;
     // Replaces the children by one text node; line breaks become <br>.
     virtual void setInnerText(QStringView text) = 0;

@@ -209,12 +209,12 @@ struct Probe {
     FileStamp stamp;
 };
 
-Probe probe(const QString& path)
+Probe probe(const QByteArray& nativePath)
 {
     Probe result;
 #if defined(Q_OS_UNIX)
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+    if (::stat(nativePath.constData(), &st) != 0) {
         result.state = (errno == ENOENT || errno == ENOTDIR) ? FileState::Missing
                                                               : FileState::Unreadable;
         return result;
@@ -228,7 +228,7 @@ Probe probe(const QString& path)
                      qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
                      qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec };
 #else
-    const QFileInfo info(path); // no inode here: size and times only
+    const QFileInfo info(QFile::decodeName(nativePath)); // no inode here: size and times only
     if (!info.exists()) {
         result.state = FileState::Missing;
         return result;
@@ -265,26 +265,38 @@ struct Loaded {
     std::shared_ptr<const Profile> profile;
 };
 
+// Whether a read may take the last look at the file for its own.
+enum class Look { MayShare, Fresh };
+
 class Cache {
 public:
     QMutex mutex;
 
     // The file as it is now: missing, unreadable, or its parse.
-    Loaded load(const QString& path)
+    Loaded load(const QString& path, Look look)
     {
-        // 1. Look at the file.
-        const Probe before = probe(path);
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point now = Clock::now();
+        const auto kept = m_entries.find(path);
+        const bool haveEntry = kept != m_entries.end();
+        // 1. A read right after the last look at this file shares that look.
+        if (haveEntry && look == Look::MayShare && now - kept->lookedAt < SharedLookInterval)
+            return { FileState::Present, kept->profile };
+        // 2. Look at the file.
+        const QByteArray nativePath = haveEntry ? kept->nativePath : QFile::encodeName(path);
+        const Probe before = probe(nativePath);
         if (before.state != FileState::Present) {
             m_entries.remove(path);
             return { before.state, emptyProfile() };
         }
-        // 2. A parse of a file with the same identity is reused, unless its
+        // 3. A parse of a file with the same identity is reused, unless its
         //    time stamp is too recent to vouch for its bytes.
-        const auto kept = m_entries.constFind(path);
-        const bool haveKept = kept != m_entries.cend() && kept->stamp == before.stamp;
-        if (haveKept && !kept->recent)
+        const bool sameFile = haveEntry && kept->stamp == before.stamp;
+        if (sameFile && !kept->recent) {
+            kept->lookedAt = now;
             return { FileState::Present, kept->profile };
-        // 3. Read the bytes.
+        }
+        // 4. Read the bytes.
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             m_entries.remove(path);
@@ -296,25 +308,25 @@ public:
             return { FileState::Unreadable, emptyProfile() };
         }
         file.close();
-        // 4. The same bytes as the kept parse: keep it; otherwise parse them.
+        // 5. The same bytes as the kept parse: keep it; otherwise parse them.
         std::shared_ptr<const Profile> profile;
-        if (haveKept && kept->profile->bytes == bytes) {
+        if (sameFile && kept->profile->bytes == bytes) {
             profile = kept->profile;
         } else {
             profile = std::make_shared<const Profile>(parse(std::move(bytes)));
             ++m_parseCount;
         }
-        // 5. Remember the parse under the identity the file has after the
+        // 6. Remember the parse under the identity the file has after the
         //    read; a change during the read makes the next read compare again.
-        const Probe after = probe(path);
-        if (after.state == FileState::Present) {
-            if (m_entries.size() >= MaxEntries && !m_entries.contains(path))
-                m_entries.clear();
-            const bool recent = !(after.stamp == before.stamp) || isRecent(after.stamp.modifiedNs);
-            m_entries.insert(path, { after.stamp, recent, profile });
-        } else {
+        const Probe after = probe(nativePath);
+        if (after.state != FileState::Present) {
             m_entries.remove(path);
+            return { FileState::Present, profile };
         }
+        if (m_entries.size() >= MaxEntries && !haveEntry)
+            m_entries.clear();
+        const bool recent = !(after.stamp == before.stamp) || isRecent(after.stamp.modifiedNs);
+        m_entries.insert(path, { nativePath, after.stamp, recent, now, profile });
         return { FileState::Present, profile };
     }
 
@@ -324,8 +336,10 @@ public:
 
 private:
     struct Entry {
+        QByteArray nativePath;
         FileStamp stamp;
         bool recent = true;
+        std::chrono::steady_clock::time_point lookedAt;
         std::shared_ptr<const Profile> profile;
     };
     static constexpr qsizetype MaxEntries = 16;
@@ -388,7 +402,7 @@ WriteResult apply(const QString& path, const Edit& edit)
     QMutexLocker lock(&files.mutex);
     // 1. Read the file as it is now; a file that is there but cannot be read
     //    is never replaced.
-    const Loaded current = files.load(path);
+    const Loaded current = files.load(path, Look::Fresh);
     if (current.state == FileState::Unreadable)
         return WriteResult::FileNotWritten;
     // 2. Work out the new contents; nothing to change, nothing written.
@@ -440,7 +454,7 @@ QString readString(const QString& section, const QString& key, const QString& de
     // 2. The file as it is now.
     Cache& files = cache();
     QMutexLocker lock(&files.mutex);
-    const Loaded file = files.load(filePath);
+    const Loaded file = files.load(filePath, Look::MayShare);
     // 3. The first section of that name, the first key of that name in it.
     const Section* in = file.profile->section(section);
     const Line* line = in ? file.profile->key(*in, key) : nullptr;
@@ -468,7 +482,7 @@ SectionBuffer readSection(const QString& section, qsizetype bufferSize, const QS
     if (!trimBlanks(QStringView(section)).isEmpty()) {
         Cache& files = cache();
         QMutexLocker lock(&files.mutex);
-        const Loaded file = files.load(filePath);
+        const Loaded file = files.load(filePath, Look::MayShare);
         if (const Section* in = file.profile->section(section)) {
             for (qsizetype i = in->header + 1; i < in->end; ++i) {
                 const Line& line = file.profile->lines[i];

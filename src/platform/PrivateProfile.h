@@ -28,11 +28,17 @@
 //   for every read and write, the later one is never seen.
 //
 // Every read sees the file as it is now: every earlier write, through any
-// caller, and every change by another program. Underneath, the parse of a file
-// is kept and reused while the file's identity (device, inode, size, change and
-// modification times to the nanosecond) stays the same; while the modification
-// time is too recent to tell a second change within the same clock tick, the
-// bytes are read again and compared before the parse is reused.
+// caller, and every change by another program made at least SharedLookInterval
+// before the read. Underneath, the parse of a file is kept and reused while the
+// file's identity (device, inode, size, change and modification times to the
+// nanosecond) stays the same; while the modification time is too recent to
+// tell a second change within the same clock tick, the bytes are read again
+// and compared before the parse is reused. A look at the identity is a system
+// call, which costs more than the read of a kept value (about 2 us against
+// well under 1 us on a virtual machine): reads that follow the last look at a
+// file within SharedLookInterval share it, so that a burst of reads (the
+// archive loaded value by value) looks once every SharedLookInterval. A write
+// always looks afresh, so it never works on contents older than the file's.
 //
 // Every write replaces the file as a whole through a temporary file beside it,
 // renamed over it: a write that fails (read-only file or folder, missing
@@ -47,7 +53,12 @@
 #include <QString>
 #include <QStringView>
 
+#include <chrono>
+
 namespace nivaro::PrivateProfile {
+
+// Reads within this time of the last look at a file's identity share it.
+inline constexpr std::chrono::microseconds SharedLookInterval { 100 };
 
 enum class WriteResult {
     // The file holds the change (or already held it and was left alone).

@@ -402,11 +402,20 @@ TEST(BadInput, AHugeAttribute)
 
 TEST(BadInput, HostileMarkupMeetsTheTimeLimit)
 {
-    // Deeply nested unclosed tables take gumbo quadratic time.
+    // Nested divs take the parser quadratic time: many seconds unbounded.
     QString markup;
-    for (int i = 0; i < 200000; ++i)
-        markup += u"<table>";
+    for (int i = 0; i < 100000; ++i)
+        markup += u"<div>";
     ParseResult result = Document::parse(markup, ParseOptions { std::chrono::milliseconds(20) });
     EXPECT_TRUE(result.timedOut);
     EXPECT_FALSE(result.document);
+
+    // The document's limit holds for inner markup written later, which then
+    // changes nothing.
+    ParseResult small = Document::parse(u"<p id=x>old</p>", ParseOptions { std::chrono::milliseconds(20) });
+    ASSERT_TRUE(small.document);
+    Element* p = byId(*small.document, u"x");
+    EXPECT_FALSE(p->setInnerHTML(markup));
+    EXPECT_EQ(p->innerHTML(), u"old");
+    EXPECT_EQ(small.document->all().length(), 4);
 }

@@ -8,7 +8,11 @@
 #include <QString>
 #include <QStringEncoder>
 
+#include "platform/PrivateProfile.h"
+
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include <unistd.h>
 
@@ -22,12 +26,21 @@ inline QByteArray readBytes(const QString& path)
     return file.readAll();
 }
 
+// Reads made after a change by another program see it once this has passed.
+inline void waitPastSharedLook()
+{
+    std::this_thread::sleep_for(2 * nivaro::PrivateProfile::SharedLookInterval);
+}
+
 // Writes in place, as another program would (no temporary file, same inode).
 inline void writeBytes(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    waitPastSharedLook();
 }
 
 // The Windows-1251 bytes of a text.

@@ -49,6 +49,8 @@ protected:
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+        f.close();
+        waitPastSharedLook();
     }
 
     QTemporaryDir dir;
@@ -224,10 +226,12 @@ TEST_F(PrivateProfileTest, AChangeByAnotherProgramIsSeen)
     setModified(other, old.addSecs(1));
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QFile::rename(other, path));
+    waitPastSharedLook();
     EXPECT_EQ(readK(), QStringLiteral("6"));
 
     // Removed.
     ASSERT_TRUE(QFile::remove(path));
+    waitPastSharedLook();
     EXPECT_EQ(readK(), QStringLiteral("<default>"));
 }
 

@@ -1,0 +1,172 @@
+// The ad archive at realistic and large sizes: reading every value of every
+// ad, as the composer's start does, and saving one value.
+
+#include "platform/PrivateProfile.h"
+#include "storage/cINI.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+
+using namespace nivaro;
+
+namespace {
+
+const char* const AdKeys[] = { "Date", "Section", "Name", "City", "Address",
+                               "Phone", "Fax", "E-Mail", "WWW", "Message" };
+
+QString archiveKey(int number)
+{
+    const QDateTime first(QDate(2003, 2, 1), QTime(10, 0, 0));
+    return first.addSecs(number).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
+
+// An archive of that many ads as the program writes it: the numbered list in
+// "ARCHIVE", then one section per ad with its ten keys, Cyrillic values.
+QByteArray archiveBytes(int ads)
+{
+    const QString sections[] = { QStringLiteral("Лес"), QStringLiteral("Металл"),
+                                 QStringLiteral("Строительство"), QStringLiteral("Нефтепродукты"),
+                                 QStringLiteral("Оборудование") };
+    const QString message = QStringLiteral(
+        "Продаём пиломатериалы хвойных пород: доска обрезная и необрезная, брус, брусок, "
+        "вагонка, блок-хаус, половая доска. Сушка в камерах, антисептирование. Доставка "
+        "собственным транспортом по области, отгрузка в вагоны. Цены договорные, скидки "
+        "постоянным покупателям. Звоните!");
+    QString text = QStringLiteral("[ARCHIVE]\r\n");
+    for (int n = 1; n <= ads; ++n)
+        text += QStringLiteral("%1=%2\r\n").arg(n).arg(archiveKey(n));
+    for (int n = 1; n <= ads; ++n) {
+        const QString key = archiveKey(n);
+        text += u'[' + key + QStringLiteral("]\r\n");
+        text += QStringLiteral("Date=") + key + QStringLiteral("\r\n");
+        text += QStringLiteral("Section=") + sections[n % 5] + QStringLiteral("\r\n");
+        text += QStringLiteral("Name=ООО \"Лесторг-%1\"\r\n").arg(n);
+        text += QStringLiteral("City=Екатеринбург\r\n");
+        text += QStringLiteral("Address=ул. Заводская, д. %1, офис %2\r\n").arg(n % 200).arg(n % 37);
+        text += QStringLiteral("Phone=(343) 2%1\r\n").arg(n, 6, 10, QChar(u'0'));
+        text += QStringLiteral("Fax=(343) 3%1\r\n").arg(n, 6, 10, QChar(u'0'));
+        text += QStringLiteral("E-Mail=sales%1@lestorg.example\r\n").arg(n);
+        text += QStringLiteral("WWW=http://lestorg%1.example/\r\n").arg(n);
+        text += QStringLiteral("Message=") + message + QStringLiteral("\r\n");
+    }
+    QStringEncoder encoder("windows-1251");
+    return encoder.encode(text);
+}
+
+// One archive file per size, written once, dated an hour back as an archive
+// from an earlier run is.
+class Archives {
+public:
+    QString path(int ads)
+    {
+        auto it = m_paths.find(ads);
+        if (it != m_paths.end())
+            return it->second;
+        const QString file = m_dir.filePath(QStringLiteral("Messages-%1.ini").arg(ads));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(archiveBytes(ads)) < 0)
+            qFatal("cannot write %s", qPrintable(file));
+        out.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+        return m_paths[ads] = file;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::map<int, QString> m_paths;
+};
+
+Archives& archives()
+{
+    static Archives instance;
+    return instance;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Every value of every ad read key by key, as the archive is loaded, against
+// one read and parse of the whole file. The iteration time is the walk; the
+// counter "ratio" is walk time over parse time.
+void BM_ReadEveryValue(benchmark::State& state)
+{
+    const int ads = int(state.range(0));
+    cINI ini;
+    ini.setFilePath(archives().path(ads));
+    const QString archive = QStringLiteral("ARCHIVE");
+    double parseSeconds = 0;
+    double walkSeconds = 0;
+    qsizetype characters = 0;
+    for (auto _ : state) {
+        // One read and parse of the file: nothing kept, one value asked for.
+        PrivateProfile::clearCacheForTests();
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ini.GetVal(archive, QStringLiteral("1")));
+        parseSeconds += secondsSince(start);
+
+        // The walk, from nothing kept: the list, then each ad's ten keys.
+        PrivateProfile::clearCacheForTests();
+        start = std::chrono::steady_clock::now();
+        for (int n = 1; n <= ads; ++n) {
+            const QString key = ini.GetVal(archive, QString::number(n));
+            for (const char* name : AdKeys)
+                characters += ini.GetVal(key, QLatin1String(name)).size();
+        }
+        const double walk = secondsSince(start);
+        walkSeconds += walk;
+        state.SetIterationTime(walk);
+    }
+    benchmark::DoNotOptimize(characters);
+    const double iterations = double(state.iterations());
+    state.counters["values"] = double(ads) * 11;
+    state.counters["parse_ms"] = parseSeconds / iterations * 1e3;
+    state.counters["walk_ms"] = walkSeconds / iterations * 1e3;
+    state.counters["ns_per_value"] = walkSeconds / iterations / (double(ads) * 11) * 1e9;
+    state.counters["ratio"] = walkSeconds / parseSeconds;
+}
+BENCHMARK(BM_ReadEveryValue)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One save of one value into an archive of that many ads: the whole file is
+// read, changed in one line and written anew, so the time grows with the file.
+void BM_CreateSection(benchmark::State& state)
+{
+    const int ads = int(state.range(0));
+    cINI ini;
+    ini.setFilePath(archives().path(ads));
+    const QString key = archiveKey(ads / 2);
+    int round = 0;
+    for (auto _ : state) {
+        const bool written = ini.CreateSection(key, QStringLiteral("Phone"),
+                                               QStringLiteral("(343) 4%1").arg(++round % 1000000, 6, 10, QChar(u'0')));
+        if (!written)
+            state.SkipWithError("the write failed");
+    }
+    state.counters["file_MB"] = double(QFile(ini.FilePath()).size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_CreateSection)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+// One value read from an archive whose parse is kept: the cost of a read
+// itself, a look at the file's identity included.
+void BM_GetValKept(benchmark::State& state)
+{
+    cINI ini;
+    ini.setFilePath(archives().path(1000));
+    const QString key = archiveKey(500);
+    const QString name = QStringLiteral("Message");
+    benchmark::DoNotOptimize(ini.GetVal(key, name));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ini.GetVal(key, name));
+}
+BENCHMARK(BM_GetValKept);
+} // namespace

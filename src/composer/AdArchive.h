@@ -1,0 +1,100 @@
+#pragma once
+
+#include "composer/AdFields.h"
+#include "storage/cINI.h"
+#include "storage/cObjav.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace nivaro {
+
+class IniSnapshot;
+
+// The archive of written ads: the file "Messages.ini" (Windows-1251 INI) and
+// its picture in memory. Section "ARCHIVE" numbers the ads ("1" = key, "2" =
+// key, ... up to the first empty number); each ad has a section named by its
+// archive key, the date and time text of its first save.
+//
+// Beyond the plain layout the archive keeps every ad's entry safe:
+// - the number of a new ad is the first free number in the file at the
+//   moment of saving, found under a lock file beside the archive, so two
+//   running copies of the program never take the same number;
+// - a new key that is already taken (two ads saved within one second, or a
+//   key another copy wrote) gets " (2)", " (3)" ... appended;
+// - an ad saved again keeps the number the file gives its key, whatever
+//   gaps a hand-edited file has, and two numbers naming one key load once;
+// - values are read and written whole, however long;
+// - an ad that the file's code page cannot hold is refused before anything
+//   is written.
+class AdArchive {
+public:
+    using Clock = std::function<QDateTime()>;
+
+    static constexpr const char* FileName = "Messages.ini";
+
+    explicit AdArchive(Clock clock = {}, QLocale locale = QLocale::system());
+
+    // "Messages.ini" in the program's folder when that folder can be written,
+    // otherwise in the user's data folder (created when needed).
+    static QString defaultFilePath();
+
+    // Binds the file and fills the archive from it; a missing or empty list
+    // is started with the entry "1" = "".
+    void LoadArchive(const QString& filePath);
+
+    const cINI& ArchiveFile() const { return m_file; }
+    QString filePath() const { return m_file.FilePath(); }
+
+    // The records in the order of their archive numbers.
+    const QList<cObjav>& records() const { return m_records; }
+    const cObjav* find(const QString& key) const;
+
+    // The list entries, the highest number at the top.
+    QStringList listEntries() const;
+    // "key = section caption".
+    static QString listEntry(const cObjav& record);
+    // The key of a list entry: its text before the first "=", trimmed.
+    static QString keyOfEntry(const QString& entry);
+
+    struct SaveResult {
+        enum class Status {
+            Saved,      // in the file and in memory
+            MemoryOnly, // the file could not be written; kept for this run
+            Unstorable, // a character the file cannot hold; nothing changed
+            Busy,       // another copy holds the archive; nothing changed
+        };
+        Status status = Status::Saved;
+        QString key;     // the ad's archive key (for Saved and MemoryOnly)
+        QString entry;   // its list entry
+        int number = 0;  // its archive number in the file (0 when not written)
+        QString message; // for Unstorable and Busy: what to tell the user
+    };
+
+    // Saves the ad now in the fields; `currentKey` empty makes a new ad.
+    // The caller has checked the fields.
+    [[nodiscard]] SaveResult SaveAd(const AdFields& ad, const QString& currentKey,
+                                    const QString& sectionCaption);
+
+    // The key text for a first save at `when`: the regional short date, a
+    // blank, and hours, minutes and seconds.
+    static QString archiveKeyText(const QDateTime& when, const QLocale& locale);
+
+private:
+    QString freeKey(const IniSnapshot& file, const QString& wanted) const;
+    QStringList numberedKeys(const IniSnapshot& file) const;
+
+    Clock m_clock;
+    QLocale m_locale;
+    cINI m_file;
+    QList<cObjav> m_records;
+    QHash<QString, qsizetype> m_index; // case-folded key -> position in m_records (case-folded)
+};
+
+} // namespace nivaro

@@ -1,0 +1,42 @@
+#include "composer/AdFields.h"
+
+namespace nivaro {
+
+QString AdFields::readField(const QString& text)
+{
+    return text.trimmed();
+}
+
+QString AdFields::readDescription(const QString& text)
+{
+    QString joined = text;
+    joined.remove(QStringLiteral("\r\n"));
+    joined.remove(u'\n');
+    joined.remove(u'\r');
+    return joined.trimmed();
+}
+
+QString CheckAd(const AdFields& ad, AdCheck check)
+{
+    // 1. Name.
+    if (ad.name.isEmpty())
+        return QStringLiteral("Необходимо ввести Имя!");
+    // 2. City: at least two characters.
+    if (ad.city.size() < 2)
+        return QStringLiteral("Необходимо ввести Город!");
+    // 3. E-mail present.
+    if (ad.email.isEmpty())
+        return QStringLiteral("Необходимо ввести E-Mail!");
+    // 4. E-mail form: an "@", a "." and at least six characters, wherever they stand.
+    if (!ad.email.contains(u'@') || ad.email.size() < 6 || !ad.email.contains(u'.'))
+        return QStringLiteral("Необходимо ввести правильный E-Mail!");
+    // 5. Phone, for sending only: at least six characters of any kind.
+    if (check == AdCheck::Submit && ad.phone.size() < 6)
+        return QStringLiteral("Необходимо ввести правильный телефон!");
+    // 6. Ad text: at least six characters.
+    if (ad.desc.size() < 6)
+        return QStringLiteral("Объявление должно быть не менее 6 символов!");
+    return {};
+}
+
+} // namespace nivaro

@@ -1,0 +1,515 @@
+#include "composer/InputForm.h"
+
+#include "catalogue/BoardSelection.h"
+#include "composer/BoardCodepages.h"
+#include "composer/ScrollArrangement.h"
+#include "composer/SendDialog.h"
+#include "platform/Settings.h"
+#include "platform/UserMessages.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QSettings>
+#include <QShowEvent>
+
+namespace nivaro {
+
+namespace {
+
+const QString SettingsGroup = QStringLiteral("InputForm");
+const QString DefaultWWW = QStringLiteral("http://");
+const char* const TagProperty = "tag";
+const QString NoScroll = QStringLiteral("noscroll");
+
+const QColor ControlBack(0, 192, 192);
+const QColor Navy(0, 0, 128);
+const QColor RequiredRed(192, 0, 0);
+const QColor SaveLoadBack(255, 192, 192);
+
+void setBackground(QWidget* widget, const QColor& colour, QPalette::ColorRole role = QPalette::Window)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QFont sansSerif(double points)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    return font;
+}
+
+// The persisted fields: the name each is kept under and its default.
+struct PersistedField {
+    const char* name;
+    const char* defaultValue;
+};
+constexpr PersistedField Persisted[] = {
+    { "ObjName", "" }, { "ObjCity", "" }, { "ObjAddress", "" }, { "ObjPhone", "" },
+    { "ObjFax", "" },  { "ObjEMail", "" }, { "ObjWWW", "http://" }, { "ObjDesc", "" },
+};
+
+} // namespace
+
+InputForm::InputForm(BoardSelection& boards, UserMessages& messages, QWidget* parent,
+                     const QString& archivePath)
+    : QWidget(parent)
+    , m_boards(boards)
+    , m_messages(messages)
+{
+    setObjectName(QStringLiteral("Nivaro.InputForm"));
+    buildControls();
+    setTabOrderChain();
+    resize(twips(9765), twips(6180));
+
+    // The archive is read once, now.
+    m_archive.LoadArchive(archivePath);
+    const QStringList entries = m_archive.listEntries();
+    if (!entries.isEmpty()) {
+        cmbMsg->clear();
+        cmbMsg->addItems(entries);
+        cmbMsg->setCurrentIndex(0);
+    }
+    const QString where = QStringLiteral("Архив объявлений: %1").arg(m_archive.filePath());
+    cmbMsg->setToolTip(where);
+    cmdSave->setToolTip(where);
+    cmdLoad->setToolTip(where);
+
+    restoreProperties();
+}
+
+InputForm::~InputForm() = default;
+
+SendDialog* InputForm::sendDialog() const
+{
+    return m_sendDialog;
+}
+
+int InputForm::twips(int value) const
+{
+    return qRound(value * logicalDpiX() / 1440.0);
+}
+
+void InputForm::buildControls()
+{
+    setBackground(this, ControlBack);
+    const QFont plainFont = QApplication::font();
+    const QFont buttonFont = sansSerif(9.75);
+
+    auto place = [this](QWidget* w, int left, int top, int width, int height) {
+        w->setGeometry(twips(left), twips(top), twips(width), twips(height));
+    };
+    auto makeFrame = [&](const QString& objectName, const QString& caption) {
+        auto* frame = new QGroupBox(caption, this);
+        frame->setObjectName(objectName);
+        frame->setFont(sansSerif(12));
+        QPalette palette = frame->palette();
+        palette.setColor(QPalette::WindowText, Navy);
+        frame->setPalette(palette);
+        return frame;
+    };
+    auto makeLine = [&](QWidget* parent, int x1, int y1, int x2, int y2) {
+        auto* line = new QFrame(parent);
+        line->setFrameShape(QFrame::NoFrame);
+        setBackground(line, Navy);
+        const int thick = 2;
+        if (y1 == y2)
+            line->setGeometry(twips(x1), twips(y1), twips(x2 - x1), thick);
+        else
+            line->setGeometry(twips(x1), twips(y1), thick, twips(y2 - y1));
+    };
+    auto makeButton = [&](QWidget* parent, const QString& caption, int left, int top, int width,
+                          int height, const QColor* back) {
+        auto* button = new QPushButton(caption, parent);
+        button->setFont(buttonFont);
+        if (back) {
+            QPalette palette = button->palette();
+            palette.setColor(QPalette::Button, *back);
+            button->setPalette(palette);
+        }
+        place(button, left, top, width, height);
+        return button;
+    };
+
+    // Frames.
+    frInput = makeFrame(QStringLiteral("frInput"), QStringLiteral("Форма ввода"));
+    place(frInput, 180, 180, 5640, 5820);
+    Frame1 = makeFrame(QStringLiteral("Frame1"), QStringLiteral("Разместить на"));
+    place(Frame1, 5940, 180, 3660, 5820);
+
+    // Fields with their labels; required ones in red.
+    struct FieldRow {
+        QLineEdit** edit;
+        const char* objectName;
+        int top;
+        const char16_t* caption;
+        bool required;
+    };
+    const FieldRow rows[] = {
+        { &txtName, "txtName", 360, u"Имя:", true },
+        { &txtCity, "txtCity", 765, u"Город:", true },
+        { &txtAddress, "txtAddress", 1170, u"Адрес:", false },
+        { &txtPhone, "txtPhone", 1575, u"Телефон:", true },
+        { &txtFax, "txtFax", 1980, u"Факс:", false },
+        { &txtEmail, "txtEmail", 2385, u"E-Mail:", true },
+        { &txtWWW, "txtWWW", 2790, u"Web:", false },
+        { nullptr, "txtMessage", 3195, u"Объявление:", true },
+    };
+    for (int i = 0; i < 8; ++i) {
+        const FieldRow& row = rows[i];
+        auto* label = new QLabel(QString::fromUtf16(row.caption), frInput);
+        label->setFont(plainFont);
+        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        if (row.required) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, RequiredRed);
+            label->setPalette(palette);
+        }
+        place(label, 90, row.top + 45, 1140, 285);
+        labels[i] = label;
+        if (row.edit) {
+            auto* edit = new QLineEdit(frInput);
+            edit->setObjectName(QString::fromLatin1(row.objectName));
+            edit->setFont(plainFont);
+            place(edit, 1350, row.top, 4155, 330);
+            *row.edit = edit;
+        }
+    }
+    txtMessage = new QPlainTextEdit(frInput);
+    txtMessage->setObjectName(QStringLiteral("txtMessage"));
+    txtMessage->setFont(plainFont);
+    txtMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtMessage->setTabChangesFocus(true);
+    place(txtMessage, 1350, 3195, 4155, 1410);
+    txtWWW->setText(DefaultWWW);
+
+    // Commands and the archive list.
+    cmdSave = makeButton(frInput, QStringLiteral("Сохранить"), 90, 4815, 1230, 420, &SaveLoadBack);
+    cmdSubmit = makeButton(frInput, QStringLiteral("Отправить"), 1665, 4770, 1680, 420, &ControlBack);
+    cmdReset = makeButton(frInput, QStringLiteral("Очистить"), 3600, 4770, 1680, 420, nullptr);
+    cmdLoad = makeButton(frInput, QStringLiteral("Загрузить"), 90, 5310, 1230, 420, &SaveLoadBack);
+    cmbMsg = new QComboBox(frInput);
+    cmbMsg->setEditable(false);
+    cmbMsg->setFont(plainFont);
+    cmbMsg->move(twips(1440), twips(5355));
+    cmbMsg->resize(twips(4110), cmbMsg->sizeHint().height());
+    makeLine(frInput, 90, 4680, 5535, 4680);
+    makeLine(frInput, 1440, 4680, 1440, 5265);
+    makeLine(frInput, 1440, 5265, 5535, 5265);
+
+    // The board checklist.
+    constexpr int tops[12] = { 360, 695, 1030, 1365, 1700, 2035, 2370, 2705, 3040, 3375, 3710, 4050 };
+    for (int i = 0; i < 12; ++i) {
+        auto* box = new QCheckBox(Frame1);
+        box->setObjectName(QStringLiteral("chkURL%1").arg(i));
+        box->setFont(plainFont);
+        place(box, 135, tops[i], 3435, 330);
+        chkURL[i] = box;
+    }
+    makeLine(Frame1, 90, 4680, 3555, 4680);
+    cmdSelect = makeButton(Frame1, QStringLiteral("Отметить все"), 90, 4815, 1680, 420, nullptr);
+    cmdUnselect = makeButton(Frame1, QStringLiteral("Очистить"), 1890, 4815, 1680, 420, nullptr);
+
+    // The scroll parts, which never scroll themselves.
+    hbarWindow = new QScrollBar(Qt::Horizontal, this);
+    hbarWindow->setProperty(TagProperty, NoScroll);
+    hbarWindow->resize(twips(4000), twips(255));
+    vbarWindow = new QScrollBar(Qt::Vertical, this);
+    vbarWindow->setProperty(TagProperty, NoScroll);
+    vbarWindow->resize(twips(255), twips(4000));
+    picCorner = new QWidget(this);
+    picCorner->setProperty(TagProperty, NoScroll);
+    setBackground(picCorner, ControlBack);
+    for (QScrollBar* bar : { hbarWindow, vbarWindow }) {
+        bar->setMinimum(0);
+        bar->setMaximum(0);
+        bar->setSingleStep(twips(300));
+        bar->setTracking(true); // a drag moves the frames as it goes
+        bar->hide();
+        connect(bar, &QScrollBar::valueChanged, this, &InputForm::ScrollContents);
+    }
+    picCorner->hide();
+
+    connect(cmdSubmit, &QPushButton::clicked, this, &InputForm::SubmitAd);
+    connect(cmdSave, &QPushButton::clicked, this, &InputForm::SaveAd);
+    connect(cmdLoad, &QPushButton::clicked, this, &InputForm::LoadAd);
+    connect(cmdReset, &QPushButton::clicked, this, &InputForm::ResetFields);
+    connect(cmdSelect, &QPushButton::clicked, this, &InputForm::SelectAll);
+    connect(cmdUnselect, &QPushButton::clicked, this, &InputForm::UnselectAll);
+}
+
+void InputForm::setTabOrderChain()
+{
+    QList<QWidget*> order { txtName, txtCity, txtAddress, txtPhone, txtFax, txtEmail,
+                            txtWWW, txtMessage, cmdSave, cmdSubmit, cmdReset };
+    for (QCheckBox* box : chkURL)
+        order.append(box);
+    order << cmdSelect << cmdUnselect << cmdLoad << cmbMsg;
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+}
+
+// ---- fields ----
+
+QString InputForm::ObjName() const { return AdFields::readField(txtName->text()); }
+QString InputForm::ObjCity() const { return AdFields::readField(txtCity->text()); }
+QString InputForm::ObjAddress() const { return AdFields::readField(txtAddress->text()); }
+QString InputForm::ObjPhone() const { return AdFields::readField(txtPhone->text()); }
+QString InputForm::ObjFax() const { return AdFields::readField(txtFax->text()); }
+QString InputForm::ObjEMail() const { return AdFields::readField(txtEmail->text()); }
+QString InputForm::ObjWWW() const { return AdFields::readField(txtWWW->text()); }
+QString InputForm::ObjDesc() const { return AdFields::readDescription(txtMessage->toPlainText()); }
+
+void InputForm::setObjName(const QString& value) { txtName->setText(value); }
+void InputForm::setObjCity(const QString& value) { txtCity->setText(value); }
+void InputForm::setObjAddress(const QString& value) { txtAddress->setText(value); }
+void InputForm::setObjPhone(const QString& value) { txtPhone->setText(value); }
+void InputForm::setObjFax(const QString& value) { txtFax->setText(value); }
+void InputForm::setObjEMail(const QString& value) { txtEmail->setText(value); }
+void InputForm::setObjWWW(const QString& value) { txtWWW->setText(value); }
+void InputForm::setObjDesc(const QString& value) { txtMessage->setPlainText(value); }
+
+AdFields InputForm::fields() const
+{
+    return { ObjName(), ObjCity(), ObjAddress(), ObjPhone(), ObjFax(), ObjEMail(), ObjWWW(), ObjDesc() };
+}
+
+void InputForm::restoreProperties()
+{
+    auto settings = programSettings();
+    settings->beginGroup(SettingsGroup);
+    auto value = [&](const PersistedField& f) {
+        return settings->value(QString::fromLatin1(f.name), QString::fromLatin1(f.defaultValue)).toString();
+    };
+    setObjName(value(Persisted[0]));
+    setObjCity(value(Persisted[1]));
+    setObjAddress(value(Persisted[2]));
+    setObjPhone(value(Persisted[3]));
+    setObjFax(value(Persisted[4]));
+    setObjEMail(value(Persisted[5]));
+    setObjWWW(value(Persisted[6]));
+    setObjDesc(value(Persisted[7]));
+    settings->endGroup();
+}
+
+void InputForm::storeProperties() const
+{
+    auto settings = programSettings();
+    settings->beginGroup(SettingsGroup);
+    const QString texts[] = { txtName->text(), txtCity->text(),  txtAddress->text(),
+                              txtPhone->text(), txtFax->text(),   txtEmail->text(),
+                              txtWWW->text(),  txtMessage->toPlainText() };
+    for (int i = 0; i < 8; ++i)
+        settings->setValue(QString::fromLatin1(Persisted[i].name), texts[i]);
+    settings->endGroup();
+    settings->sync();
+}
+
+// ---- commands ----
+
+void InputForm::ResetFields()
+{
+    m_currentKey.clear();
+    setObjAddress(QString());
+    setObjCity(QString());
+    setObjDesc(QString());
+    setObjEMail(QString());
+    setObjFax(QString());
+    setObjName(QString());
+    setObjPhone(QString());
+    setObjWWW(DefaultWWW);
+}
+
+void InputForm::SelectAll()
+{
+    for (QCheckBox* box : chkURL)
+        box->setChecked(true);
+}
+
+void InputForm::UnselectAll()
+{
+    for (QCheckBox* box : chkURL)
+        box->setChecked(false);
+}
+
+void InputForm::BuildChecklist()
+{
+    for (int i = 0; i < BoardSelection::slotCount(); ++i) {
+        const BoardSlot& slot = m_boards.slot(i);
+        QCheckBox* box = chkURL[i];
+        box->setVisible(slot.visible);
+        box->setChecked(slot.selected);
+        box->setText(slot.caption);
+        box->setProperty(TagProperty, slot.viewAddress);
+    }
+}
+
+QList<QPair<QString, QString>> InputForm::RequestTexts() const
+{
+    QList<QPair<QString, QString>> texts;
+    for (const RequestEntry& entry : m_requests)
+        texts.append({ entry.key, entry.request.text() });
+    return texts;
+}
+
+void InputForm::SubmitAd()
+{
+    if (m_sendDialog && m_sendDialog->isSending()) {
+        m_messages.information(QStringLiteral("Предыдущее объявление ещё отправляется. Дождитесь "
+                                              "окончания отправки или отмените её."));
+        m_sendDialog->raise();
+        return;
+    }
+    std::array<ChecklistBox, 12> boxes;
+    for (int i = 0; i < 12; ++i) {
+        // isVisibleTo: the box counts as shown even while the composer
+        // itself is hidden.
+        boxes[i] = { chkURL[i]->text(), chkURL[i]->property(TagProperty).toString(),
+                     chkURL[i]->isVisibleTo(Frame1), chkURL[i]->isChecked() };
+    }
+    SubmitOutcome outcome = nivaro::SubmitAd(fields(), boxes, m_boards.sites());
+    if (!outcome.passed()) {
+        m_messages.warning(outcome.failedCheck);
+        return;
+    }
+    m_requests = std::move(outcome.requests);
+    if (m_requests.isEmpty())
+        return;
+
+    delete m_sendDialog;
+    m_sendDialog = new SendDialog(m_requests, BoardCodepages::fromUserSettings(), this);
+    m_sendDialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_sendDialog->show();
+    m_sendDialog->start();
+}
+
+void InputForm::SaveAd()
+{
+    // 1. The checks, without the phone.
+    const AdFields ad = fields();
+    const QString failed = CheckAd(ad, AdCheck::Save);
+    if (!failed.isEmpty()) {
+        m_messages.warning(failed);
+        return;
+    }
+    // 2.-5. Number, key, memory and file.
+    const QString section = m_boards.sectionCaption(m_boards.SelectedSection());
+    const AdArchive::SaveResult result = m_archive.SaveAd(ad, m_currentKey, section);
+    using Status = AdArchive::SaveResult::Status;
+    if (result.status == Status::Unstorable || result.status == Status::Busy) {
+        m_messages.warning(result.message);
+        return;
+    }
+    m_currentKey = result.key;
+    cmbMsg->addItem(result.entry);
+    cmbMsg->setCurrentIndex(cmbMsg->count() - 1);
+}
+
+void InputForm::LoadAd()
+{
+    // 1. Nothing to load from an empty list.
+    if (cmbMsg->count() == 0)
+        return;
+    // 2.-3. The selected entry's key and its record.
+    const QString key = AdArchive::keyOfEntry(cmbMsg->currentText());
+    const cObjav* record = m_archive.find(key);
+    if (!record)
+        return;
+    // 4. The fields, in this order.
+    setObjAddress(record->Address());
+    setObjCity(record->City());
+    setObjDesc(record->Message());
+    setObjEMail(record->EMail());
+    setObjFax(record->Fax());
+    setObjName(record->SenderName());
+    setObjPhone(record->Phone());
+    setObjWWW(record->WWW());
+    // 5. The next save rewrites this ad.
+    m_currentKey = record->Data();
+}
+
+// ---- showing, scrolling ----
+
+void InputForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        BuildChecklist();
+}
+
+void InputForm::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        storeProperties();
+}
+
+void InputForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    ArrangeScrollBars();
+}
+
+QList<QWidget*> InputForm::scrolledFrames() const
+{
+    QList<QWidget*> frames;
+    for (QWidget* frame : { static_cast<QWidget*>(frInput), static_cast<QWidget*>(Frame1) }) {
+        if (frame && frame->property(TagProperty).toString() != NoScroll)
+            frames.append(frame);
+    }
+    return frames;
+}
+
+void InputForm::ArrangeScrollBars()
+{
+    if (!hbarWindow || !vbarWindow)
+        return;
+    QList<QRect> rects;
+    for (QWidget* frame : scrolledFrames())
+        rects.append(frame->geometry());
+    const ScrollArrangement a = nivaro::ArrangeScrollBars(rects, m_scrollX, m_scrollY, size(),
+                                                          vbarWindow->width(), hbarWindow->height());
+    auto apply = [](QScrollBar* bar, const ScrollBarPlacement& p) {
+        if (p.needed) {
+            bar->setGeometry(p.geometry);
+            bar->setMaximum(p.maximum); // a position above it drops, and the frames follow
+            bar->setPageStep(p.pageStep);
+            bar->show();
+            bar->raise();
+        } else {
+            bar->setValue(0); // the frames go back along this axis
+            bar->hide();
+        }
+    };
+    apply(hbarWindow, a.horizontal);
+    apply(vbarWindow, a.vertical);
+    if (a.cornerShown) {
+        picCorner->setGeometry(a.corner);
+        picCorner->show();
+        picCorner->raise();
+    } else {
+        picCorner->hide();
+    }
+}
+
+void InputForm::ScrollContents()
+{
+    const QPoint move = nivaro::ScrollContents(hbarWindow->value(), vbarWindow->value(), m_scrollX, m_scrollY);
+    for (QWidget* frame : scrolledFrames())
+        frame->move(frame->pos() + move);
+    hbarWindow->raise();
+    vbarWindow->raise();
+}
+
+} // namespace nivaro

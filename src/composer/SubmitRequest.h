@@ -1,0 +1,74 @@
+#pragma once
+
+#include "catalogue/SiteKind.h"
+#include "composer/AdFields.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <array>
+#include <optional>
+
+namespace nivaro {
+
+class CodePage;
+class SiteTable;
+
+// One submission request, kept as its parts: the site base address, the
+// fixed path after it and the query pairs in order. The unescaped address
+// text that the composer shows and keeps, and the encoded form that goes
+// on the wire, are both made from these parts, so they never disagree.
+struct SubmitRequest {
+    SiteKind kind = SiteKind::LinkCatalogue;
+    QString base;
+    QString path;
+    QList<QPair<QString, QString>> pairs;
+
+    // base + path + "?" + name=value pairs joined by "&", every value
+    // inserted as it is, nothing escaped.
+    QString text() const;
+    // The same address with every value form-encoded in `codePage`.
+    QByteArray wireForm(const CodePage& codePage) const;
+    QUrl wireUrl(const CodePage& codePage) const;
+
+    bool operator==(const SubmitRequest&) const = default;
+};
+
+// The request for the board with view address `viewAddress`, or nothing when
+// the board's kind takes no request or a value the request needs is missing.
+std::optional<SubmitRequest> BuildSubmitRequest(const SiteTable& sites, const QString& viewAddress,
+                                                const AdFields& ad);
+// The request's address text, or the empty text.
+QString BuildSubmitURL(const SiteTable& sites, const QString& viewAddress, const AdFields& ad);
+
+// One box of the composer's board checklist.
+struct ChecklistBox {
+    QString caption;
+    QString viewAddress; // the box's tag
+    bool visible = false;
+    bool ticked = false;
+};
+
+// The requests of one submit, in increasing box order.
+struct RequestEntry {
+    QString key;     // the box index in decimal: "0" to "11"
+    QString caption; // the board's caption, for the sending window
+    SubmitRequest request;
+};
+using SubmitRequests = QList<RequestEntry>;
+
+// The outcome of a submit: the message of the failed check, or the requests
+// (possibly none) for every visible, ticked box whose board takes one.
+struct SubmitOutcome {
+    QString failedCheck;
+    SubmitRequests requests;
+    bool passed() const { return failedCheck.isEmpty(); }
+};
+
+SubmitOutcome SubmitAd(const AdFields& ad, const std::array<ChecklistBox, 12>& boxes,
+                       const SiteTable& sites);
+
+} // namespace nivaro

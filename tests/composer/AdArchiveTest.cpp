@@ -1,0 +1,302 @@
+#include "composer/AdArchive.h"
+#include "composer/IniSnapshot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace nivaro;
+
+namespace {
+
+const QString Wood = QStringLiteral("Лес");
+
+// A clock that moves one second at every reading (or stands still).
+AdArchive::Clock stepClock(int step = 1)
+{
+    auto t = std::make_shared<QDateTime>(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 5)));
+    return [t, step] {
+        const QDateTime now = *t;
+        *t = t->addSecs(step);
+        return now;
+    };
+}
+
+AdFields ad(const QString& name, const QString& phone = QStringLiteral("123456"))
+{
+    return { name, QStringLiteral("Пермь"), QStringLiteral("ул. Мира"), phone, QString(),
+             QStringLiteral("a@b.ru"), QStringLiteral("http://"), QStringLiteral("Продаю лес") };
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QString& text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QStringEncoder encoder("windows-1251");
+    f.write(encoder.encode(text));
+}
+
+struct ArchiveFixture : ::testing::Test {
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(QStringLiteral("Messages.ini")); }
+    AdArchive open(AdArchive::Clock clock = stepClock()) const
+    {
+        AdArchive archive(std::move(clock), QLocale(QLocale::Russian, QLocale::Russia));
+        archive.LoadArchive(path());
+        return archive;
+    }
+    QStringList keysOf(const AdArchive& archive) const
+    {
+        QStringList keys;
+        for (const cObjav& r : archive.records())
+            keys.append(r.Data());
+        return keys;
+    }
+};
+
+} // namespace
+
+TEST(ArchiveKey, RussianShortDateAndLongTime)
+{
+    const QDateTime when(QDate(2024, 3, 5), QTime(9, 7, 5));
+    EXPECT_EQ(AdArchive::archiveKeyText(when, QLocale(QLocale::Russian, QLocale::Russia)),
+              QStringLiteral("05.03.2024 09:07:05"));
+    EXPECT_EQ(AdArchive::keyOfEntry(QStringLiteral(" 05.03.2024 09:07:05 = Лес")),
+              QStringLiteral("05.03.2024 09:07:05"));
+}
+
+TEST_F(ArchiveFixture, FirstRunCreatesTheEmptyList)
+{
+    AdArchive archive = open();
+    EXPECT_TRUE(archive.records().isEmpty());
+    EXPECT_TRUE(archive.listEntries().isEmpty());
+    ASSERT_TRUE(QFile::exists(path()));
+    EXPECT_EQ(archive.ArchiveFile().GetSection(QStringLiteral("ARCHIVE")), QStringLiteral("1=") + QChar(0));
+}
+
+TEST_F(ArchiveFixture, SaveIntoTheEmptyArchiveWritesTheListAndTheTenKeys)
+{
+    AdArchive archive = open();
+    const auto saved = archive.SaveAd(ad(QStringLiteral("Иван")), QString(), Wood);
+    ASSERT_EQ(saved.status, AdArchive::SaveResult::Status::Saved);
+    EXPECT_EQ(saved.key, QStringLiteral("05.03.2024 09:07:05"));
+    EXPECT_EQ(saved.entry, QStringLiteral("05.03.2024 09:07:05 = Лес"));
+    EXPECT_EQ(saved.number, 1);
+    const cINI& file = archive.ArchiveFile();
+    EXPECT_EQ(file.GetVal(QStringLiteral("ARCHIVE"), QStringLiteral("1")), saved.key);
+    const std::pair<const char*, QString> expected[] = {
+        { "Date", saved.key }, { "Section", Wood }, { "Name", QStringLiteral("Иван") },
+        { "City", QStringLiteral("Пермь") }, { "Address", QStringLiteral("ул. Мира") },
+        { "Phone", QStringLiteral("123456") }, { "Fax", QString() }, { "E-Mail", QStringLiteral("a@b.ru") },
+        { "WWW", QStringLiteral("http://") }, { "Message", QStringLiteral("Продаю лес") },
+    };
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(file.GetVal(saved.key, QString::fromLatin1(key)), value) << key;
+    // In Windows-1251 on disk.
+    EXPECT_TRUE(bytesOf(path()).contains(QByteArray("\xC8\xE2\xE0\xED"))); // "Иван"
+    EXPECT_EQ(archive.listEntries(), QStringList { saved.entry });
+}
+
+TEST_F(ArchiveFixture, SecondNewAdGetsTheNextNumberAndListsFirstAfterRestart)
+{
+    {
+        AdArchive archive = open();
+        ASSERT_EQ(archive.SaveAd(ad(QStringLiteral("Первый")), QString(), Wood).number, 1);
+        // "Очистить" empties the current key: the next save is a new ad.
+        ASSERT_EQ(archive.SaveAd(ad(QStringLiteral("Второй")), QString(), Wood).number, 2);
+    }
+    AdArchive restarted = open();
+    ASSERT_EQ(restarted.records().size(), 2);
+    EXPECT_EQ(restarted.records()[0].SenderName(), QStringLiteral("Первый"));
+    EXPECT_EQ(restarted.listEntries(),
+              (QStringList { QStringLiteral("05.03.2024 09:07:06 = Лес"), QStringLiteral("05.03.2024 09:07:05 = Лес") }));
+}
+
+TEST_F(ArchiveFixture, SavingALoadedAdRewritesItsNumberAndSection)
+{
+    QString key;
+    {
+        AdArchive archive = open();
+        key = archive.SaveAd(ad(QStringLiteral("Иван")), QString(), Wood).key;
+        const auto again = archive.SaveAd(ad(QStringLiteral("Иван"), QStringLiteral("999-999")), key,
+                                          QStringLiteral("Металл"));
+        EXPECT_EQ(again.number, 1);
+        EXPECT_EQ(again.key, key);
+        ASSERT_EQ(archive.records().size(), 1);
+        EXPECT_EQ(archive.find(key)->Phone(), QStringLiteral("999-999"));
+        EXPECT_TRUE(archive.ArchiveFile().GetVal(QStringLiteral("ARCHIVE"), QStringLiteral("2")).isEmpty());
+    }
+    AdArchive restarted = open();
+    ASSERT_EQ(restarted.records().size(), 1);
+    EXPECT_EQ(restarted.find(key)->Phone(), QStringLiteral("999-999"));
+    EXPECT_EQ(restarted.find(key)->Section(), QStringLiteral("Металл"));
+}
+
+TEST_F(ArchiveFixture, ListOrderAndLetterCaseOfAHandWrittenFile)
+{
+    writeFile(path(), QStringLiteral("[ARCHIVE]\r\n1=k1\r\n2=k2\r\n3=k3\r\n"
+                                     "[k1]\r\nDate=k1\r\nSection=Лес\r\n[K2]\r\ndate=k2\r\nSECTION=Металл\r\n"
+                                     "; written by hand\r\n[k3]\r\nDate=k3\r\nSection=Строительство\r\n  name = \" Пётр \"\r\n"));
+    AdArchive archive = open();
+    EXPECT_EQ(archive.listEntries(), (QStringList { QStringLiteral("k3 = Строительство"),
+                                                    QStringLiteral("k2 = Металл"), QStringLiteral("k1 = Лес") }));
+    EXPECT_EQ(archive.find(QStringLiteral("K3"))->SenderName(), QStringLiteral(" Пётр ")); // quotes keep blanks
+}
+
+TEST_F(ArchiveFixture, GapsAndDuplicateDatesNeverLetOneAdOverwriteAnother)
+{
+    // Number 2 names a section without "Date"; numbers 3 and 4 name one key.
+    writeFile(path(), QStringLiteral("[ARCHIVE]\r\n1=a\r\n2=lost\r\n3=c\r\n4=c\r\n"
+                                     "[a]\r\nDate=a\r\nName=A\r\n[c]\r\nDate=c\r\nName=C\r\n"));
+    {
+        AdArchive archive = open();
+        EXPECT_EQ(keysOf(archive), (QStringList { QStringLiteral("a"), QStringLiteral("c") }));
+        // A new ad takes the first free number, not "count + 1" (3, which is c's).
+        const auto fresh = archive.SaveAd(ad(QStringLiteral("Новый")), QString(), Wood);
+        EXPECT_EQ(fresh.number, 5);
+        // Saving c again keeps c's own number.
+        EXPECT_EQ(archive.SaveAd(ad(QStringLiteral("C2")), QStringLiteral("c"), Wood).number, 3);
+    }
+    AdArchive restarted = open();
+    EXPECT_EQ(restarted.records().size(), 3);
+    EXPECT_EQ(restarted.find(QStringLiteral("a"))->SenderName(), QStringLiteral("A"));
+    EXPECT_EQ(restarted.find(QStringLiteral("c"))->SenderName(), QStringLiteral("C2"));
+    EXPECT_EQ(restarted.records().last().SenderName(), QStringLiteral("Новый"));
+}
+
+TEST_F(ArchiveFixture, TwoAdsWithinOneSecondGetDistinctKeys)
+{
+    AdArchive archive = open(stepClock(0));
+    const auto first = archive.SaveAd(ad(QStringLiteral("Один")), QString(), Wood);
+    const auto second = archive.SaveAd(ad(QStringLiteral("Два")), QString(), Wood);
+    EXPECT_EQ(first.key, QStringLiteral("05.03.2024 09:07:05"));
+    EXPECT_EQ(second.key, QStringLiteral("05.03.2024 09:07:05 (2)"));
+    AdArchive restarted = open();
+    ASSERT_EQ(restarted.records().size(), 2);
+    EXPECT_EQ(restarted.find(first.key)->SenderName(), QStringLiteral("Один"));
+    EXPECT_EQ(restarted.find(second.key)->SenderName(), QStringLiteral("Два"));
+}
+
+TEST_F(ArchiveFixture, LongTextsStayWholeAcrossRestartAndSave)
+{
+    AdFields longAd = ad(QStringLiteral("Иван"));
+    longAd.desc = QString(3000, u'ж') + QStringLiteral("конец");
+    QString key;
+    {
+        AdArchive archive = open();
+        key = archive.SaveAd(longAd, QString(), Wood).key;
+    }
+    {
+        AdArchive restarted = open();
+        ASSERT_EQ(restarted.find(key)->Message(), longAd.desc);
+        AdFields again = longAd;
+        again.phone = QStringLiteral("777777");
+        again.desc = restarted.find(key)->Message();
+        ASSERT_EQ(restarted.SaveAd(again, key, Wood).status, AdArchive::SaveResult::Status::Saved);
+    }
+    EXPECT_EQ(open().find(key)->Message(), longAd.desc);
+}
+
+TEST_F(ArchiveFixture, AnAdTheCodePageCannotHoldIsNotSaved)
+{
+    AdArchive archive = open();
+    ASSERT_EQ(archive.SaveAd(ad(QStringLiteral("Иван")), QString(), Wood).status, AdArchive::SaveResult::Status::Saved);
+    const QByteArray before = bytesOf(path());
+    struct Case {
+        const char* name;
+        void (*change)(AdFields&);
+        const char16_t* field;
+    };
+    const Case cases[] = {
+        { "CJK in the text", [](AdFields& a) { a.desc = QStringLiteral("Продаю 中 лес"); }, u"«Объявление»" },
+        { "umlaut in the city", [](AdFields& a) { a.city = QStringLiteral("Köln"); }, u"«Город»" },
+        { "line break in the name", [](AdFields& a) { a.name = QStringLiteral("a\nb"); }, u"«Имя»" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AdFields bad = ad(QStringLiteral("Пётр"));
+        c.change(bad);
+        const auto result = archive.SaveAd(bad, QString(), Wood);
+        EXPECT_EQ(result.status, AdArchive::SaveResult::Status::Unstorable);
+        EXPECT_TRUE(result.message.contains(QString::fromUtf16(c.field))) << result.message.toStdString();
+        EXPECT_EQ(archive.records().size(), 1);
+        EXPECT_EQ(bytesOf(path()), before);
+    }
+    // The euro sign is in Windows-1251 and is stored.
+    AdFields euro = ad(QStringLiteral("Пётр"));
+    euro.desc = QStringLiteral("Цена 5 €");
+    const auto stored = archive.SaveAd(euro, QString(), Wood);
+    ASSERT_EQ(stored.status, AdArchive::SaveResult::Status::Saved);
+    EXPECT_EQ(open().find(stored.key)->Message(), euro.desc);
+}
+
+TEST_F(ArchiveFixture, AFolderThatCannotBeWrittenKeepsSavesInMemory)
+{
+    // A "folder" that is a plain file: nobody, not even root, can write into it.
+    const QString blocker = dir.filePath(QStringLiteral("not-a-folder"));
+    writeFile(blocker, QStringLiteral("x"));
+    AdArchive archive(stepClock(), QLocale(QLocale::Russian, QLocale::Russia));
+    archive.LoadArchive(blocker + QStringLiteral("/Messages.ini"));
+    const auto result = archive.SaveAd(ad(QStringLiteral("Иван")), QString(), Wood);
+    EXPECT_EQ(result.status, AdArchive::SaveResult::Status::MemoryOnly);
+    ASSERT_EQ(archive.records().size(), 1);
+    EXPECT_EQ(archive.find(result.key)->SenderName(), QStringLiteral("Иван"));
+    EXPECT_EQ(bytesOf(blocker), QByteArray("x"));
+}
+
+TEST_F(ArchiveFixture, AReadOnlyFolderIsLeftAsItWas)
+{
+    // A file without its owner's write permission counts as read-only even
+    // for root, as the platform's read-only attribute does.
+    {
+        AdArchive archive = open();
+        ASSERT_EQ(archive.SaveAd(ad(QStringLiteral("Иван")), QString(), Wood).status, AdArchive::SaveResult::Status::Saved);
+    }
+    const QByteArray before = bytesOf(path());
+    QFile::setPermissions(path(), QFile::ReadOwner);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    AdArchive archive = open();
+    const auto result = archive.SaveAd(ad(QStringLiteral("Пётр")), QString(), Wood);
+    EXPECT_EQ(result.status, AdArchive::SaveResult::Status::MemoryOnly);
+    EXPECT_EQ(archive.records().size(), 2);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(bytesOf(path()), before);
+}
+
+TEST_F(ArchiveFixture, TwoCopiesSavingAtOnceKeepEveryAd)
+{
+    (void)open(); // the file exists with its empty list
+    constexpr int PerCopy = 15;
+    auto saveMany = [this](const QString& who) {
+        // Both copies read the same clock second: keys collide unless kept apart.
+        AdArchive archive = open(stepClock(0));
+        for (int i = 0; i < PerCopy; ++i)
+            (void)archive.SaveAd(ad(who + QString::number(i)), QString(), Wood);
+    };
+    std::thread first(saveMany, QStringLiteral("A"));
+    std::thread second(saveMany, QStringLiteral("B"));
+    first.join();
+    second.join();
+
+    AdArchive merged = open();
+    ASSERT_EQ(merged.records().size(), 2 * PerCopy);
+    QStringList names;
+    for (const cObjav& r : merged.records())
+        names.append(r.SenderName());
+    for (int i = 0; i < PerCopy; ++i) {
+        EXPECT_TRUE(names.contains(QStringLiteral("A%1").arg(i)));
+        EXPECT_TRUE(names.contains(QStringLiteral("B%1").arg(i)));
+    }
+}

@@ -1,0 +1,88 @@
+#include "LoopbackHttpServer.h"
+
+#include "composer/AdSender.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+using namespace nivaro;
+using Outcome = SendResult::Outcome;
+
+namespace {
+
+// Runs the event loop until `done` holds or `ms` pass.
+template <typename F>
+bool waitFor(F done, int ms = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+} // namespace
+
+TEST(AdSender, IssuesEveryRequestAndReportsEach)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    // A port where nothing listens.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 closedPort = closed.serverPort();
+    closed.close();
+
+    AdSender sender;
+    int finished = 0;
+    QObject::connect(&sender, &AdSender::finished, &sender, [&] { ++finished; });
+    sender.send({
+        { "0", "ok", QUrl::fromEncoded(server.base() + "cgi-bin/gb_add?name=%C8%E2%E0%ED+%26") },
+        { "1", "redirected", QUrl::fromEncoded(server.base() + "redirect?a=1") },
+        { "2", "missing", QUrl::fromEncoded(server.base() + "missing") },
+        { "3", "refused", QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)) },
+    });
+    ASSERT_TRUE(waitFor([&] { return finished == 1; }));
+    EXPECT_FALSE(sender.isRunning());
+
+    const QList<SendResult>& r = sender.results();
+    EXPECT_EQ(r[0].outcome, Outcome::Sent);
+    EXPECT_EQ(r[0].httpStatus, 200);
+    EXPECT_EQ(r[0].text, QStringLiteral("Отправлено (ответ сервера 200)"));
+    EXPECT_EQ(r[1].outcome, Outcome::Sent);
+    EXPECT_EQ(r[2].outcome, Outcome::HttpError);
+    EXPECT_EQ(r[2].text, QStringLiteral("Сервер ответил ошибкой 404"));
+    EXPECT_EQ(r[3].outcome, Outcome::NetworkError);
+    EXPECT_EQ(r[3].text, QStringLiteral("Сервер отказал в соединении"));
+
+    // The bytes of the query reach the server as they were encoded, and the
+    // redirect was followed.
+    EXPECT_TRUE(server.requestLines.contains("GET /cgi-bin/gb_add?name=%C8%E2%E0%ED+%26 HTTP/1.1"));
+    EXPECT_TRUE(server.requestLines.contains("GET /landing?a=1 HTTP/1.1"));
+}
+
+TEST(AdSender, ASilentServerTimesOutAndCancelStopsTheRest)
+{
+    LoopbackHttpServer server;
+    AdSender sender;
+    sender.setTimeout(std::chrono::milliseconds(300));
+    bool finished = false;
+    QObject::connect(&sender, &AdSender::finished, &sender, [&] { finished = true; });
+    sender.send({ { "0", "silent", QUrl::fromEncoded(server.base() + "silent") } });
+    ASSERT_TRUE(waitFor([&] { return finished; }));
+    EXPECT_EQ(sender.results()[0].outcome, Outcome::TimedOut);
+    EXPECT_EQ(sender.results()[0].text, QStringLiteral("Сервер не ответил вовремя"));
+
+    finished = false;
+    sender.setTimeout(std::chrono::milliseconds(30000));
+    sender.send({ { "0", "silent", QUrl::fromEncoded(server.base() + "silent?1") },
+                  { "1", "silent", QUrl::fromEncoded(server.base() + "silent?2") } });
+    ASSERT_TRUE(waitFor([&] { return server.requestLines.size() >= 3; }));
+    sender.cancel();
+    ASSERT_TRUE(waitFor([&] { return finished; }, 2000));
+    for (const SendResult& r : sender.results())
+        EXPECT_EQ(r.outcome, Outcome::Cancelled);
+}

@@ -1,0 +1,265 @@
+#include "LoopbackHttpServer.h"
+#include "support/RecordingMessages.h"
+
+#include "catalogue/BoardSelection.h"
+#include "catalogue/SiteTable.h"
+#include "composer/InputForm.h"
+#include "composer/SendDialog.h"
+#include "platform/Settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace nivaro;
+
+namespace {
+
+// Types `text` key by key, as the user would; QTest's own keyClicks knows
+// ASCII only.
+void typeText(QWidget* widget, const QString& text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+struct InputFormFixture : ::testing::Test {
+    LoopbackHttpServer server;
+    QTemporaryDir dir;
+    RecordingMessages messages;
+    std::unique_ptr<BoardSelection> boards;
+
+    void SetUp() override
+    {
+        auto settings = programSettings();
+        settings->remove(QStringLiteral("InputForm"));
+        SiteTable sites = SiteTable::defaults();
+        ASSERT_TRUE(sites.setBaseAddress(SiteKind::GuestbookHost, QString::fromLatin1(server.base())));
+        boards = std::make_unique<BoardSelection>(sites);
+        boards->ShowBoards(); // section "Лес", slot 0 selected
+    }
+    QString archivePath() const { return dir.filePath(QStringLiteral("Messages.ini")); }
+    std::unique_ptr<InputForm> makeForm()
+    {
+        return std::make_unique<InputForm>(*boards, messages, nullptr, archivePath());
+    }
+    static void fill(InputForm& form)
+    {
+        typeText(form.txtName, QStringLiteral("  Иван & Ко "));
+        typeText(form.txtCity, QStringLiteral("Пермь"));
+        typeText(form.txtPhone, QStringLiteral("+7 342 1"));
+        typeText(form.txtEmail, QStringLiteral("ivan@mail.ru"));
+        typeText(form.txtMessage, QStringLiteral("Продаю лес"));
+        QTest::keyClick(form.txtMessage, Qt::Key_Return);
+        typeText(form.txtMessage, QStringLiteral("=#%€"));
+    }
+};
+
+} // namespace
+
+TEST_F(InputFormFixture, LayoutOrderAndFreshFields)
+{
+    auto form = makeForm();
+    EXPECT_EQ(form->txtWWW->text(), QStringLiteral("http://"));
+    EXPECT_TRUE(form->txtName->text().isEmpty());
+    EXPECT_EQ(form->frInput->title(), QStringLiteral("Форма ввода"));
+    EXPECT_EQ(form->Frame1->title(), QStringLiteral("Разместить на"));
+    EXPECT_EQ(form->txtName->geometry(),
+              QRect(form->twips(1350), form->twips(360), form->twips(4155), form->twips(330)));
+    EXPECT_EQ(form->chkURL[11]->y(), form->twips(4050));
+    EXPECT_EQ(form->cmdSubmit->text(), QStringLiteral("Отправить"));
+    EXPECT_EQ(form->labels[0]->palette().color(QPalette::WindowText), QColor(192, 0, 0));
+    EXPECT_NE(form->labels[2]->palette().color(QPalette::WindowText), QColor(192, 0, 0));
+    EXPECT_TRUE(form->cmbMsg->toolTip().contains(archivePath()));
+
+    QList<QWidget*> expected { form->txtName, form->txtCity, form->txtAddress, form->txtPhone,
+                               form->txtFax, form->txtEmail, form->txtWWW, form->txtMessage,
+                               form->cmdSave, form->cmdSubmit, form->cmdReset };
+    for (QCheckBox* box : form->chkURL)
+        expected.append(box);
+    expected << form->cmdSelect << form->cmdUnselect << form->cmdLoad << form->cmbMsg;
+    for (qsizetype i = 0; i + 1 < expected.size(); ++i) {
+        QWidget* next = expected[i]->nextInFocusChain();
+        while (next && next->focusPolicy() == Qt::NoFocus)
+            next = next->nextInFocusChain();
+        EXPECT_EQ(next, expected[i + 1]) << "after " << i;
+    }
+}
+
+TEST_F(InputFormFixture, ChecklistIsRebuiltAtEveryShow)
+{
+    auto form = makeForm();
+    form->show();
+    EXPECT_TRUE(form->chkURL[0]->isChecked());
+    EXPECT_EQ(form->chkURL[0]->text(), boards->slot(0).caption);
+    EXPECT_EQ(form->chkURL[0]->property("tag").toString(), boards->slot(0).viewAddress);
+    EXPECT_TRUE(form->chkURL[10]->isVisible());
+    EXPECT_FALSE(form->chkURL[11]->isVisible()); // "Лес" has eleven boards
+    form->chkURL[5]->setChecked(true);
+
+    boards->clickBoard(3);
+    EXPECT_FALSE(form->chkURL[3]->isChecked()); // not until shown again
+    form->hide();
+    form->show();
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(form->chkURL[i]->isChecked(), i == 3) << i;
+
+    form->cmdSelect->click();
+    EXPECT_TRUE(form->chkURL[11]->isChecked()); // hidden boxes too
+    form->cmdUnselect->click();
+    for (QCheckBox* box : form->chkURL)
+        EXPECT_FALSE(box->isChecked());
+}
+
+TEST_F(InputFormFixture, SaveResetLoadAndSaveAgain)
+{
+    auto form = makeForm();
+    form->show();
+    EXPECT_EQ(form->cmbMsg->count(), 0);
+    form->cmdLoad->click(); // an empty list: nothing happens
+    EXPECT_TRUE(form->CurrentKey().isEmpty());
+
+    fill(*form);
+    EXPECT_EQ(form->ObjName(), QStringLiteral("Иван & Ко"));
+    EXPECT_EQ(form->ObjDesc(), QStringLiteral("Продаю лес=#%€"));
+    form->cmdSave->click();
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.last().toStdString();
+    const QString key = form->CurrentKey();
+    ASSERT_FALSE(key.isEmpty());
+    ASSERT_EQ(form->cmbMsg->count(), 1);
+    EXPECT_EQ(form->cmbMsg->currentText(), key + QStringLiteral(" = Лес"));
+
+    form->cmdReset->click();
+    EXPECT_TRUE(form->CurrentKey().isEmpty());
+    EXPECT_TRUE(form->ObjName().isEmpty());
+    EXPECT_EQ(form->txtWWW->text(), QStringLiteral("http://"));
+    EXPECT_EQ(form->cmbMsg->count(), 1);
+
+    form->cmdLoad->click();
+    EXPECT_EQ(form->CurrentKey(), key);
+    EXPECT_EQ(form->txtName->text(), QStringLiteral("Иван & Ко"));
+    EXPECT_EQ(form->txtMessage->toPlainText(), QStringLiteral("Продаю лес=#%€")); // one line
+
+    form->txtPhone->setText(QStringLiteral("999-999"));
+    form->cmdSave->click();
+    ASSERT_EQ(form->cmbMsg->count(), 2);
+    EXPECT_EQ(form->cmbMsg->itemText(0), form->cmbMsg->itemText(1));
+    EXPECT_EQ(form->Archive().records().size(), 1);
+
+    // A restart lists the ad once, with the new phone.
+    auto restarted = makeForm();
+    ASSERT_EQ(restarted->cmbMsg->count(), 1);
+    restarted->cmdLoad->click();
+    EXPECT_EQ(restarted->ObjPhone(), QStringLiteral("999-999"));
+}
+
+TEST_F(InputFormFixture, SaveNeedsNoPhoneButRefusesUnstorableText)
+{
+    auto form = makeForm();
+    fill(*form);
+    form->txtPhone->clear();
+    form->cmdSave->click();
+    EXPECT_TRUE(messages.shown.isEmpty());
+    form->cmdSubmit->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Необходимо ввести правильный телефон!"));
+    EXPECT_EQ(messages.shown.last().kind, RecordingMessages::Shown::Warning);
+
+    form->cmdReset->click();
+    fill(*form);
+    form->txtMessage->setPlainText(QStringLiteral("Продаю 中"));
+    form->cmdSave->click();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("«Объявление»")));
+    EXPECT_EQ(form->cmbMsg->count(), 1);
+    EXPECT_TRUE(form->CurrentKey().isEmpty());
+}
+
+TEST_F(InputFormFixture, SubmitSendsTheEncodedRequestToTheBoard)
+{
+    auto form = makeForm();
+    form->show();
+    fill(*form);
+    form->cmdSubmit->click();
+    ASSERT_TRUE(messages.shown.isEmpty()) << messages.last().toStdString();
+
+    const QString base = QString::fromLatin1(server.base());
+    ASSERT_EQ(form->RequestTexts().size(), 1);
+    EXPECT_EQ(form->RequestTexts()[0].first, QStringLiteral("0"));
+    EXPECT_EQ(form->RequestTexts()[0].second,
+              base + QStringLiteral("cgi-bin/gb_add?action=add&id=10208&name=Иван & Ко"
+                                    "&email=ivan@mail.ru&message=Продаю лес=#%€"));
+
+    SendDialog* dialog = form->sendDialog();
+    ASSERT_NE(dialog, nullptr);
+    QSignalSpy done(dialog, &SendDialog::allFinished);
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(dialog->rowCount(), 1);
+    EXPECT_EQ(dialog->boardText(0), boards->slot(0).caption);
+    EXPECT_EQ(dialog->resultText(0), QStringLiteral("Отправлено (ответ сервера 200)"));
+    EXPECT_EQ(dialog->progressValue(), 1);
+    ASSERT_EQ(server.requestLines.size(), 1);
+    EXPECT_EQ(server.requestLines[0].toStdString(),
+              "GET /cgi-bin/gb_add?action=add&id=10208&name=%C8%E2%E0%ED+%26+%CA%EE"
+              "&email=ivan%40mail.ru&message=%CF%F0%EE%E4%E0%FE+%EB%E5%F1%3D%23%25%88 HTTP/1.1");
+}
+
+TEST_F(InputFormFixture, FailedCheckBuildsNothingAndKeepsTheLastRequests)
+{
+    auto form = makeForm();
+    form->show();
+    fill(*form);
+    form->cmdSubmit->click();
+    ASSERT_EQ(form->Requests().size(), 1);
+    QSignalSpy done(form->sendDialog(), &SendDialog::allFinished);
+    ASSERT_TRUE(done.wait(10000));
+
+    form->txtName->setText(QStringLiteral("   "));
+    form->txtCity->setText(QStringLiteral("Я"));
+    form->cmdSubmit->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Необходимо ввести Имя!"));
+    EXPECT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(form->Requests().size(), 1);
+}
+
+TEST_F(InputFormFixture, FieldsSurviveARestart)
+{
+    {
+        auto form = makeForm();
+        fill(*form);
+        form->storeProperties();
+    }
+    auto restored = makeForm();
+    EXPECT_EQ(restored->txtName->text(), QStringLiteral("  Иван & Ко ")); // stored untrimmed
+    EXPECT_EQ(restored->txtMessage->toPlainText(), QStringLiteral("Продаю лес\n=#%€"));
+    EXPECT_EQ(restored->txtWWW->text(), QStringLiteral("http://"));
+}
+
+TEST_F(InputFormFixture, ScrollBarsFollowTheRoomGiven)
+{
+    auto form = makeForm();
+    form->show();
+    const int frInputLeft = form->frInput->x();
+    form->resize(form->twips(9700), form->twips(5000));
+    EXPECT_TRUE(form->vbarWindow->isVisible());
+    EXPECT_TRUE(form->hbarWindow->isVisible());
+    EXPECT_TRUE(form->picCorner->isVisible());
+
+    form->hbarWindow->setValue(form->hbarWindow->maximum());
+    EXPECT_EQ(form->frInput->x(), frInputLeft - form->hbarWindow->maximum());
+    form->resize(form->twips(12000), form->twips(5000));
+    EXPECT_FALSE(form->hbarWindow->isVisible());
+    EXPECT_EQ(form->frInput->x(), frInputLeft);
+
+    form->resize(form->twips(12000), form->twips(9000));
+    EXPECT_FALSE(form->vbarWindow->isVisible());
+    EXPECT_FALSE(form->picCorner->isVisible());
+}
