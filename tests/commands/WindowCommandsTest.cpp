@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +48,19 @@ struct AnsweredDialogs final : PrintDialogs {
     bool print(QPrinter&, QWidget*) override
     {
         ++prints;
+        return accept;
+    }
+    // The preview: what its printer was set to when it opened; it renders
+    // onto that printer when told to, and prints from it when `accept`.
+    int previews = 0;
+    bool renderInPreview = false;
+    QPageLayout previewLayout;
+    bool printPreview(QPrinter& printer, QWidget*, const Paint& paint) override
+    {
+        ++previews;
+        previewLayout = printer.pageLayout();
+        if (renderInPreview)
+            paint(&printer);
         return accept;
     }
 };
