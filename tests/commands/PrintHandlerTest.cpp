@@ -2,6 +2,7 @@
 #include "app/PageLayoutSettings.h"
 #include "platform/Settings.h"
 
+#include "support/AnsweredPrintDialogs.h"
 #include "support/RecordingMessages.h"
 #include "support/WebViewSync.h"
 
@@ -23,36 +24,6 @@
 using namespace nivaro;
 
 namespace {
-
-// Dialogs answered in advance; they count how often they were shown.
-struct AnsweredDialogs final : PrintDialogs {
-    bool accept = true;
-    int pageSetups = 0;
-    int prints = 0;
-    bool pageSetup(QPrinter&, QWidget*) override
-    {
-        ++pageSetups;
-        return accept;
-    }
-    bool print(QPrinter&, QWidget*) override
-    {
-        ++prints;
-        return accept;
-    }
-    // The preview: what its printer was set to when it opened; it renders
-    // onto that printer when told to, and prints from it when `accept`.
-    int previews = 0;
-    bool renderInPreview = false;
-    QPageLayout previewLayout;
-    bool printPreview(QPrinter& printer, QWidget*, const Paint& paint) override
-    {
-        ++previews;
-        previewLayout = printer.pageLayout();
-        if (renderInPreview)
-            paint(&printer);
-        return accept;
-    }
-};
 
 // A browser that answers the status question and the print as told.
 struct FakePrintTarget final : PrintTarget {

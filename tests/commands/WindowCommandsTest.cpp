@@ -8,6 +8,7 @@
 #include "platform/Settings.h"
 #include "platform/WordProcessorHandOff.h"
 
+#include "support/AnsweredPrintDialogs.h"
 #include "support/RecordingMessages.h"
 #include "support/StandInWordProcessor.h"
 #include "support/WebViewSync.h"
@@ -35,35 +36,6 @@ namespace {
 
 const QString Page = QStringLiteral(
     "<html><body><h1>Доска Металл</h1><p>Прокат, трубы, лист.</p></body></html>");
-
-struct AnsweredDialogs final : PrintDialogs {
-    bool accept = true;
-    int pageSetups = 0;
-    int prints = 0;
-    bool pageSetup(QPrinter&, QWidget*) override
-    {
-        ++pageSetups;
-        return accept;
-    }
-    bool print(QPrinter&, QWidget*) override
-    {
-        ++prints;
-        return accept;
-    }
-    // The preview: what its printer was set to when it opened; it renders
-    // onto that printer when told to, and prints from it when `accept`.
-    int previews = 0;
-    bool renderInPreview = false;
-    QPageLayout previewLayout;
-    bool printPreview(QPrinter& printer, QWidget*, const Paint& paint) override
-    {
-        ++previews;
-        previewLayout = printer.pageLayout();
-        if (renderInPreview)
-            paint(&printer);
-        return accept;
-    }
-};
 
 class WindowCommands : public ::testing::Test {
 protected:
