@@ -8,6 +8,7 @@
 #include "app/PrintHandler.h"
 #include "app/PageLoader.h"
 #include "app/PageZoom.h"
+#include "app/PageKindStatus.h"
 #include "app/WebEngineBrowser.h"
 #include "composer/InputForm.h"
 #include "platform/MessageBoxMessages.h"
@@ -128,6 +129,10 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
     // Each board's page opens at the zoom last chosen for it.
     connect(Web, &QWebEngineView::urlChanged, this, &f_Show::applyRememberedZoom);
     connect(Web, &QWebEngineView::loadFinished, this, &f_Show::applyRememberedZoom);
+    // The status bar names the kind of board the shown page belongs to.
+    connect(Web, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
+        showStatus(pageKindStatus(m_boards.sites(), url.toString()));
+    });
     m_loader = new PageLoader(*m_browser, *this, m_boards, this);
     m_browser->setLoader(m_loader);
     m_ownSink = std::make_unique<MarkIntegrated>(*this);

@@ -1,4 +1,6 @@
 #include "app/MainLayout.h"
+#include "app/PageKindStatus.h"
+#include "catalogue/SiteTable.h"
 #include "app/PageZoom.h"
 #include "platform/Settings.h"
 
@@ -86,4 +88,16 @@ TEST(MainLayout, TheAddedCommandTakesTheFreePlaceNearestItsAnchor)
     // No added command: nothing placed.
     in.addedTool = QSize();
     EXPECT_TRUE(layoutMainWindow(in, 6).addedTool.isNull());
+}
+
+TEST(PageKindStatus, NamesTheKindOrSaysNoBoard)
+{
+    const SiteTable sites = SiteTable::defaults();
+    const QString gb = sites.baseAddress(SiteKind::GuestbookHost) + QStringLiteral("cgi-bin/gb?id=10208");
+    EXPECT_EQ(pageKindStatus(sites, gb), QStringLiteral("Доска: Гостевая книга (GuestbookHost)"));
+    EXPECT_EQ(pageKindStatus(sites, QStringLiteral("http://nowhere.example/")),
+              QStringLiteral("Эта страница не относится ни к одной известной доске объявлений."));
+    EXPECT_TRUE(pageKindStatus(sites, QStringLiteral("about:blank")).isEmpty());
+    for (SiteKind kind : AllSiteKinds)
+        EXPECT_TRUE(siteKindDescription(kind).endsWith(u'(' + siteKindName(kind) + u')'));
 }

@@ -79,6 +79,7 @@ TEST_F(WindowExtras, ZoomKeysStepThePageAndEachBoardKeepsItsZoom)
     auto window = startWindow();
     openBoard(*window, 0);
     EXPECT_DOUBLE_EQ(window->Web->zoomFactor(), 1.0);
+    EXPECT_EQ(window->statusText(), QStringLiteral("Доска: Гостевая книга (GuestbookHost)"));
 
     // In the page itself: the keys pass the browser's shortcut filter and
     // zoom one step each, not two.
