@@ -1,17 +1,17 @@
 #include "app/f_Show.h"
 
-#include "app/InputFormFactory.h"
 #include "about/frmAbout.h"
-#include "app/MainLayout.h"
 #include "app/FindBar.h"
+#include "app/InputFormFactory.h"
+#include "app/MainLayout.h"
 #include "app/PageCommands.h"
-#include "app/PrintHandler.h"
 #include "app/PageLoader.h"
-#include "app/PageZoom.h"
 #include "app/PageKindStatus.h"
+#include "app/PageZoom.h"
+#include "app/PrintHandler.h"
 #include "app/WebEngineBrowser.h"
 #include "composer/InputForm.h"
-#include "platform/MessageBoxMessages.h"
+#include "integration/InstallPageIntegration.h"
 #include "platform/BrowserShortcutFilter.h"
 #include "platform/MessageBoxMessages.h"
 #include "platform/WordProcessorHandOff.h"
@@ -137,6 +137,7 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
     m_browser->setLoader(m_loader);
     m_ownSink = std::make_unique<MarkIntegrated>(*this);
     m_loader->setIntegrationSink(m_ownSink.get());
+    installPageIntegration(*this);
 
     TMR = new QTimer(this);
     TMR->setObjectName(QStringLiteral("TMR"));
