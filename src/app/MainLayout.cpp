@@ -1,5 +1,9 @@
 #include "app/MainLayout.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 #include <QtMath>
 
 #include <algorithm>
@@ -10,6 +14,41 @@ int twipsToPixels(int twips, double logicalDpi)
 {
     return qRound(twips * logicalDpi / TwipsPerInch);
 }
+
+namespace {
+
+// The fixed toolbar controls never move; an added command takes the free
+// stretch between two of them that is nearest to its anchor and wide enough,
+// centred in it, or else the place after the last one.
+QRect placeAddedTool(const MainLayoutInput& in)
+{
+    if (in.addedTool.isEmpty())
+        return QRect();
+    QList<QRect> controls = in.toolControls;
+    std::sort(controls.begin(), controls.end(),
+              [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    const int top = controls.isEmpty() ? 0 : controls.first().top();
+    const int need = in.addedTool.width() + 2 * in.toolGap;
+    const double anchor = in.toolAnchor.center().x();
+    std::optional<QRect> best;
+    for (qsizetype i = 0; i + 1 < controls.size(); ++i) {
+        const int from = controls[i].left() + controls[i].width();
+        const int to = controls[i + 1].left();
+        if (to - from < need)
+            continue;
+        const QRect place(from + (to - from - in.addedTool.width()) / 2, top, in.addedTool.width(),
+                          in.addedTool.height());
+        if (!best || std::abs(place.center().x() - anchor) < std::abs(best->center().x() - anchor))
+            best = place;
+    }
+    const int end = controls.isEmpty() ? 0 : controls.last().left() + controls.last().width();
+    const QRect after(end + in.toolGap, top, in.addedTool.width(), in.addedTool.height());
+    if (!best || std::abs(after.center().x() - anchor) < std::abs(best->center().x() - anchor))
+        best = after;
+    return *best;
+}
+
+} // namespace
 
 MainLayoutResult layoutMainWindow(const MainLayoutInput& in, int sectionMargin)
 {
@@ -51,6 +90,8 @@ MainLayoutResult layoutMainWindow(const MainLayoutInput& in, int sectionMargin)
 
     // 9. The composer covers the browser too.
     out.composer = out.browser;
+
+    out.addedTool = placeAddedTool(in);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QSize>
 
@@ -19,6 +20,12 @@ struct MainLayoutInput {
     QRect sectionFrame;  // fr_Section, as it stands now
     QRect boardFrame;    // fr_URL
     QRect captionLabel;  // lblCaption
+    // The toolbar's fixed controls, the one the added command belongs
+    // beside, and the added command's size.
+    QList<QRect> toolControls;
+    QRect toolAnchor;
+    QSize addedTool;
+    int toolGap = 0;     // the room kept on each side of the added command
 };
 
 // Where they go. The browser, the splash box, the options panel and the
@@ -34,6 +41,9 @@ struct MainLayoutResult {
     QRect sectionFrame;
     QRect boardFrame;
     QRect captionLabel;
+    // The added toolbar command: in the gap between fixed controls nearest
+    // to the anchor that holds it, else after the last control.
+    QRect addedTool;
 };
 
 // One layout pass. Works in whatever unit its input is in (twips or pixels).

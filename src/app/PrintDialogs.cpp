@@ -2,6 +2,7 @@
 
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 namespace nivaro {
@@ -15,6 +16,14 @@ bool QtPrintDialogs::pageSetup(QPrinter& printer, QWidget* parent)
 bool QtPrintDialogs::print(QPrinter& printer, QWidget* parent)
 {
     QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtPrintDialogs::printPreview(QPrinter& printer, QWidget* parent, const Paint& paint)
+{
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Предварительный просмотр"));
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, paint);
     return dialog.exec() == QDialog::Accepted;
 }
 

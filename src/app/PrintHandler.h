@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QEventLoop>
 #include <QPrinter>
 
 class QWidget;
@@ -13,7 +14,8 @@ class QWidget;
 namespace nivaro {
 
 // Page setup and print of the shown page, on one printer kept for the whole
-// run (so the user's page setup holds for the next print), and the notice
+// run (so the user's page setup holds for the next print; it is also kept
+// in the settings for the next run), the print preview, and the notice
 // after every completed print of the shown page, including one the page
 // itself asked for.
 class PrintHandler final : public QObject {
@@ -26,6 +28,8 @@ public:
     void cmdPage();
     // The print dialog and the print, when printing is available now.
     void cmdPrint();
+    // The print preview, from which the user may also print.
+    void cmdPreview();
 
     QPrinter& printer() { return m_printer; }
     // The dialogs shown from now on.
@@ -36,6 +40,9 @@ signals:
     void printDone(bool success);
 
 private:
+    void keepPageLayout();
+    // Renders the page onto the preview's printer and waits for it.
+    void renderForPreview(QPrinter& printer);
     void reportError(const PrintError& error);
     void onPrintFinished(bool success);
 
@@ -44,6 +51,9 @@ private:
     UserMessages& m_messages;
     QPointer<QWidget> m_dialogParent;
     QPrinter m_printer;
+    bool m_rendering = false;
+    bool m_renderOk = false;
+    QPointer<QEventLoop> m_renderLoop;
 };
 
 } // namespace nivaro

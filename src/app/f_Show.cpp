@@ -6,6 +6,8 @@
 #include "app/MainLayout.h"
 #include "app/PageCommands.h"
 #include "app/PageLoader.h"
+#include "app/PageKindStatus.h"
+#include "app/PageZoom.h"
 #include "app/PrintHandler.h"
 #include "app/WebEngineBrowser.h"
 #include "composer/InputForm.h"
@@ -124,6 +126,13 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
     buildOptionsPanel();
 
     m_browser = new WebEngineBrowser(Web, this);
+    // Each board's page opens at the zoom last chosen for it.
+    connect(Web, &QWebEngineView::urlChanged, this, &f_Show::applyRememberedZoom);
+    connect(Web, &QWebEngineView::loadFinished, this, &f_Show::applyRememberedZoom);
+    // The status bar names the kind of board the shown page belongs to.
+    connect(Web, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
+        showStatus(pageKindStatus(m_boards.sites(), url.toString()));
+    });
     m_loader = new PageLoader(*m_browser, *this, m_boards, this);
     m_browser->setLoader(m_loader);
     m_ownSink = std::make_unique<MarkIntegrated>(*this);
@@ -239,13 +248,15 @@ void f_Show::buildToolbar()
         { &f_Show::cmdPage, "cmdPage", 4470, false, u"Настройки страницы" },
         { &f_Show::cmdHelp, "cmdHelp", 5070, false, u"Помощь" },
         { &f_Show::cmdQuit, "cmdQuit", 5400, false, u"Выход" },
+        // Placed by the layout pass, beside the print commands.
+        { &f_Show::cmdPreview, "cmdPreview", -1, false, u"Предварительный просмотр" },
     };
     const int size = px(ToolSize);
     for (const Tool& t : tools) {
         auto* button = new QToolButton(picToolbar);
         const QString name = QString::fromLatin1(t.name);
         button->setObjectName(name);
-        button->setGeometry(px(t.left), px(ToolTop), size, size);
+        button->setGeometry(t.left < 0 ? 0 : px(t.left), px(ToolTop), size, size);
         button->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(name)));
         button->setIconSize(QSize(size - 8, size - 8));
         button->setToolTip(QString::fromUtf16(t.tip));
@@ -269,10 +280,26 @@ void f_Show::buildToolbar()
     connect(cmdPage, &QToolButton::clicked, this, &f_Show::cmdPage_Click);
     connect(cmdHelp, &QToolButton::clicked, this, &f_Show::cmdHelp_Click);
     connect(cmdQuit, &QToolButton::clicked, this, &f_Show::cmdQuit_Click);
+    connect(cmdPreview, &QToolButton::clicked, this, &f_Show::cmdPreview_Click);
 
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, cmdStop, &QToolButton::click);
+
+    // Zoom, wherever the focus is in the window.
+    struct ZoomKey {
+        QKeyCombination key;
+        void (f_Show::*command)();
+    };
+    const ZoomKey zoomKeys[] = {
+        { Qt::CTRL | Qt::Key_Plus, &f_Show::zoomIn },   { Qt::CTRL | Qt::Key_Equal, &f_Show::zoomIn },
+        { Qt::CTRL | Qt::Key_Minus, &f_Show::zoomOut }, { Qt::CTRL | Qt::Key_0, &f_Show::zoomReset },
+    };
+    for (const ZoomKey& z : zoomKeys) {
+        auto* shortcut = new QShortcut(QKeySequence(z.key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, z.command);
+    }
 }
 
 void f_Show::buildStatusBar()
@@ -288,6 +315,24 @@ void f_Show::buildStatusBar()
     lblProgress->setGeometry(px(ProgressRect.left()), px(ProgressRect.top()),
                              px(ProgressRect.width()), px(ProgressRect.height()));
     lblProgress->hide();
+
+    lblStatus = new QLabel(picStatus);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setTextFormat(Qt::PlainText);
+    lblStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The progress bar lies over the text while a page loads.
+    lblStatus->lower();
+}
+
+void f_Show::showStatus(const QString& text, const QString& details)
+{
+    lblStatus->setText(text);
+    lblStatus->setToolTip(details.isEmpty() ? text : details);
+}
+
+QString f_Show::statusText() const
+{
+    return lblStatus->text();
 }
 
 void f_Show::buildBrowserArea()
@@ -305,6 +350,7 @@ void f_Show::buildBrowserArea()
     InputForm1 = createInputForm(this, m_boards, *m_messages);
     InputForm1->setObjectName(QStringLiteral("InputForm1"));
     InputForm1->hide();
+    connect(InputForm1, &InputForm::statusMessage, this, &f_Show::showStatus);
 }
 
 void f_Show::buildOptionsPanel()
@@ -403,12 +449,22 @@ void f_Show::startUp()
     m_shortcuts->setKey(78, BrowserShortcutFilter::ControlKeyCode, false);
     m_shortcuts->setKey(79, BrowserShortcutFilter::ControlKeyCode, false);
     m_shortcuts->setKey(70, BrowserShortcutFilter::ControlKeyCode, true);
+    // The zoom keys stay the window's, also when the page has the focus.
+    for (int zoomKey : { 187, 189, 107, 109, 48, 96 })
+        m_shortcuts->setKey(zoomKey, BrowserShortcutFilter::ControlKeyCode, true);
     m_shortcuts->setActive(true);
     m_shortcuts->attach(Web);
     connect(m_shortcuts, &BrowserShortcutFilter::shortcutPressed, this,
             [this](const QKeySequence& shortcut) {
                 if (shortcut == QKeySequence(Qt::CTRL | Qt::Key_F))
                     Q_EMIT findRequested();
+                else if (shortcut == QKeySequence(Qt::CTRL | Qt::Key_Plus)
+                         || shortcut == QKeySequence(Qt::CTRL | Qt::Key_Equal))
+                    zoomIn();
+                else if (shortcut == QKeySequence(Qt::CTRL | Qt::Key_Minus))
+                    zoomOut();
+                else if (shortcut == QKeySequence(Qt::CTRL | Qt::Key_0))
+                    zoomReset();
             });
 
     // 2.-3. The blank page loads asynchronously; its load belongs to the
@@ -481,6 +537,12 @@ void f_Show::layoutPass()
     in.sectionFrame = fr_Section->geometry();
     in.boardFrame = fr_URL->geometry();
     in.captionLabel = lblCaption->geometry();
+    for (QToolButton* tool : { chkOptions, cmdOpen, cmdBack, cmdStop, cmdFind, cmdSelectAll, cmdCopy,
+                               cmdWord, chkSubmit, cmdPrint, cmdPage, cmdHelp, cmdQuit })
+        in.toolControls.append(tool->geometry());
+    in.toolAnchor = cmdPrint->geometry();
+    in.addedTool = cmdPreview->size();
+    in.toolGap = px(ToolTop);
     const MainLayoutResult out = layoutMainWindow(in, px(SectionMargin));
 
     picToolbar->setGeometry(out.toolbar);
@@ -492,6 +554,9 @@ void f_Show::layoutPass()
     fr_URL->setGeometry(out.boardFrame);
     lblCaption->setGeometry(out.captionLabel);
     InputForm1->setGeometry(out.composer);
+    cmdPreview->setGeometry(out.addedTool);
+    lblStatus->setGeometry(lblProgress->x(), 0, std::max(0, picStatus->width() - 2 * lblProgress->x()),
+                           picStatus->height());
 
     // 10. Repaint the frames, then let pending events run: a timer tick or a
     // browser event may come in here, after every control is in place.
@@ -560,6 +625,40 @@ void f_Show::cmdPage_Click()
 {
     focusToolbar();
     m_printHandler->cmdPage();
+}
+
+void f_Show::cmdPreview_Click()
+{
+    focusToolbar();
+    m_printHandler->cmdPreview();
+}
+
+void f_Show::zoomIn()
+{
+    setZoom(PageZoom::zoomedIn(Web->zoomFactor()));
+}
+
+void f_Show::zoomOut()
+{
+    setZoom(PageZoom::zoomedOut(Web->zoomFactor()));
+}
+
+void f_Show::zoomReset()
+{
+    setZoom(PageZoom::Normal);
+}
+
+void f_Show::setZoom(double factor)
+{
+    Web->setZoomFactor(factor);
+    PageZoom::remember(Web->url(), factor);
+}
+
+void f_Show::applyRememberedZoom()
+{
+    const double factor = PageZoom::rememberedFor(Web->url());
+    if (!qFuzzyCompare(Web->zoomFactor(), factor))
+        Web->setZoomFactor(factor);
 }
 
 void f_Show::cmdHelp_Click()

@@ -81,10 +81,21 @@ public:
     QToolButton* cmdPage = nullptr;
     QToolButton* cmdHelp = nullptr;
     QToolButton* cmdQuit = nullptr;
+    // Added to the fixed toolbar; the layout pass finds its place.
+    QToolButton* cmdPreview = nullptr;
 
     // Status bar.
     QWidget* picStatus = nullptr;
     QLabel* lblProgress = nullptr;
+    // What the window has to say about the shown page or the composer.
+    QLabel* lblStatus = nullptr;
+    void showStatus(const QString& text, const QString& details = QString());
+    QString statusText() const;
+
+    // The page's zoom, kept per board.
+    void zoomIn();
+    void zoomOut();
+    void zoomReset();
 
     // Browser area.
     QWebEngineView* Web = nullptr;
@@ -133,6 +144,9 @@ private:
     void cmdPage_Click();
     void cmdHelp_Click();
     void cmdQuit_Click();
+    void cmdPreview_Click();
+    void setZoom(double factor);
+    void applyRememberedZoom();
 
     // LoadingView
     void setHourglass(bool on) override;

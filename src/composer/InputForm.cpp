@@ -4,6 +4,7 @@
 #include "composer/BoardCodepages.h"
 #include "composer/ScrollArrangement.h"
 #include "composer/SendDialog.h"
+#include "composer/SendPreviewDialog.h"
 #include "platform/Settings.h"
 #include "platform/UserMessages.h"
 
@@ -60,6 +61,15 @@ constexpr PersistedField Persisted[] = {
     { "ObjFax", "" },  { "ObjEMail", "" }, { "ObjWWW", "http://" }, { "ObjDesc", "" },
 };
 
+// "1 раз", "3 раза", "5 раз", "21 раз" ...
+QString timesText(qsizetype n)
+{
+    const qsizetype tens = n % 100;
+    const qsizetype ones = n % 10;
+    const bool few = ones >= 2 && ones <= 4 && !(tens >= 12 && tens <= 14);
+    return QStringLiteral("%1 %2").arg(n).arg(few ? QStringLiteral("раза") : QStringLiteral("раз"));
+}
+
 } // namespace
 
 InputForm::InputForm(BoardSelection& boards, UserMessages& messages, QWidget* parent,
@@ -67,6 +77,8 @@ InputForm::InputForm(BoardSelection& boards, UserMessages& messages, QWidget* pa
     : QWidget(parent)
     , m_boards(boards)
     , m_messages(messages)
+    , m_dialogConfirmation(std::make_unique<DialogSendConfirmation>(this))
+    , m_confirmation(m_dialogConfirmation.get())
 {
     setObjectName(QStringLiteral("Nivaro.InputForm"));
     buildControls();
@@ -81,6 +93,7 @@ InputForm::InputForm(BoardSelection& boards, UserMessages& messages, QWidget* pa
         cmbMsg->addItems(entries);
         cmbMsg->setCurrentIndex(0);
     }
+    m_history.setFilePath(PostingHistory::pathBeside(m_archive.filePath()));
     const QString where = QStringLiteral("Архив объявлений: %1").arg(m_archive.filePath());
     cmbMsg->setToolTip(where);
     cmdSave->setToolTip(where);
@@ -94,6 +107,16 @@ InputForm::~InputForm() = default;
 SendDialog* InputForm::sendDialog() const
 {
     return m_sendDialog;
+}
+
+void InputForm::setSendConfirmation(SendConfirmation* confirmation)
+{
+    m_confirmation = confirmation ? confirmation : m_dialogConfirmation.get();
+}
+
+void InputForm::setHistoryClock(PostingHistory::Clock clock)
+{
+    m_history = PostingHistory(m_history.filePath(), std::move(clock));
 }
 
 int InputForm::twips(int value) const
@@ -387,11 +410,109 @@ void InputForm::SubmitAd()
     if (m_requests.isEmpty())
         return;
 
+    // The same text to a board that took it within the week: ask first.
+    const QString adText = ObjDesc();
+    SubmitRequests toSend = dropRecentRepeats(m_requests, adText);
+    if (toSend.isEmpty()) {
+        Q_EMIT statusMessage(QStringLiteral("Объявление не отправлено: все выбранные доски уже получили его."),
+                             QString());
+        return;
+    }
+
+    // The list of what goes out, unless the user turned it off.
+    const BoardCodepages codePages = BoardCodepages::fromUserSettings();
+    if (sendPreviewEnabled()) {
+        const SendConfirmation::Answer answer = m_confirmation->confirm(sendPreviewRows(toSend, codePages));
+        if (!answer.showNextTime)
+            setSendPreviewEnabled(false);
+        if (!answer.send)
+            return;
+    }
+
     delete m_sendDialog;
-    m_sendDialog = new SendDialog(m_requests, BoardCodepages::fromUserSettings(), this);
+    m_sendDialog = new SendDialog(toSend, codePages, this);
     m_sendDialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Every answer goes into the history, under the key the ad had when sent.
+    const QString archiveKey = m_currentKey;
+    connect(m_sendDialog, &SendDialog::requestFinished, this,
+            [this, toSend, archiveKey, adText](int row, const SendResult& result) {
+                if (row >= 0 && row < toSend.size())
+                    recordAnswer(toSend[row], archiveKey, adText, result);
+            });
     m_sendDialog->show();
     m_sendDialog->start();
+}
+
+SubmitRequests InputForm::dropRecentRepeats(SubmitRequests requests, const QString& adText)
+{
+    // A history that cannot be read holds no repeats: it never stops a send.
+    const QList<PostingRecord> records = m_history.read();
+    const QDateTime now = m_history.now();
+    QStringList repeats;
+    QList<qsizetype> repeatRows;
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        if (auto last = PostingHistory::recentSend(records, adText, requests[i].viewAddress, now)) {
+            repeats.append(PostingHistory::describe(*last));
+            repeatRows.append(i);
+        }
+    }
+    if (repeats.isEmpty())
+        return requests;
+    const QString question
+        = QStringLiteral("Это объявление уже отправлялось за последние 7 дней:\n%1\n\n"
+                         "Отправить его на эти доски ещё раз?")
+              .arg(repeats.join(u'\n'));
+    if (m_messages.question(question))
+        return requests;
+    for (auto it = repeatRows.crbegin(); it != repeatRows.crend(); ++it)
+        requests.removeAt(*it);
+    return requests;
+}
+
+void InputForm::recordAnswer(const RequestEntry& entry, const QString& archiveKey,
+                             const QString& adText, const SendResult& result)
+{
+    using O = SendResult::Outcome;
+    using R = PostingRecord::Outcome;
+    PostingRecord record;
+    record.archiveKey = archiveKey;
+    record.textDigest = PostingHistory::digestOf(adText);
+    record.board = entry.caption;
+    record.boardAddress = entry.viewAddress;
+    record.request = entry.request.text();
+    record.time = m_history.now();
+    switch (result.outcome) {
+    case O::Sent: record.outcome = R::Sent; break;
+    case O::HttpError: record.outcome = R::HttpError; break;
+    case O::NetworkError: record.outcome = R::NetworkError; break;
+    case O::TimedOut: record.outcome = R::TimedOut; break;
+    case O::Cancelled: record.outcome = R::Cancelled; break;
+    }
+    record.httpStatus = result.httpStatus;
+    record.answer = result.text;
+    if (!m_history.append(record))
+        Q_EMIT statusMessage(QStringLiteral("История отправки не записана: файл %1 недоступен.")
+                                 .arg(m_history.filePath()),
+                             QString());
+}
+
+void InputForm::showSendHistory(const QString& key, const QString& adText)
+{
+    const QList<PostingRecord> sends = PostingHistory::sendsOf(m_history.read(), key, adText);
+    QStringList lines;
+    for (const PostingRecord& r : sends)
+        lines.append(PostingHistory::describe(r));
+    m_sendHistoryText = lines.join(u'\n');
+    QString summary;
+    if (sends.isEmpty())
+        summary = QStringLiteral("Это объявление ещё не отправлялось.");
+    else
+        summary = QStringLiteral("Объявление отправлялось %1, последний раз: %2")
+                      .arg(timesText(sends.size()))
+                      .arg(PostingHistory::describe(sends.last()));
+    cmbMsg->setToolTip(QStringLiteral("Архив объявлений: %1\n%2")
+                           .arg(m_archive.filePath(), m_sendHistoryText.isEmpty() ? summary : m_sendHistoryText));
+    Q_EMIT statusMessage(summary, m_sendHistoryText);
 }
 
 void InputForm::SaveAd()
@@ -437,6 +558,8 @@ void InputForm::LoadAd()
     setObjWWW(record->WWW());
     // 5. The next save rewrites this ad.
     m_currentKey = record->Data();
+    // Where and when it went.
+    showSendHistory(m_currentKey, ObjDesc());
 }
 
 // ---- showing, scrolling ----

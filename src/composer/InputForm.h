@@ -2,6 +2,8 @@
 
 #include "composer/AdArchive.h"
 #include "composer/AdFields.h"
+#include "composer/PostingHistory.h"
+#include "composer/SendPreview.h"
 #include "composer/SubmitRequest.h"
 
 #include <QPointer>
@@ -9,6 +11,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -24,6 +27,7 @@ namespace nivaro {
 
 class BoardSelection;
 class SendDialog;
+struct SendResult;
 class UserMessages;
 
 // The ad composer: the fields of one advertisement, the checklist of boards
@@ -80,6 +84,20 @@ public:
     // The window of the last sending, while it exists.
     SendDialog* sendDialog() const;
 
+    // Who is asked before the requests go (the list window unless a test
+    // answers; null restores the window).
+    void setSendConfirmation(SendConfirmation* confirmation);
+    // Where every sent request is recorded: beside the archive.
+    const PostingHistory& history() const { return m_history; }
+    void setHistoryClock(PostingHistory::Clock clock);
+    // Where and when the ad loaded last was sent, one send a line.
+    QString sendHistoryText() const { return m_sendHistoryText; }
+
+Q_SIGNALS:
+    // A line for the window's status bar, with details for its tooltip.
+    void statusMessage(const QString& text, const QString& details);
+public:
+
     // Twips at the screen's logical resolution.
     int twips(int value) const;
 
@@ -95,6 +113,10 @@ private:
     void BuildChecklist();
     void ArrangeScrollBars();
     void ScrollContents();
+    [[nodiscard]] SubmitRequests dropRecentRepeats(SubmitRequests requests, const QString& adText);
+    void recordAnswer(const RequestEntry& entry, const QString& archiveKey, const QString& adText,
+                      const SendResult& result);
+    void showSendHistory(const QString& key, const QString& adText);
     QList<QWidget*> scrolledFrames() const;
 
     BoardSelection& m_boards;
@@ -105,6 +127,10 @@ private:
     double m_scrollX = 0;
     double m_scrollY = 0;
     QPointer<SendDialog> m_sendDialog;
+    PostingHistory m_history;
+    std::unique_ptr<SendConfirmation> m_dialogConfirmation;
+    SendConfirmation* m_confirmation = nullptr;
+    QString m_sendHistoryText;
 
 public:
     // The controls, named as the form's design names them.

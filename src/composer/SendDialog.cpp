@@ -1,7 +1,9 @@
 #include "composer/SendDialog.h"
 
 #include "composer/AdSender.h"
+#include "composer/SendPreview.h"
 
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -19,7 +21,11 @@ SendDialog::SendDialog(const SubmitRequests& requests, const BoardCodepages& cod
     , m_progress(new QProgressBar(this))
     , m_summary(new QLabel(this))
     , m_button(new QPushButton(QStringLiteral("Отменить"), this))
+    , m_previewBox(new QCheckBox(QStringLiteral("Показывать список запросов перед отправкой"), this))
 {
+    // The one place the list before sending can be turned on again.
+    m_previewBox->setChecked(sendPreviewEnabled());
+    connect(m_previewBox, &QCheckBox::toggled, this, [](bool on) { setSendPreviewEnabled(on); });
     setWindowTitle(QStringLiteral("Отправка объявления"));
     m_list->setColumnCount(2);
     m_list->setHeaderLabels({ QStringLiteral("Доска"), QStringLiteral("Результат") });
@@ -42,6 +48,7 @@ SendDialog::SendDialog(const SubmitRequests& requests, const BoardCodepages& cod
     layout->addWidget(m_summary);
     layout->addWidget(m_list);
     layout->addWidget(m_progress);
+    layout->addWidget(m_previewBox);
     layout->addWidget(m_button, 0, Qt::AlignRight);
 
     connect(m_sender, &AdSender::itemFinished, this, &SendDialog::onItemFinished);
@@ -115,6 +122,7 @@ void SendDialog::onItemFinished(int row, const SendResult& result)
         item->setForeground(1, result.ok() ? QColor(0, 128, 0) : QColor(192, 0, 0));
     }
     m_progress->setValue(++m_done);
+    Q_EMIT requestFinished(row, result);
 }
 
 void SendDialog::onFinished()

@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -36,7 +37,11 @@ public:
     int progressValue() const;
     const AdSender& sender() const { return *m_sender; }
 
+    QCheckBox* previewBox() const { return m_previewBox; }
+
 Q_SIGNALS:
+    // Request `row` (in the order given) has its answer.
+    void requestFinished(int row, const nivaro::SendResult& result);
     void allFinished();
 
 protected:
@@ -52,6 +57,7 @@ private:
     QProgressBar* m_progress;
     QLabel* m_summary;
     QPushButton* m_button;
+    QCheckBox* m_previewBox;
     int m_done = 0;
 };
 

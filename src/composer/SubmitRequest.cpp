@@ -146,7 +146,7 @@ SubmitOutcome SubmitAd(const AdFields& ad, const std::array<ChecklistBox, 12>& b
         if (!box.visible || !box.ticked)
             continue;
         if (auto request = BuildSubmitRequest(sites, box.viewAddress, ad))
-            outcome.requests.append({ QString::number(i), box.caption, std::move(*request) });
+            outcome.requests.append({ QString::number(i), box.caption, std::move(*request), box.viewAddress });
     }
     return outcome;
 }

@@ -57,6 +57,7 @@ struct RequestEntry {
     QString key;     // the box index in decimal: "0" to "11"
     QString caption; // the board's caption, for the sending window
     SubmitRequest request;
+    QString viewAddress; // the board's view address: what names the board
 };
 using SubmitRequests = QList<RequestEntry>;
 

@@ -1,5 +1,7 @@
 #include "integration/TextOperations.h"
 
+#include <QStringMatcher>
+
 namespace nivaro::text {
 
 qsizetype findFirst(QStringView text, QStringView pattern)
@@ -34,8 +36,24 @@ QString replaceAll(QString text, QStringView pattern, QStringView replacement)
 {
     if (pattern.isEmpty())
         return text;
-    text.replace(pattern.toString(), replacement.toString(), Qt::CaseInsensitive);
-    return text;
+    // One pass into a new string: QString::replace moves the rest of the text
+    // for every batch of matches, which grows with the square of the length
+    // when a long page holds many.
+    const QStringMatcher matcher(pattern, Qt::CaseInsensitive);
+    qsizetype match = matcher.indexIn(text, 0);
+    if (match < 0)
+        return text;
+    QString result;
+    result.reserve(text.size() + qMax<qsizetype>(0, replacement.size() - pattern.size()) * 16);
+    qsizetype from = 0;
+    while (match >= 0) {
+        result += QStringView(text).sliced(from, match - from);
+        result += replacement;
+        from = match + pattern.size();
+        match = matcher.indexIn(text, from);
+    }
+    result += QStringView(text).sliced(from);
+    return result;
 }
 
 } // namespace nivaro::text

@@ -2,6 +2,7 @@
 
 #include <QChildEvent>
 #include <QKeyEvent>
+#include <QList>
 #include <QWidget>
 
 namespace nivaro {
@@ -18,6 +19,23 @@ std::optional<Qt::KeyboardModifier> modifierFromCode(int code)
     }
 }
 
+// The Qt keys of a Windows virtual-key code: letters and digits have the
+// same codes; the zoom keys are the "=/+" and "-" keys of the main block and
+// the keypad's plus, minus and zero.
+QList<Qt::Key> keysFromCode(int code)
+{
+    if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9'))
+        return { Qt::Key(code) };
+    switch (code) {
+    case 187: return { Qt::Key_Equal, Qt::Key_Plus }; // VK_OEM_PLUS
+    case 189: return { Qt::Key_Minus };               // VK_OEM_MINUS
+    case 107: return { Qt::Key_Plus };                // VK_ADD
+    case 109: return { Qt::Key_Minus };               // VK_SUBTRACT
+    case 96: return { Qt::Key_0 };                    // VK_NUMPAD0
+    default: return {};
+    }
+}
+
 } // namespace
 
 BrowserShortcutFilter::BrowserShortcutFilter(QObject* parent)
@@ -28,14 +46,15 @@ BrowserShortcutFilter::BrowserShortcutFilter(QObject* parent)
 void BrowserShortcutFilter::setKey(int keyCode, int modifierCode, bool enabled)
 {
     const std::optional<Qt::KeyboardModifier> modifier = modifierFromCode(modifierCode);
-    // Letters and digits have the same codes as Qt's keys.
-    const bool plainKey = (keyCode >= 'A' && keyCode <= 'Z') || (keyCode >= '0' && keyCode <= '9');
-    if (!modifier || !plainKey)
+    const QList<Qt::Key> keys = keysFromCode(keyCode);
+    if (!modifier)
         return;
-    const QKeyCombination combination(*modifier, Qt::Key(keyCode));
-    m_enabled.remove(combination);
-    m_disabled.remove(combination);
-    (enabled ? m_enabled : m_disabled).insert(combination);
+    for (Qt::Key key : keys) {
+        const QKeyCombination combination(*modifier, key);
+        m_enabled.remove(combination);
+        m_disabled.remove(combination);
+        (enabled ? m_enabled : m_disabled).insert(combination);
+    }
 }
 
 void BrowserShortcutFilter::attach(QWidget* view)
@@ -83,7 +102,10 @@ bool BrowserShortcutFilter::eventFilter(QObject* watched, QEvent* event)
     if (!m_active || (type != QEvent::ShortcutOverride && type != QEvent::KeyPress))
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
-    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    // Control+plus is typed with Shift on most layouts.
+    if (key->key() == Qt::Key_Plus)
+        modifiers &= ~Qt::ShiftModifier;
     if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
     const QKeyCombination combination(modifiers, Qt::Key(key->key()));

@@ -15,7 +15,9 @@ namespace nivaro {
 // window can give it a meaning the browser lacks (Control+F: find).
 //
 // Key and modifier codes are the Windows virtual-key codes the window's
-// set-up is written in: letters by their upper-case code, 17 for Control.
+// set-up is written in: letters by their upper-case code, 17 for Control;
+// also 187 and 189 (the "=/+" and "-" keys), 107 and 109 (keypad plus
+// and minus) and 96 (keypad zero), for the zoom keys.
 class BrowserShortcutFilter : public QObject {
     Q_OBJECT
 public:

@@ -1,13 +1,21 @@
 #include "app/PrintHandler.h"
+#include "app/PageLayoutSettings.h"
+#include "platform/Settings.h"
 
 #include "support/AnsweredPrintDialogs.h"
 #include "support/RecordingMessages.h"
 #include "support/WebViewSync.h"
 
 #include <QFile>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -209,6 +217,187 @@ TEST(WebViewPrintTarget, NothingToPrintBeforeTheFirstPage)
     ASSERT_TRUE(loadHtmlSync(view, QStringLiteral("<p>x</p>")));
     EXPECT_FALSE(target.status().error.pending());
     EXPECT_TRUE(target.status().enabled);
+}
+
+
+// A page setup the user chose: A5 landscape, wide margins.
+QPageLayout chosenLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(25, 15, 20, 30),
+                       QPageLayout::Millimeter);
+}
+
+bool sameLayout(const QPageLayout& a, const QPageLayout& b)
+{
+    return a.pageSize().id() == b.pageSize().id() && a.orientation() == b.orientation()
+        && (a.margins(QPageLayout::Millimeter) - b.margins(QPageLayout::Millimeter)).isNull();
+}
+
+struct PageSetupMemory : ::testing::Test {
+    void SetUp() override { programSettings()->remove(QStringLiteral("PageSetup")); }
+    void TearDown() override { programSettings()->remove(QStringLiteral("PageSetup")); }
+};
+
+TEST_F(PageSetupMemory, TheChosenSetupHoldsForThePreviewAndTheNextRun)
+{
+    FakePrintTarget target;
+    target.answer = { {}, true };
+    RecordingMessages messages;
+    {
+        // The user's page setup dialog changes the printer and is accepted.
+        struct ChoosingDialogs final : PrintDialogs {
+            bool pageSetup(QPrinter& printer, QWidget*) override
+            {
+                printer.setPageLayout(chosenLayout());
+                return true;
+            }
+            bool print(QPrinter&, QWidget*) override { return false; }
+            bool printPreview(QPrinter&, QWidget*, const Paint&) override { return false; }
+        } choosing;
+        PrintHandler handler(target, choosing, messages, nullptr);
+        handler.cmdPage();
+    }
+    // The next run opens its preview on that setup.
+    AnsweredDialogs dialogs;
+    dialogs.accept = false;
+    PrintHandler next(target, dialogs, messages, nullptr);
+    next.cmdPreview();
+    EXPECT_EQ(dialogs.previews, 1);
+    EXPECT_TRUE(sameLayout(dialogs.previewLayout, chosenLayout()))
+        << dialogs.previewLayout.pageSize().name().toStdString();
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(PageSetupMemory, ACancelledPageSetupIsNotKept)
+{
+    FakePrintTarget target;
+    target.answer = { {}, true };
+    RecordingMessages messages;
+    struct CancellingDialogs final : PrintDialogs {
+        bool pageSetup(QPrinter& printer, QWidget*) override
+        {
+            printer.setPageLayout(chosenLayout());
+            return false;
+        }
+        bool print(QPrinter&, QWidget*) override { return false; }
+        bool printPreview(QPrinter&, QWidget*, const Paint&) override { return false; }
+    } cancelling;
+    PrintHandler handler(target, cancelling, messages, nullptr);
+    handler.cmdPage();
+    auto settings = programSettings();
+    EXPECT_FALSE(readPageLayout(*settings).has_value());
+}
+
+TEST_F(PageSetupMemory, StoredValuesAreCheckedBeforeUse)
+{
+    auto settings = programSettings();
+    writePageLayout(*settings, chosenLayout());
+    const auto back = readPageLayout(*settings);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(sameLayout(*back, chosenLayout()));
+
+    struct Bad {
+        const char* name;
+        const char* key;
+        QVariant value;
+    };
+    const Bad bad[] = {
+        { "an unknown page size", "PageSize", 9999 },
+        { "a custom page size without its measures", "PageSize", int(QPageSize::Custom) },
+        { "size not a number", "PageSize", QStringLiteral("A4") },
+        { "an orientation that is neither", "Orientation", 7 },
+        { "a negative margin", "MarginLeft", -5.0 },
+        { "a margin that is no number", "MarginTop", QStringLiteral("nan") },
+        { "margins wider than the page", "MarginRight", 1000.0 },
+    };
+    for (const Bad& b : bad) {
+        writePageLayout(*settings, chosenLayout());
+        settings->setValue(QStringLiteral("PageSetup/") + QString::fromLatin1(b.key), b.value);
+        EXPECT_FALSE(readPageLayout(*settings).has_value()) << b.name;
+    }
+    // A refused setup leaves the printer at its own defaults.
+    FakePrintTarget target;
+    AnsweredDialogs dialogs;
+    RecordingMessages messages;
+    PrintHandler handler(target, dialogs, messages, nullptr);
+    EXPECT_EQ(handler.printer().pageLayout().orientation(), QPageLayout::Portrait);
+}
+
+TEST(PrintPreview, UnavailableOrFailingLikeThePrint)
+{
+    struct Case {
+        const char* name;
+        PrintStatus status;
+        QString expect;
+    };
+    const Case cases[] = {
+        { "disabled", { {}, false }, QStringLiteral("Предварительный просмотр сейчас недоступен.") },
+        { "nothing loaded", { { Code::NotSupported, QStringLiteral("Документ не загружен.") }, false }, QString() },
+        { "the question failed", { { Code::Failed, QStringLiteral("Нет связи.") }, false },
+          QStringLiteral("Ошибка печати: Нет связи.") },
+    };
+    for (const Case& c : cases) {
+        FakePrintTarget target;
+        target.answer = c.status;
+        AnsweredDialogs dialogs;
+        RecordingMessages messages;
+        PrintHandler handler(target, dialogs, messages, nullptr);
+        handler.cmdPreview();
+        EXPECT_EQ(dialogs.previews, 0) << c.name;
+        EXPECT_EQ(messages.last(), c.expect) << c.name;
+        EXPECT_LE(messages.shown.size(), 1) << c.name;
+    }
+}
+
+TEST_F(PrintToPdf, PreviewRendersThePageAndAPrintFromItEndsWithTheNotice)
+{
+    dialogs.renderInPreview = true;
+    dialogs.accept = false; // looked at, closed
+    handler.cmdPreview();
+    EXPECT_EQ(dialogs.previews, 1);
+    EXPECT_TRUE(pdfBytes().startsWith("%PDF")); // the page was rendered onto the printer
+    EXPECT_TRUE(messages.shown.isEmpty());      // no notice for a look
+
+    QFile::remove(pdf());
+    dialogs.accept = true; // printed from the preview
+    QSignalSpy done(&handler, &PrintHandler::printDone);
+    handler.cmdPreview();
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_TRUE(done.first().first().toBool());
+    EXPECT_EQ(messages.last(), QStringLiteral("Информация послана на принтер!"));
+    EXPECT_TRUE(pdfBytes().startsWith("%PDF"));
+}
+
+TEST_F(PrintToPdf, TheRealPreviewWindowOpensOnTheRunsPrinter)
+{
+    handler.printer().setPageLayout(chosenLayout());
+    QtPrintDialogs real;
+    handler.setDialogs(real);
+    struct Seen {
+        bool opened = false;
+        bool sameLayout = false;
+        int pages = 0;
+    } seen;
+    // Looks at the window once it is up, then closes it.
+    std::function<void()> look = [&] {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(50, look);
+            return;
+        }
+        seen.opened = true;
+        seen.sameLayout = sameLayout(dialog->printer()->pageLayout(), chosenLayout());
+        auto* widget = dialog->findChild<QPrintPreviewWidget*>();
+        seen.pages = widget ? widget->pageCount() : 0;
+        dialog->reject();
+    };
+    QTimer::singleShot(0, look);
+    handler.cmdPreview();
+    EXPECT_TRUE(seen.opened);
+    EXPECT_TRUE(seen.sameLayout);
+    EXPECT_GE(seen.pages, 1);
+    EXPECT_TRUE(messages.shown.isEmpty());
+    programSettings()->remove(QStringLiteral("PageSetup"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "catalogue/SiteTable.h"
 #include "composer/InputForm.h"
 #include "composer/SendDialog.h"
+#include "composer/SendPreviewDialog.h"
 #include "platform/Settings.h"
 
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -33,16 +35,29 @@ void typeText(QWidget* widget, const QString& text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
+// Answers the list before sending as the test says, and keeps what it listed.
+struct RecordingConfirmation final : SendConfirmation {
+    QList<QList<SendPreviewRow>> asked;
+    Answer answer { true, true };
+    Answer confirm(const QList<SendPreviewRow>& rows) override
+    {
+        asked.append(rows);
+        return answer;
+    }
+};
+
 struct InputFormFixture : ::testing::Test {
     LoopbackHttpServer server;
     QTemporaryDir dir;
     RecordingMessages messages;
+    RecordingConfirmation confirmation;
     std::unique_ptr<BoardSelection> boards;
 
     void SetUp() override
     {
         auto settings = programSettings();
         settings->remove(QStringLiteral("InputForm"));
+        settings->setValue(QStringLiteral("Composer/SendPreview"), true);
         SiteTable sites = SiteTable::defaults();
         ASSERT_TRUE(sites.setBaseAddress(SiteKind::GuestbookHost, QString::fromLatin1(server.base())));
         boards = std::make_unique<BoardSelection>(sites);
@@ -51,7 +66,21 @@ struct InputFormFixture : ::testing::Test {
     QString archivePath() const { return dir.filePath(QStringLiteral("Messages.ini")); }
     std::unique_ptr<InputForm> makeForm()
     {
-        return std::make_unique<InputForm>(*boards, messages, nullptr, archivePath());
+        auto form = std::make_unique<InputForm>(*boards, messages, nullptr, archivePath());
+        form->setSendConfirmation(&confirmation);
+        return form;
+    }
+    QString historyPath() const { return dir.filePath(QStringLiteral("PostingHistory.jsonl")); }
+    // Submits and waits until every answer is in; false when no sending began.
+    static bool submitAndWait(InputForm& form)
+    {
+        SendDialog* before = form.sendDialog();
+        form.cmdSubmit->click();
+        SendDialog* dialog = form.sendDialog();
+        if (!dialog || dialog == before)
+            return false;
+        QSignalSpy done(dialog, &SendDialog::allFinished);
+        return done.wait(10000);
     }
     static void fill(InputForm& form)
     {
@@ -198,6 +227,12 @@ TEST_F(InputFormFixture, SubmitSendsTheEncodedRequestToTheBoard)
               base + QStringLiteral("cgi-bin/gb_add?action=add&id=10208&name=Иван & Ко"
                                     "&email=ivan@mail.ru&message=Продаю лес=#%€"));
 
+    // The list before sending showed exactly what then went out.
+    ASSERT_EQ(confirmation.asked.size(), 1);
+    ASSERT_EQ(confirmation.asked[0].size(), 1);
+    EXPECT_EQ(confirmation.asked[0][0].board, boards->slot(0).caption);
+    EXPECT_EQ(confirmation.asked[0][0].request, form->RequestTexts()[0].second);
+
     SendDialog* dialog = form->sendDialog();
     ASSERT_NE(dialog, nullptr);
     QSignalSpy done(dialog, &SendDialog::allFinished);
@@ -210,6 +245,8 @@ TEST_F(InputFormFixture, SubmitSendsTheEncodedRequestToTheBoard)
     EXPECT_EQ(server.requestLines[0].toStdString(),
               "GET /cgi-bin/gb_add?action=add&id=10208&name=%C8%E2%E0%ED+%26+%CA%EE"
               "&email=ivan%40mail.ru&message=%CF%F0%EE%E4%E0%FE+%EB%E5%F1%3D%23%25%88 HTTP/1.1");
+    EXPECT_EQ("GET /" + confirmation.asked[0][0].wire.mid(server.base().size()) + " HTTP/1.1",
+              server.requestLines[0]);
 }
 
 TEST_F(InputFormFixture, FailedCheckBuildsNothingAndKeepsTheLastRequests)
@@ -262,4 +299,176 @@ TEST_F(InputFormFixture, ScrollBarsFollowTheRoomGiven)
     form->resize(form->twips(12000), form->twips(9000));
     EXPECT_FALSE(form->vbarWindow->isVisible());
     EXPECT_FALSE(form->picCorner->isVisible());
+}
+
+TEST_F(InputFormFixture, TheListWindowShowsEveryRequestAndCancelSendsNothing)
+{
+    auto form = makeForm();
+    form->setSendConfirmation(nullptr); // the real window
+    form->show();
+    fill(*form);
+    form->SelectAll(); // the hidden twelfth box does not count
+
+    struct Seen {
+        int rows = -1;
+        QStringList boards, requests, wires;
+        bool showNextTime = false;
+    } seen;
+    QTimer::singleShot(0, form.get(), [&seen] {
+        auto* dialog = qobject_cast<SendPreviewDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        seen.rows = dialog->rowCount();
+        for (int i = 0; i < dialog->rowCount(); ++i) {
+            seen.boards << dialog->boardText(i);
+            seen.requests << dialog->requestText(i);
+            seen.wires << dialog->wireText(i);
+        }
+        seen.showNextTime = dialog->showNextTimeBox()->isChecked();
+        dialog->cancelButton()->click();
+    });
+    form->cmdSubmit->click();
+
+    // Every request of the submit, board by board, with its address text
+    // and its wire bytes.
+    ASSERT_EQ(seen.rows, form->Requests().size());
+    ASSERT_GT(seen.rows, 1);
+    for (int i = 0; i < seen.rows; ++i) {
+        EXPECT_EQ(seen.boards[i], form->Requests()[i].caption) << i;
+        EXPECT_EQ(seen.requests[i], form->Requests()[i].request.text()) << i;
+        EXPECT_TRUE(seen.wires[i].startsWith(QStringLiteral("http://"))) << i;
+        EXPECT_FALSE(seen.wires[i].contains(u' ')) << i;
+    }
+    EXPECT_TRUE(seen.wires[0].contains(QStringLiteral("name=%C8%E2%E0%ED+%26+%CA%EE")));
+    EXPECT_TRUE(seen.showNextTime);
+    // Cancelled: nothing went out, nothing recorded.
+    QTest::qWait(100);
+    EXPECT_EQ(form->sendDialog(), nullptr);
+    EXPECT_TRUE(server.requestLines.isEmpty());
+    EXPECT_TRUE(form->history().read().isEmpty());
+}
+
+TEST_F(InputFormFixture, TheListCanBeTurnedOffAndOnAgain)
+{
+    auto form = makeForm();
+    form->show();
+    fill(*form);
+    confirmation.answer = { true, false }; // "send all", box cleared
+    ASSERT_TRUE(submitAndWait(*form));
+    EXPECT_FALSE(sendPreviewEnabled());
+    // The sending window offers the list again, unticked.
+    EXPECT_FALSE(form->sendDialog()->previewBox()->isChecked());
+
+    form->txtMessage->setPlainText(QStringLiteral("Другой текст объявления"));
+    ASSERT_TRUE(submitAndWait(*form));
+    EXPECT_EQ(confirmation.asked.size(), 1); // not asked the second time
+    EXPECT_EQ(server.requestLines.size(), 2);
+
+    form->sendDialog()->previewBox()->setChecked(true);
+    EXPECT_TRUE(sendPreviewEnabled());
+}
+
+TEST_F(InputFormFixture, EverySendIsRecordedAndShownWhenTheAdIsLoaded)
+{
+    auto form = makeForm();
+    form->show();
+    fill(*form);
+    form->cmdSave->click();
+    const QString key = form->CurrentKey();
+    ASSERT_FALSE(key.isEmpty());
+    ASSERT_TRUE(submitAndWait(*form));
+
+    const QList<PostingRecord> records = PostingHistory(historyPath()).read();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].archiveKey, key);
+    EXPECT_EQ(records[0].board, boards->slot(0).caption);
+    EXPECT_EQ(records[0].boardAddress, boards->slot(0).viewAddress);
+    EXPECT_EQ(records[0].httpStatus, 200);
+    EXPECT_TRUE(records[0].reached());
+    EXPECT_EQ(records[0].textDigest, PostingHistory::digestOf(form->ObjDesc()));
+    EXPECT_LE(records[0].time.secsTo(QDateTime::currentDateTimeUtc()), 60);
+
+    // The next run: loading the ad says where and when it went.
+    auto restarted = makeForm();
+    QSignalSpy status(restarted.get(), &InputForm::statusMessage);
+    restarted->cmdLoad->click();
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_TRUE(status[0][0].toString().startsWith(QStringLiteral("Объявление отправлялось 1 раз,")))
+        << status[0][0].toString().toStdString();
+    EXPECT_TRUE(restarted->sendHistoryText().contains(boards->slot(0).caption));
+    EXPECT_TRUE(restarted->sendHistoryText().contains(
+        records[0].time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
+}
+
+TEST_F(InputFormFixture, SendingTheSameTextAgainWithinAWeekAsksFirst)
+{
+    auto form = makeForm();
+    form->show();
+    fill(*form);
+    ASSERT_TRUE(submitAndWait(*form)); // never saved: recorded without a key
+    ASSERT_TRUE(messages.shown.isEmpty());
+
+    // "No": the board that has it is left out, and here that is all of them.
+    messages.answer = false;
+    form->cmdSubmit->click();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].kind, RecordingMessages::Shown::Question);
+    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("за последние 7 дней")));
+    EXPECT_TRUE(messages.shown[0].text.contains(boards->slot(0).caption));
+    EXPECT_EQ(server.requestLines.size(), 1);
+    EXPECT_EQ(confirmation.asked.size(), 1);
+
+    // With a second board ticked, "no" still sends to the new one.
+    form->chkURL[1]->setChecked(true);
+    ASSERT_TRUE(submitAndWait(*form));
+    ASSERT_EQ(confirmation.asked.size(), 2);
+    ASSERT_EQ(confirmation.asked[1].size(), 1);
+    EXPECT_EQ(confirmation.asked[1][0].board, boards->slot(1).caption);
+
+    // "Yes": both go again.
+    messages.answer = true;
+    ASSERT_TRUE(submitAndWait(*form));
+    EXPECT_EQ(confirmation.asked[2].size(), 2);
+
+    // A week later nobody asks.
+    form->setHistoryClock([] { return QDateTime::currentDateTimeUtc().addDays(8); });
+    messages.shown.clear();
+    ASSERT_TRUE(submitAndWait(*form));
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(InputFormFixture, ADamagedHistoryNeverBlocksSendingNorTouchesTheArchive)
+{
+    {
+        QFile damaged(historyPath());
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("{\"key\":\"x\",\"text\"\n\xff\xfe garbage\n[[[");
+    }
+    auto form = makeForm();
+    form->show();
+    fill(*form);
+    form->cmdSave->click();
+    QFile archive(archivePath());
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    const QByteArray archiveBefore = archive.readAll();
+    archive.close();
+
+    ASSERT_TRUE(submitAndWait(*form));
+    EXPECT_EQ(server.requestLines.size(), 1);
+    EXPECT_EQ(form->history().read().size(), 1); // the damage skipped, the new record whole
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    EXPECT_EQ(archive.readAll(), archiveBefore);
+}
+
+TEST_F(InputFormFixture, AHistoryThatCannotBeWrittenStillLetsTheAdGo)
+{
+    ASSERT_TRUE(QDir().mkpath(historyPath())); // a folder where the file should be
+    auto form = makeForm();
+    form->show();
+    fill(*form);
+    QSignalSpy status(form.get(), &InputForm::statusMessage);
+    ASSERT_TRUE(submitAndWait(*form));
+    EXPECT_EQ(form->sendDialog()->resultText(0), QStringLiteral("Отправлено (ответ сервера 200)"));
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_TRUE(status[0][0].toString().startsWith(QStringLiteral("История отправки не записана")));
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "composer/BoardCodepages.h"
+#include "composer/SubmitRequest.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace nivaro {
+
+// One request as the window before sending lists it: the board, the request
+// as text, and the address exactly as it goes on the wire.
+struct SendPreviewRow {
+    QString key;     // the checklist index
+    QString board;   // the board's caption
+    QString request; // the address text, values unescaped
+    QByteArray wire; // the encoded address the request line carries
+};
+
+// The rows for `requests`, each encoded in its board's code page, through
+// the same wire form the sender issues.
+QList<SendPreviewRow> sendPreviewRows(const SubmitRequests& requests,
+                                      const BoardCodepages& codePages);
+
+// Whether the list is shown before sending ("Composer/SendPreview", on
+// unless the user turned it off).
+bool sendPreviewEnabled();
+void setSendPreviewEnabled(bool on);
+
+// The user's look at the requests before they go: send all, or cancel.
+class SendConfirmation {
+public:
+    struct Answer {
+        bool send = false;
+        bool showNextTime = true; // the user may turn the list off here
+    };
+    virtual ~SendConfirmation() = default;
+    virtual Answer confirm(const QList<SendPreviewRow>& rows) = 0;
+};
+
+} // namespace nivaro

@@ -1,0 +1,159 @@
+#include "TestHttpServer.h"
+
+#include "app/PageLoader.h"
+#include "app/PageZoom.h"
+#include "app/PrintHandler.h"
+#include "app/f_Show.h"
+#include "composer/InputForm.h"
+#include "platform/Settings.h"
+
+#include "support/AnsweredPrintDialogs.h"
+#include "support/RecordingMessages.h"
+
+#include <QLabel>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace nivaro;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+struct WindowExtras : ::testing::Test {
+    TestHttpServer server;
+    RecordingMessages messages;
+    AnsweredDialogs dialogs;
+
+    void SetUp() override
+    {
+        programSettings()->remove(QStringLiteral("Zoom"));
+        ASSERT_TRUE(server.listen());
+        server.page = "<html><body><p>Объявления</p></body></html>";
+    }
+    void TearDown() override { programSettings()->remove(QStringLiteral("Zoom")); }
+
+    std::unique_ptr<f_Show> startWindow()
+    {
+        SiteTable sites = SiteTable::defaults();
+        EXPECT_TRUE(sites.setBaseAddress(SiteKind::GuestbookHost, server.address()));
+        auto window = std::make_unique<f_Show>(std::move(sites));
+        window->setUserMessages(&messages);
+        window->setPrintDialogs(&dialogs);
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        EXPECT_TRUE(waitFor([&] { return !window->loader().Starting(); }));
+        return window;
+    }
+    // Opens board `slot` of the first section and waits until it is shown.
+    static void openBoard(f_Show& window, int slot)
+    {
+        window.boards().clickBoard(slot);
+        const QUrl wanted(window.boards().slot(slot).viewAddress);
+        window.cmdOpen->click();
+        ASSERT_TRUE(waitFor([&] { return window.Web->url() == wanted && !window.loader().Loading(); }));
+    }
+    // A key as the user types it into the page (through the browser's
+    // shortcut filter), or elsewhere in the window.
+    static void press(f_Show& window, QWidget* target, Qt::Key key)
+    {
+        QTest::keyClick(target ? target : window.Web, key, Qt::ControlModifier);
+    }
+};
+
+} // namespace
+
+TEST_F(WindowExtras, ZoomKeysStepThePageAndEachBoardKeepsItsZoom)
+{
+    auto window = startWindow();
+    openBoard(*window, 0);
+    EXPECT_DOUBLE_EQ(window->Web->zoomFactor(), 1.0);
+    EXPECT_EQ(window->statusText(), QStringLiteral("Доска: Гостевая книга (GuestbookHost)"));
+
+    // In the page itself: the keys pass the browser's shortcut filter and
+    // zoom one step each, not two.
+    window->Web->setFocus();
+    QWidget* page = window->Web->focusProxy();
+    press(*window, page, Qt::Key_Plus);
+    EXPECT_TRUE(waitFor([&] { return qFuzzyCompare(window->Web->zoomFactor(), 1.1); }))
+        << window->Web->zoomFactor();
+    press(*window, page, Qt::Key_Equal);
+    EXPECT_TRUE(waitFor([&] { return qFuzzyCompare(window->Web->zoomFactor(), 1.25); }))
+        << window->Web->zoomFactor();
+    // With the focus on the toolbar, after a toolbar command.
+    window->picToolbar->setFocus();
+    press(*window, window->picToolbar, Qt::Key_Minus);
+    press(*window, window->picToolbar, Qt::Key_Plus);
+    EXPECT_DOUBLE_EQ(window->Web->zoomFactor(), 1.25);
+
+    // Another board of the same site opens at its own zoom.
+    openBoard(*window, 1);
+    EXPECT_TRUE(waitFor([&] { return qFuzzyCompare(window->Web->zoomFactor(), 1.0); }));
+    press(*window, window->picToolbar, Qt::Key_Minus);
+    EXPECT_DOUBLE_EQ(window->Web->zoomFactor(), 0.9);
+
+    openBoard(*window, 0);
+    EXPECT_TRUE(waitFor([&] { return qFuzzyCompare(window->Web->zoomFactor(), 1.25); }));
+
+    // The next run remembers both.
+    window.reset();
+    auto next = startWindow();
+    openBoard(*next, 1);
+    EXPECT_TRUE(waitFor([&] { return qFuzzyCompare(next->Web->zoomFactor(), 0.9); }));
+    openBoard(*next, 0);
+    EXPECT_TRUE(waitFor([&] { return qFuzzyCompare(next->Web->zoomFactor(), 1.25); }));
+    // Control+0: back to normal, and forgotten.
+    press(*next, next->picToolbar, Qt::Key_0);
+    EXPECT_DOUBLE_EQ(next->Web->zoomFactor(), 1.0);
+    EXPECT_DOUBLE_EQ(PageZoom::rememberedFor(QUrl(next->boards().slot(0).viewAddress)), 1.0);
+}
+
+TEST_F(WindowExtras, ThePreviewCommandStandsInAFreePlaceOfTheToolbar)
+{
+    auto window = startWindow();
+    QToolButton* preview = window->cmdPreview;
+    EXPECT_EQ(preview->toolTip(), QStringLiteral("Предварительный просмотр"));
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_FALSE(preview->icon().isNull());
+    EXPECT_EQ(preview->size(), window->cmdPrint->size());
+    EXPECT_EQ(preview->y(), window->cmdPrint->y());
+    EXPECT_TRUE(window->picToolbar->rect().contains(preview->geometry()));
+    for (QToolButton* other : window->picToolbar->findChildren<QToolButton*>()) {
+        if (other != preview)
+            EXPECT_FALSE(other->geometry().intersects(preview->geometry()))
+                << other->objectName().toStdString();
+    }
+    // It stays there after a resize.
+    const QRect before = preview->geometry();
+    window->resize(window->width() + 200, window->height());
+    EXPECT_TRUE(waitFor([&] { return window->cmdPreview->geometry() == before; }));
+
+    openBoard(*window, 0);
+    dialogs.accept = false;
+    QTest::mouseClick(preview, Qt::LeftButton);
+    EXPECT_EQ(dialogs.previews, 1);
+    EXPECT_TRUE(window->picToolbar->hasFocus());
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(WindowExtras, TheComposersNoticesAppearInTheStatusBar)
+{
+    auto window = startWindow();
+    Q_EMIT window->InputForm1->statusMessage(QStringLiteral("Это объявление ещё не отправлялось."),
+                                             QStringLiteral("подробно"));
+    EXPECT_EQ(window->statusText(), QStringLiteral("Это объявление ещё не отправлялось."));
+    EXPECT_EQ(window->lblStatus->toolTip(), QStringLiteral("подробно"));
+    EXPECT_TRUE(window->lblStatus->isVisible());
+    EXPECT_TRUE(window->picStatus->rect().contains(window->lblStatus->geometry()));
+}
