@@ -6,9 +6,11 @@
 
 #include "catalogue/Catalogue.h"
 #include "composer/SendDialog.h"
+#include "composer/SendPreviewDialog.h"
 #include "sampleboards/SampleSite.h"
 #include "support/RecordingMessages.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,6 +19,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -114,6 +117,37 @@ QByteArray encodedTarget(const QByteArray& path, const Pairs& pairs)
         target += pairs[i].first.toLatin1() + '=' + formValue(pairs[i].second);
     }
     return target;
+}
+
+// What the list window before sending showed, answered with "Отправить все"
+// as the user does once it is up.
+struct PreviewSeen {
+    bool shown = false;
+    QStringList boards;
+    QStringList wires;
+};
+
+PreviewSeen submitThroughPreview(QPushButton* submit)
+{
+    PreviewSeen seen;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<SendPreviewDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        driver.stop();
+        seen.shown = true;
+        for (int i = 0; i < dialog->rowCount(); ++i) {
+            seen.boards << dialog->boardText(i);
+            seen.wires << dialog->wireText(i);
+        }
+        QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
+    });
+    driver.start();
+    QTest::mouseClick(submit, Qt::LeftButton); // returns once the list window is answered
+    driver.stop();
+    return seen;
 }
 
 // Gives the window's messages to a recorder for one case, and back after it.
@@ -239,8 +273,10 @@ TEST_F(ComposerSend, AdSentToTheTickedBoardsOfTwoSectionsArrivesAndIsListed)
             before[kind] = boards->site(kind).received().size();
         }
 
-        QTest::mouseClick(form->cmdSubmit, Qt::LeftButton);
+        const PreviewSeen preview = submitThroughPreview(form->cmdSubmit);
         ASSERT_TRUE(guard.messages.shown.isEmpty()) << guard.messages.last().toStdString();
+        ASSERT_TRUE(preview.shown);
+        ASSERT_EQ(preview.wires.size(), qsizetype(send.slotsWithRequest.size()));
         SendDialog* dialog = form->sendDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_TRUE(dialog->isVisible());
@@ -255,11 +291,12 @@ TEST_F(ComposerSend, AdSentToTheTickedBoardsOfTwoSectionsArrivesAndIsListed)
             EXPECT_TRUE(dialog->sender().results()[row].ok()) << dialog->resultText(row).toStdString();
         }
 
-        // Each board got one request with the ad, exactly as a browser sends a
-        // form. The requests go out together, so a site may see them in any order.
+        // The list before sending showed, and each board got, one request with
+        // the ad, exactly as a browser sends a form. The requests go out
+        // together, so a site may see them in any order.
         std::map<SiteKind, int> expectedCount;
-        for (int slot : send.slotsWithRequest) {
-            const BoardEntry& entry = section.boards[slot];
+        for (int row = 0; row < int(send.slotsWithRequest.size()); ++row) {
+            const BoardEntry& entry = section.boards[send.slotsWithRequest[row]];
             const QString address = entry.viewAddress(boards->sites());
             SCOPED_TRACE(address.toStdString());
             ++expectedCount[entry.kind];
@@ -275,6 +312,10 @@ TEST_F(ComposerSend, AdSentToTheTickedBoardsOfTwoSectionsArrivesAndIsListed)
             ASSERT_EQ(forBoard.size(), 1);
             const sample::ReceivedSubmission& got = forBoard.first();
             const auto [path, pairs] = expectedRequest(entry.kind, *key, ad);
+            EXPECT_EQ(preview.boards[row], QString::fromUtf16(entry.caption));
+            EXPECT_EQ(preview.wires[row].toStdString(),
+                      (boards->sites().baseAddress(entry.kind).toLatin1() + encodedTarget(path, pairs).mid(1))
+                          .toStdString());
             EXPECT_EQ(got.method, "GET");
             EXPECT_EQ(got.target.toStdString(), encodedTarget(path, pairs).toStdString());
             EXPECT_TRUE(got.accepted);
