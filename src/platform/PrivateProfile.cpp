@@ -204,6 +204,9 @@ struct FileStamp {
 enum class FileState { Missing, Present, Unreadable };
 
 std::atomic<qint64> timestampStepNs { 1 };
+std::atomic<qint64> sharedLookNs {
+    std::chrono::duration_cast<std::chrono::nanoseconds>(SharedLookInterval).count()
+};
 
 struct Probe {
     FileState state = FileState::Missing;
@@ -281,7 +284,7 @@ public:
         const auto kept = m_entries.find(path);
         const bool haveEntry = kept != m_entries.end();
         // 1. A read right after the last look at this file shares that look.
-        if (haveEntry && look == Look::MayShare && now - kept->lookedAt < SharedLookInterval)
+        if (haveEntry && look == Look::MayShare && now - kept->lookedAt < std::chrono::nanoseconds(sharedLookNs.load()))
             return { FileState::Present, kept->profile };
         // 2. Look at the file.
         const QByteArray nativePath = haveEntry ? kept->nativePath : QFile::encodeName(path);
@@ -771,6 +774,11 @@ void failNextWritesForTests(int count)
 void setTimestampResolutionForTests(qint64 nanoseconds)
 {
     timestampStepNs = qMax<qint64>(nanoseconds, 1);
+}
+
+void setSharedLookIntervalForTests(std::chrono::nanoseconds interval)
+{
+    sharedLookNs = interval.count();
 }
 
 void clearCacheForTests()

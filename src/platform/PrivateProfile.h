@@ -163,6 +163,9 @@ void failNextWritesForTests(int count);
 // Time stamps are taken as a file system of that resolution would keep them
 // (2 s on FAT); 1 for the file system's own.
 void setTimestampResolutionForTests(qint64 nanoseconds);
+// Reads within that time of the last look share it (SharedLookInterval
+// unless set).
+void setSharedLookIntervalForTests(std::chrono::nanoseconds interval);
 // Forgets every kept parse.
 void clearCacheForTests();
 
