@@ -78,8 +78,15 @@ struct Line {
     qsizetype next = 0;  // first byte of the following line; == end on a last line without a break
     qsizetype nameBegin = 0; // bytes of the trimmed name (Header, Entry) or text (Text)
     qsizetype nameEnd = 0;
-    QString name;  // as decoded, not folded
-    QString value; // Entry only, trimmed
+    QString name; // as decoded, not folded
+    // Entry only: the bytes of the trimmed value, and the value as a read
+    // gives it once one has asked for it. A value is decoded at its first
+    // read, not at the parse: a write, which parses the whole file, needs no
+    // value at all. Kept parses are shared, so this is filled in only under
+    // the cache's mutex, which every read holds.
+    qsizetype valueBegin = 0;
+    qsizetype valueEnd = 0;
+    mutable std::optional<QString> value;
 };
 
 struct Section {
@@ -113,6 +120,14 @@ struct Profile {
     {
         return QByteArrayView(bytes).sliced(line.nameBegin, line.nameEnd - line.nameBegin);
     }
+    // Up to a NUL, which ends a value as it ends a C string.
+    QByteArrayView valueBytes(const Line& line) const
+    {
+        const QByteArrayView value
+            = QByteArrayView(bytes).sliced(line.valueBegin, line.valueEnd - line.valueBegin);
+        const qsizetype nul = value.indexOf('\0');
+        return nul < 0 ? value : value.first(nul);
+    }
 };
 
 Profile parse(QByteArray bytes)
@@ -126,6 +141,9 @@ Profile parse(QByteArray bytes)
         const qsizetype nul = text.indexOf('\0');
         return QString(decoder.decode(nul < 0 ? text : text.first(nul)));
     };
+
+    // The lines in one allocation, not one per growth.
+    profile.lines.reserve(std::count(all.begin(), all.end(), '\n') + 1);
 
     qsizetype pos = 0;
     while (pos < all.size()) {
@@ -152,7 +170,9 @@ Profile parse(QByteArray bytes)
         } else if (equals >= 0) {
             line.kind = LineKind::Entry;
             name = trimBlanks(text.first(equals));
-            line.value = decode(trimBlanks(text.sliced(equals + 1)));
+            const QByteArrayView value = trimBlanks(text.sliced(equals + 1));
+            line.valueBegin = line.begin + (value.data() - whole.data());
+            line.valueEnd = line.valueBegin + value.size();
         } else {
             line.kind = LineKind::Text;
             name = text;
@@ -275,6 +295,8 @@ enum class Look { MayShare, Fresh };
 class Cache {
 public:
     QMutex mutex;
+    // For the values that reads take out of a kept parse, under the mutex.
+    QStringDecoder decoder { CodePage, QStringConverter::Flag::Stateless };
 
     // The file as it is now: missing, unreadable, or its parse.
     Loaded load(const QString& path, Look look)
@@ -443,17 +465,22 @@ QString protectedValue(const QString& value)
 // The value a read gives for the key: the first key of that name in the
 // first section of that name, without matching quotes around it; nothing
 // when the section or the key is missing or the key has no "=".
-std::optional<QString> valueOf(const Profile& profile, const QString& section, const QString& key)
+std::optional<QString> valueOf(const Profile& profile, const QString& section, const QString& key,
+                               QStringDecoder& decoder)
 {
     const Section* in = profile.section(section);
     const Line* line = in ? profile.key(*in, key) : nullptr;
     if (!line || line->kind != LineKind::Entry)
         return std::nullopt;
-    const QString& value = line->value;
-    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
-        && value.back() == value.front())
-        return value.sliced(1, value.size() - 2);
-    return value;
+    if (!line->value) {
+        // One byte is one character in the code page, and quotes are the same.
+        QByteArrayView value = profile.valueBytes(*line);
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
+            && value.back() == value.front())
+            value = value.sliced(1, value.size() - 2);
+        line->value = QString(decoder.decode(value));
+    }
+    return *line->value;
 }
 
 // One write with its names and value as the file's bytes.
@@ -620,7 +647,7 @@ QString readString(const QString& section, const QString& key, const QString& de
     QMutexLocker lock(&files.mutex);
     const Loaded file = files.load(filePath, Look::MayShare);
     // 3. The value of the first key of that name in the first section of that name.
-    return valueOf(*file.profile, section, key).value_or(defaultValue);
+    return valueOf(*file.profile, section, key, files.decoder).value_or(defaultValue);
 }
 
 QStringList readStrings(const QList<StringRead>& reads, const QString& filePath)
@@ -633,7 +660,7 @@ QStringList readStrings(const QList<StringRead>& reads, const QString& filePath)
     for (const StringRead& read : reads) {
         const bool named = !trimBlanks(QStringView(read.section)).isEmpty()
             && !trimBlanks(QStringView(read.key)).isEmpty();
-        values.append(named ? valueOf(*file.profile, read.section, read.key).value_or(QString())
+        values.append(named ? valueOf(*file.profile, read.section, read.key, files.decoder).value_or(QString())
                             : QString());
     }
     return values;
@@ -657,7 +684,7 @@ QStringList readNumberedStrings(const QString& section, const QString& filePath)
     QMutexLocker lock(&files.mutex);
     const Loaded file = files.load(filePath, Look::Fresh);
     for (int n = 1;; ++n) {
-        std::optional<QString> value = valueOf(*file.profile, section, QString::number(n));
+        std::optional<QString> value = valueOf(*file.profile, section, QString::number(n), files.decoder);
         if (!value || value->isEmpty())
             break;
         values.append(std::move(*value));
@@ -684,7 +711,7 @@ SectionBuffer readSection(const QString& section, qsizetype bufferSize, const QS
             for (qsizetype i = in->header + 1; i < in->end; ++i) {
                 const Line& line = file.profile->lines[i];
                 if (line.kind == LineKind::Entry)
-                    list += line.name + u'=' + line.value + nul;
+                    list += line.name + u'=' + QString(files.decoder.decode(file.profile->valueBytes(line))) + nul;
                 else if (line.kind == LineKind::Text && !line.name.isEmpty())
                     list += line.name + nul; // (empty when a NUL starts the line)
             }
