@@ -1,12 +1,18 @@
 #include "app/f_Show.h"
 
+#include "about/frmAbout.h"
+#include "app/FindBar.h"
 #include "app/InputFormFactory.h"
 #include "app/MainLayout.h"
+#include "app/PageCommands.h"
 #include "app/PageLoader.h"
+#include "app/PrintHandler.h"
 #include "app/WebEngineBrowser.h"
 #include "composer/InputForm.h"
-#include "platform/MessageBoxMessages.h"
+#include "integration/InstallPageIntegration.h"
 #include "platform/BrowserShortcutFilter.h"
+#include "platform/MessageBoxMessages.h"
+#include "platform/WordProcessorHandOff.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -83,9 +89,30 @@ private:
     f_Show& m_window;
 };
 
+// Every part of the window keeps one reference to the window's messages; this
+// one passes them on to message boxes, or to whatever a test gave instead.
+class f_Show::MessageRelay final : public UserMessages {
+public:
+    explicit MessageRelay(QWidget* window)
+        : m_boxes(window)
+    {
+    }
+    void setTarget(UserMessages* target) { m_target = target; }
+    void warning(const QString& text) override { target().warning(text); }
+    void information(const QString& text) override { target().information(text); }
+    void plain(const QString& text) override { target().plain(text); }
+    bool question(const QString& text) override { return target().question(text); }
+
+private:
+    UserMessages& target() { return m_target ? *m_target : m_boxes; }
+    MessageBoxMessages m_boxes;
+    UserMessages* m_target = nullptr;
+};
+
 f_Show::f_Show(SiteTable sites, QWidget* parent)
     : QWidget(parent)
     , m_boards(std::move(sites))
+    , m_messages(std::make_unique<MessageRelay>(this))
 {
     substituteFonts();
     setWindowTitle(QStringLiteral("Нивара"));
@@ -101,6 +128,7 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
     m_browser->setLoader(m_loader);
     m_ownSink = std::make_unique<MarkIntegrated>(*this);
     m_loader->setIntegrationSink(m_ownSink.get());
+    installPageIntegration(*this);
 
     TMR = new QTimer(this);
     TMR->setObjectName(QStringLiteral("TMR"));
@@ -112,6 +140,10 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
     txtSplash->raise();
     picOptions->raise();
     InputForm1->raise();
+
+    // The find bar lies on the page, under the overlays.
+    buildPageCommands();
+    m_pageCommands->findBar()->stackUnder(txtSplash);
 
     resize(px(ClientSize.width()), px(ClientSize.height()));
     startUp();
@@ -135,6 +167,34 @@ f_Show::~f_Show()
 int f_Show::px(int twips) const
 {
     return twipsToPixels(twips, logicalDpiY());
+}
+
+void f_Show::buildPageCommands()
+{
+    m_launcher = std::make_unique<DetachedProgramLauncher>();
+    m_wordProcessor = std::make_unique<WordProcessorHandOff>(
+        WordProcessorHandOff::commandFromSettings(), *m_launcher, *m_messages);
+    m_pageCommands = new PageCommands(Web, picToolbar, [this] { return chkOptions->isChecked(); },
+                                      *m_wordProcessor, this);
+    // Control+F in the browser and the find button both open the find bar.
+    connect(this, &f_Show::findRequested, m_pageCommands, &PageCommands::cmdFind);
+
+    m_qtPrintDialogs = std::make_unique<QtPrintDialogs>();
+    auto* printTarget = new WebViewPrintTarget(Web, this);
+    m_printHandler = new PrintHandler(*printTarget, *m_qtPrintDialogs, *m_messages, this, this);
+
+    m_systemInfoRegistry = std::make_unique<PathSystemInfoRegistry>();
+    m_systemInfo = std::make_unique<SystemInfoLookup>(*m_systemInfoRegistry, *m_launcher, *m_messages);
+}
+
+void f_Show::setUserMessages(UserMessages* messages)
+{
+    m_messages->setTarget(messages);
+}
+
+void f_Show::setPrintDialogs(PrintDialogs* dialogs)
+{
+    m_printHandler->setDialogs(dialogs ? *dialogs : *m_qtPrintDialogs);
 }
 
 void f_Show::setIntegrationSink(PageIntegrationSink* sink)
@@ -242,7 +302,6 @@ void f_Show::buildBrowserArea()
     txtSplash->setPlainText(WaitingText);
     txtSplash->hide();
 
-    m_messages = std::make_unique<MessageBoxMessages>(this);
     InputForm1 = createInputForm(this, m_boards, *m_messages);
     InputForm1->setObjectName(QStringLiteral("InputForm1"));
     InputForm1->hide();
@@ -478,32 +537,36 @@ void f_Show::cmdFind_Click()
 
 void f_Show::cmdSelectAll_Click()
 {
-    focusToolbar();
+    m_pageCommands->cmdSelectAll();
 }
 
 void f_Show::cmdCopy_Click()
 {
-    focusToolbar();
+    m_pageCommands->cmdCopy();
 }
 
 void f_Show::cmdWord_Click()
 {
-    focusToolbar();
+    m_pageCommands->cmdWord();
 }
 
 void f_Show::cmdPrint_Click()
 {
     focusToolbar();
+    m_printHandler->cmdPrint();
 }
 
 void f_Show::cmdPage_Click()
 {
     focusToolbar();
+    m_printHandler->cmdPage();
 }
 
 void f_Show::cmdHelp_Click()
 {
     focusToolbar();
+    frmAbout box(ProgramInfo::current(), *m_systemInfo, this);
+    box.exec();
 }
 
 void f_Show::cmdQuit_Click()

@@ -4,6 +4,8 @@
 #include "app/PageIntegrationSink.h"
 #include "catalogue/BoardSelection.h"
 #include "composer/InputForm.h"
+#include "platform/ProgramLauncher.h"
+#include "platform/SystemInfoLookup.h"
 
 #include <QList>
 #include <QPair>
@@ -26,9 +28,14 @@ class QWebEngineView;
 namespace nivaro {
 
 class BrowserShortcutFilter;
-class UserMessages;
+class PageCommands;
 class PageLoader;
+class PrintDialogs;
+class PrintHandler;
+class SystemInfoLookup;
+class UserMessages;
 class WebEngineBrowser;
+class WordProcessorHandOff;
 
 // The main window: toolbar, status bar with the progress bar, the embedded
 // browser, and the three overlays of the browser area (options panel with the
@@ -46,6 +53,14 @@ public:
     // Page integration receives every current hand-off; null restores the
     // window's own, which only marks the page as integrated.
     void setIntegrationSink(PageIntegrationSink* sink);
+
+    // Where the window's messages go (page commands, composer): message boxes,
+    // unless a test gives its own (null restores the boxes).
+    void setUserMessages(UserMessages* messages);
+    // The page setup and print dialogs (null restores Qt's own).
+    void setPrintDialogs(PrintDialogs* dialogs);
+    PageCommands& pageCommands() { return *m_pageCommands; }
+    PrintHandler& printHandler() { return *m_printHandler; }
 
     // Writes the rewritten body back to the page shown for `generation`.
     void writeBody(quint64 generation, const QString& markup,
@@ -85,8 +100,7 @@ public:
     QTimer* TMR = nullptr;
 
 Q_SIGNALS:
-    // Control+F in the browser, and the find command, until the page
-    // commands give it a find bar.
+    // Control+F in the browser, and the find command: opens the find bar.
     void findRequested();
 
 protected:
@@ -135,13 +149,23 @@ private:
     void closeOptions() override;
 
     class MarkIntegrated;
+    class MessageRelay;
+    void buildPageCommands();
 
     BoardSelection m_boards;
     WebEngineBrowser* m_browser = nullptr;
     PageLoader* m_loader = nullptr;
     BrowserShortcutFilter* m_shortcuts = nullptr;
-    std::unique_ptr<UserMessages> m_messages;
     std::unique_ptr<PageIntegrationSink> m_ownSink;
+    // The page commands and what they work with.
+    std::unique_ptr<MessageRelay> m_messages;
+    std::unique_ptr<ProgramLauncher> m_launcher;
+    std::unique_ptr<WordProcessorHandOff> m_wordProcessor;
+    std::unique_ptr<PrintDialogs> m_qtPrintDialogs;
+    std::unique_ptr<SystemInfoRegistry> m_systemInfoRegistry;
+    std::unique_ptr<SystemInfoLookup> m_systemInfo;
+    PageCommands* m_pageCommands = nullptr;
+    PrintHandler* m_printHandler = nullptr;
     bool m_hourglass = false;
     bool m_laidOut = false;
     QMetaObject::Connection m_blankPageLoad;

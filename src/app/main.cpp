@@ -2,6 +2,7 @@
 #include "app/f_Show.h"
 #include "catalogue/SiteTable.h"
 #include "platform/MessageBoxMessages.h"
+#include "sampleboards/SampleBoards.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -24,7 +25,19 @@ int main(int argc, char** argv)
         app.installTranslator(&qtTranslations);
 
     QStringList problems;
-    nivaro::f_Show window(nivaro::SiteTable::fromUserSettings(&problems));
+    nivaro::SiteTable sites = nivaro::SiteTable::fromUserSettings(&problems);
+    // Without addresses of real boards in the settings, the program shows its
+    // own sample boards, served from this process; they stop with the program.
+    std::unique_ptr<nivaro::sample::SampleBoards> sampleBoards;
+    if (sites.usesDefaultAddresses()) {
+        QString error;
+        sampleBoards = nivaro::sample::SampleBoards::start(sites, 0, &error);
+        if (sampleBoards)
+            sites = sampleBoards->sites();
+        else
+            problems.append(QStringLiteral("Не удалось запустить учебные доски объявлений: %1").arg(error));
+    }
+    nivaro::f_Show window(sites);
     window.show();
 
     nivaro::MessageBoxMessages messages(&window);

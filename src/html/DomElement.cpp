@@ -139,25 +139,30 @@ ElementList& DomElement::rows()
     return list(LiveElementList::Scope::TableRows);
 }
 
-bool DomElement::deleteRow(int index)
+// The removal step shared by a table's deleteRow and a row's deleteCell, which
+// the HTML standard gives the same index rules.
+bool DomElement::removeListItem(LiveElementList& items, int index)
 {
-    if (!m_tag->is(Tag::Table))
-        return false;
-    LiveElementList& rows = list(LiveElementList::Scope::TableRows);
-    const int count = rows.length();
-    // 1. An index below -1 or at or past the number of rows is an error.
+    const int count = items.length();
+    // 1. An index below -1 or at or past the number of items is an error.
     if (index < -1 || index >= count)
         return false;
-    // 2. -1 means the last row; with no rows there is nothing to remove.
+    // 2. -1 means the last item; with no items there is nothing to remove.
     if (index == -1) {
         if (count == 0)
             return true;
         index = count - 1;
     }
-    // 3. Remove the row at the index from its parent.
-    DomElement* row = rows.at(index);
-    m_document.removeChild(row);
+    // 3. Remove the item at the index from its parent.
+    m_document.removeChild(items.at(index));
     return true;
+}
+
+bool DomElement::deleteRow(int index)
+{
+    if (!m_tag->is(Tag::Table))
+        return false;
+    return removeListItem(list(LiveElementList::Scope::TableRows), index);
 }
 
 ElementList& DomElement::cells()
@@ -171,20 +176,7 @@ bool DomElement::deleteCell(int index)
 {
     if (!m_tag->is(Tag::Tr))
         return false;
-    LiveElementList& cells = list(LiveElementList::Scope::RowCells);
-    const int count = cells.length();
-    // 1. An index below -1 or at or past the number of cells is an error.
-    if (index < -1 || index >= count)
-        return false;
-    // 2. -1 means the last cell; with no cells there is nothing to remove.
-    if (index == -1) {
-        if (count == 0)
-            return true;
-        index = count - 1;
-    }
-    // 3. Remove the cell at the index from the row.
-    m_document.removeChild(cells.at(index));
-    return true;
+    return removeListItem(list(LiveElementList::Scope::RowCells), index);
 }
 
 } // namespace nivaro::html

@@ -46,6 +46,7 @@ public:
 private:
     struct Lists;
     LiveElementList& list(LiveElementList::Scope scope);
+    [[nodiscard]] bool removeListItem(LiveElementList& items, int index);
 
     DomDocument& m_document;
     const TagInfo* m_tag;

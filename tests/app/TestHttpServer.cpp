@@ -29,7 +29,10 @@ void TestHttpServer::onConnection()
             if (!request.contains("\r\n\r\n"))
                 return;
             socket->readAll();
-            ++requests;
+            // The browser asks for the site's icon on its own once a page has
+            // loaded; only the pages asked for count.
+            if (!request.startsWith("GET /favicon.ico "))
+                ++requests;
             const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
                                     "Connection: close\r\nContent-Length: "
                 + QByteArray::number(page.size()) + "\r\n\r\n";

@@ -1,0 +1,150 @@
+// Page rewriting on big pages of every site kind. Counters:
+//   ms_per_MB             rewriting time per megabyte of page markup
+//   per_MB_20_vs_0.5      per-megabyte time at 20 MB over that at 0.5 MB (flat: <= 1.2)
+//   tool_vs_parse_start   nivaro-integrate on a 5 MB page over (bare parse + process start) (<= 3)
+
+#include "GeneratedPages.h"
+
+#include "catalogue/SiteTable.h"
+#include "html/Document.h"
+#include "integration/IntegrationHost.h"
+#include "integration/PageIntegration.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <utility>
+
+using namespace nivaro;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct QuietHost final : IntegrationHost {
+    bool integrated = false;
+    bool pageIntegrated() const override { return integrated; }
+    void setPageIntegrated(bool value) override { integrated = value; }
+    void setLoadFailed(bool) override { }
+    void setSplashText(const QString&) override { }
+    QString selectedBoardCaption() const override { return QStringLiteral("Доска"); }
+    void stopLoading() override { }
+    void processPendingEvents() override { }
+};
+
+constexpr qsizetype MB = 1 << 20;
+
+// Seconds per MB, by kind and by size in tenths of a MB.
+std::map<std::pair<SiteKind, int>, double>& perMegabyte()
+{
+    static std::map<std::pair<SiteKind, int>, double> results;
+    return results;
+}
+
+void integrateGenerated(benchmark::State& state, SiteKind kind, int tenthsOfMB)
+{
+    const QString markup = bench::generatedPage(kind, MB * tenthsOfMB / 10);
+    const QString address = SiteTable::defaults().prefixes(kind).value(0) + QStringLiteral("page");
+    double seconds = 0;
+    std::int64_t runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        html::ParseResult parsed = html::Document::parse(markup);
+        parsed.document->setAddress(address);
+        QuietHost host;
+        // As the window runs it: the result goes to the shown page, not into the model.
+        PageIntegration integration(host, SiteTable::defaults(), PageIntegration::BodyWrite::ResultOnly);
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        const IntegrationOutcome outcome = integration.IntegratePage(*parsed.document);
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        ++runs;
+        benchmark::DoNotOptimize(outcome.bodyMarkup);
+        state.PauseTiming();
+        parsed.document.reset();
+        state.ResumeTiming();
+    }
+    const double megabytes = double(markup.size()) / MB;
+    const double perMB = seconds / double(runs) / megabytes;
+    perMegabyte()[{ kind, tenthsOfMB }] = perMB;
+    state.counters["ms_per_MB"] = perMB * 1000;
+    state.counters["MB"] = megabytes;
+}
+
+void flatness(benchmark::State& state, SiteKind kind)
+{
+    for (auto _ : state) { }
+    const auto& results = perMegabyte();
+    const auto small = results.find({ kind, 5 });
+    const auto large = results.find({ kind, 200 });
+    if (small == results.end() || large == results.end() || small->second <= 0) {
+        state.SkipWithError("run the 0.5 MB and 20 MB benchmarks of this kind first");
+        return;
+    }
+    state.counters["per_MB_20_vs_0.5"] = large->second / small->second;
+}
+
+double runTool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.setStandardOutputFile(QProcess::nullDevice());
+    const auto start = Clock::now();
+    tool.start(QStringLiteral(NIVARO_INTEGRATE_TOOL), arguments);
+    tool.waitForFinished(-1);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void toolAgainstParse(benchmark::State& state, SiteKind kind)
+{
+    QTemporaryDir dir;
+    const QString markup = bench::generatedPage(kind, 5 * MB);
+    const QString path = dir.filePath(QStringLiteral("page.html"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(markup.toUtf8()) < 0) {
+        state.SkipWithError("cannot write the page");
+        return;
+    }
+    file.close();
+    const QString address = SiteTable::defaults().prefixes(kind).value(0) + QStringLiteral("page");
+    double toolSeconds = 0, parseSeconds = 0, startSeconds = 0;
+    std::int64_t runs = 0;
+    for (auto _ : state) {
+        toolSeconds += runTool({ QStringLiteral("--address"), address, path });
+        // The process start, with nothing read or parsed.
+        startSeconds += runTool({ QStringLiteral("--kind"), QStringLiteral("--address"), address });
+        const auto start = Clock::now();
+        html::ParseResult parsed = html::Document::parse(markup);
+        parseSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        benchmark::DoNotOptimize(parsed.document);
+        ++runs;
+    }
+    state.counters["tool_ms"] = toolSeconds / double(runs) * 1000;
+    state.counters["parse_ms"] = parseSeconds / double(runs) * 1000;
+    state.counters["start_ms"] = startSeconds / double(runs) * 1000;
+    state.counters["tool_vs_parse_start"] = toolSeconds / (parseSeconds + startSeconds);
+}
+
+const bool registered = [] {
+    for (SiteKind kind : AllSiteKinds) {
+        const std::string name = siteKindName(kind).toStdString();
+        for (int tenths : { 5, 50, 200 }) {
+            benchmark::RegisterBenchmark(("Integrate/" + name + "/" + std::to_string(tenths / 10.0).substr(0, 4) + "MB").c_str(),
+                                         integrateGenerated, kind, tenths)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(tenths >= 200 ? 2 : tenths >= 50 ? 4 : 20);
+        }
+        benchmark::RegisterBenchmark(("Flatness/" + name).c_str(), flatness, kind)->Iterations(1);
+    }
+    for (SiteKind kind : { SiteKind::ZBookHost, SiteKind::EquipmentBoard, SiteKind::CompanyBbs })
+        benchmark::RegisterBenchmark(("ToolOn5MB/" + siteKindName(kind).toStdString()).c_str(), toolAgainstParse, kind)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2);
+    return true;
+}();
+
+} // namespace

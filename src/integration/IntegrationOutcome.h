@@ -1,0 +1,38 @@
+#pragma once
+
+#include "catalogue/SiteKind.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace nivaro {
+
+// A colour property of the body element set by a rule, as an HTML attribute.
+struct BodyAttribute {
+    QString name;  // "bgcolor", "vlink", "alink", "text", "background"
+    QString value;
+    bool operator==(const BodyAttribute&) const = default;
+};
+
+// What one call of IntegratePage did; the window writes `bodyMarkup` and
+// `bodyAttributes` back to the shown page.
+struct IntegrationOutcome {
+    enum class Status {
+        Busy,              // another call was running: no effect
+        EmptyMarkup,       // nothing handed over
+        ErrorPage,         // the browser's error page, reported in the splash box
+        AlreadyIntegrated, // the page has been rewritten during this load
+        UnknownKind,       // no site kind matched: the page stays as loaded
+        Rewritten,         // the kind's rule ran
+    };
+    Status status = Status::EmptyMarkup;
+    std::optional<SiteKind> kind;
+    // The markup the rule wrote as the body's inner markup (absent when it
+    // wrote none), and the body's colour attributes in the order they were set.
+    std::optional<QString> bodyMarkup;
+    QList<BodyAttribute> bodyAttributes;
+};
+
+} // namespace nivaro

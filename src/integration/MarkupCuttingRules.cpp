@@ -1,0 +1,116 @@
+#include "integration/PageTemplates.h"
+#include "integration/RuleContext.h"
+#include "integration/Rules.h"
+#include "integration/TextOperations.h"
+
+namespace nivaro::rules {
+
+namespace {
+
+// The new markup becomes the tail of the page markup from `p`; when that
+// step fails, the new markup keeps what it held.
+void tailOfPage(RuleContext& context, qsizetype p)
+{
+    QString tail = context.pageMarkup();
+    if (text::keepTailFrom(tail, p))
+        context.newMarkup = std::move(tail);
+}
+
+void writeWithCaptionAndAnchor(RuleContext& context)
+{
+    QString markup = context.captionHeader();
+    markup += context.newMarkup;
+    markup += BottomAnchor;
+    context.writeBody(markup);
+}
+
+} // namespace
+
+void guestbookHost(RuleContext& context)
+{
+    const QString& page = context.pageMarkup();
+
+    // 1. From the first named anchor on; without one (position 0) the step
+    //    fails and the whole page stays.
+    const qsizetype p = text::findFirst(page, u"<a name=");
+    tailOfPage(context, p);
+
+    // 2. Up to the anchor of the writing form; without it (length -1) nothing is cut.
+    const qsizetype q = text::findFirst(context.newMarkup, u"<a name=write");
+    (void)text::keepHeadOf(context.newMarkup, q - 1);
+
+    // 3. The site keeps sending after the list; stop it, and let the events
+    //    that are waiting run (a nested IntegratePage returns at once).
+    context.host().stopLoading();
+    context.host().processPendingEvents();
+
+    // 4. The page keeps the site's own colours.
+
+    // 5.
+    writeWithCaptionAndAnchor(context);
+}
+
+void webForum(RuleContext& context)
+{
+    const QString& page = context.pageMarkup();
+
+    // 1. After the first rule line and the one character after it; without a
+    //    rule line (position 0) only the first four characters go.
+    const qsizetype p = text::findFirst(page, u"<HR>");
+    tailOfPage(context, p + 5);
+
+    // 2. Up to the last bold-font closing and the two characters after it.
+    const qsizetype q = text::findLast(context.newMarkup, u"</B></FONT>");
+    (void)text::keepHeadOf(context.newMarkup, q + 12);
+
+    // 3. Full-width tables narrowed, white and centred. Only a quoted width
+    //    matches: "100%" followed by a double quote.
+    context.newMarkup = text::replaceAll(std::move(context.newMarkup), u"100%\"",
+                                         u"85%\" bgcolor=white align=center");
+
+    // 4.
+    context.setLinkColours();
+    context.setTextColour(QStringLiteral("black"));
+
+    // 5.
+    writeWithCaptionAndAnchor(context);
+}
+
+void companyBbs(RuleContext& context)
+{
+    const QString& page = context.pageMarkup();
+
+    // 1. After the first rule line.
+    qsizetype p = text::findFirst(page, u"<HR>");
+    tailOfPage(context, p + 5);
+
+    // 2. After the second rule line.
+    p = text::findFirst(context.newMarkup, u"<HR>");
+    (void)text::keepTailFrom(context.newMarkup, p + 5);
+
+    // 3. The last rule line and all after it dropped; with none left (length
+    //    -1) nothing is cut.
+    const qsizetype q = text::findLast(context.newMarkup, u"<HR>");
+    (void)text::keepHeadOf(context.newMarkup, q - 1);
+
+    // 4.
+    context.newMarkup = text::replaceAll(std::move(context.newMarkup), u"98%\"",
+                                         u"85%\" bgcolor=white align=center");
+
+    // 5. Rule lines between the messages become line breaks.
+    context.newMarkup = text::replaceAll(std::move(context.newMarkup), u"<HR>", u"<br>");
+
+    // 6. Up to the last centring closing and the two characters after it.
+    const qsizetype r = text::findLast(context.newMarkup, u"</CENTER>");
+    if (r > 0)
+        (void)text::keepHeadOf(context.newMarkup, r + 10);
+
+    // 7.
+    context.setLinkColours();
+    context.setTextColour(QStringLiteral("#000000"));
+
+    // 8.
+    writeWithCaptionAndAnchor(context);
+}
+
+} // namespace nivaro::rules

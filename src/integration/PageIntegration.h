@@ -1,0 +1,50 @@
+#pragma once
+
+#include "catalogue/SiteTable.h"
+#include "html/Document.h"
+#include "integration/IntegrationHost.h"
+#include "integration/IntegrationOutcome.h"
+
+#include <QString>
+
+namespace nivaro {
+
+// The page rewriting of one window: recognises a loaded page's site kind from
+// its address and applies that kind's rule to the page's document. At most one
+// call runs at a time, and a page is rewritten at most once per load.
+class PageIntegration {
+public:
+    // Whether the new body markup is also parsed into the document's body.
+    // The window writes the result to the shown page itself and has no use
+    // for the model afterwards, so it spares the interface thread that parse.
+    enum class BodyWrite { IntoDocument, ResultOnly };
+
+    PageIntegration(IntegrationHost& host, SiteTable sites,
+                    BodyWrite bodyWrite = BodyWrite::IntoDocument);
+
+    // `markup` is the body's inner markup as handed over by page loading; the
+    // rule works on `document`, the model of the same page, and writes the new
+    // body markup into it. Runs on the interface thread.
+    IntegrationOutcome IntegratePage(html::Document& document, const QString& markup);
+    // As above, with the body's inner markup as the model serialises it.
+    IntegrationOutcome IntegratePage(html::Document& document);
+
+    bool isBusy() const { return m_busy; }
+    const SiteTable& sites() const { return m_sites; }
+    void setSites(SiteTable sites) { m_sites = std::move(sites); }
+
+    // The body's inner markup in the attribute style the rules' markers
+    // assume; empty when the document has no body.
+    static QString bodyMarkup(html::Document& document);
+
+private:
+    IntegrationHost& m_host;
+    SiteTable m_sites;
+    BodyWrite m_bodyWrite;
+    bool m_busy = false;
+};
+
+// The text by which the browser's own error page is known.
+inline constexpr QStringView ErrorPageText = u"The page cannot be displayed";
+
+} // namespace nivaro

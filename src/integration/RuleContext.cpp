@@ -1,0 +1,82 @@
+#include "integration/RuleContext.h"
+
+#include "integration/PageTemplates.h"
+
+namespace nivaro {
+
+RuleContext::RuleContext(html::Document& document, const QString& pageMarkup, IntegrationHost& host,
+                         const SiteTable& sites, bool writeIntoDocument)
+    : newMarkup(pageMarkup)
+    , m_document(document)
+    , m_pageMarkup(pageMarkup)
+    , m_host(host)
+    , m_sites(sites)
+    , m_writeIntoDocument(writeIntoDocument)
+{
+}
+
+QString RuleContext::captionHeader() const
+{
+    return nivaro::captionHeader(selectedBoardCaption());
+}
+
+void RuleContext::setLinkColours()
+{
+    setBodyAttribute(QStringLiteral("bgcolor"), QStringLiteral("#669999"));
+    setBodyAttribute(QStringLiteral("vlink"), QStringLiteral("#003333"));
+    setBodyAttribute(QStringLiteral("alink"), QStringLiteral("#003333"));
+}
+
+void RuleContext::setTextColour(const QString& colour)
+{
+    setBodyAttribute(QStringLiteral("text"), colour);
+}
+
+void RuleContext::clearBackgroundImage()
+{
+    setBodyAttribute(QStringLiteral("background"), QString());
+}
+
+void RuleContext::setForegroundColour(const QString& colour)
+{
+    // Without a body there is nothing to colour: the step fails.
+    if (!m_document.body())
+        return;
+    m_document.setFgColor(colour);
+    m_bodyAttributes.append({ QStringLiteral("text"), colour });
+}
+
+void RuleContext::setBodyAttribute(const QString& name, const QString& value)
+{
+    html::Element* body = m_document.body();
+    if (!body)
+        return;
+    body->setAttribute(name, value);
+    m_bodyAttributes.append({ name, value });
+}
+
+std::optional<QString> RuleContext::bodyMarkup() const
+{
+    const html::Element* body = m_document.body();
+    if (!body)
+        return std::nullopt;
+    return body->innerHTML(html::AttributeStyle::Unquoted);
+}
+
+void RuleContext::writeBody(const QString& markup)
+{
+    html::Element* body = m_document.body();
+    if (!body)
+        return;
+    if (m_writeIntoDocument && !body->setInnerHTML(markup))
+        return;
+    m_written = markup;
+}
+
+qsizetype RuleContext::collectLimit() const
+{
+    constexpr qsizetype Floor = 1 << 20;
+    return Floor + 4 * m_pageMarkup.size();
+}
+
+} // namespace nivaro

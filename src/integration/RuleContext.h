@@ -1,0 +1,73 @@
+#pragma once
+
+// What a rewriting rule works with: the document, the page markup handed to
+// IntegratePage, the new markup it builds, and the shared steps (caption
+// header, colour steps, writing the result). It records what was written so
+// that the window can write the same to the shown page.
+
+#include "catalogue/SiteTable.h"
+#include "html/Document.h"
+#include "integration/IntegrationHost.h"
+#include "integration/IntegrationOutcome.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace nivaro {
+
+class RuleContext {
+public:
+    // With `writeIntoDocument` false, writeBody only records the markup.
+    RuleContext(html::Document& document, const QString& pageMarkup, IntegrationHost& host,
+                const SiteTable& sites, bool writeIntoDocument = true);
+
+    html::Document& document() { return m_document; }
+    // The document's list of all its elements.
+    html::ElementList& elements() { return m_document.all(); }
+    const QString& pageMarkup() const { return m_pageMarkup; }
+    IntegrationHost& host() { return m_host; }
+    const SiteTable& sites() const { return m_sites; }
+
+    // Starts as a copy of the page markup (shared until changed).
+    QString newMarkup;
+
+    // Read from the catalogue at the moment of the call.
+    QString selectedBoardCaption() const { return m_host.selectedBoardCaption(); }
+    QString captionHeader() const;
+
+    // Colour steps, each setting one body property.
+    // Background "#669999", then visited and active links "#003333".
+    void setLinkColours();
+    void setTextColour(const QString& colour);
+    void clearBackgroundImage();
+    // The document's foreground colour, which is the body's text colour.
+    void setForegroundColour(const QString& colour);
+
+    // The body's inner markup now; absent when the document has no body.
+    std::optional<QString> bodyMarkup() const;
+    // Writes `markup` as the body's inner markup.
+    void writeBody(const QString& markup);
+
+    // Collecting rules add no table that would make the new markup longer than
+    // this, so that deeply nested tables, each copied with all it holds, cannot
+    // grow the result without bound.
+    qsizetype collectLimit() const;
+
+    const std::optional<QString>& writtenMarkup() const { return m_written; }
+    const QList<BodyAttribute>& bodyAttributes() const { return m_bodyAttributes; }
+
+private:
+    void setBodyAttribute(const QString& name, const QString& value);
+
+    html::Document& m_document;
+    const QString m_pageMarkup;
+    IntegrationHost& m_host;
+    const SiteTable& m_sites;
+    bool m_writeIntoDocument;
+    std::optional<QString> m_written;
+    QList<BodyAttribute> m_bodyAttributes;
+};
+
+} // namespace nivaro

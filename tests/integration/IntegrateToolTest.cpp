@@ -1,0 +1,109 @@
+// nivaro-integrate as its users run it: a saved page in, the rewritten
+// document out, clear refusals for what it cannot use.
+
+#include "IntegrationTestSupport.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace nivaro;
+using namespace nivaro::testing;
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun runTool(const QStringList& arguments, const QByteArray& input = QByteArray())
+{
+    QProcess tool;
+    tool.start(QStringLiteral(NIVARO_INTEGRATE_TOOL), arguments);
+    if (!tool.waitForStarted())
+        return {};
+    tool.write(input);
+    tool.closeWriteChannel();
+    tool.waitForFinished(120000);
+    return { tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
+             QString::fromUtf8(tool.readAllStandardOutput()), QString::fromUtf8(tool.readAllStandardError()) };
+}
+
+const QString Pages = QStringLiteral(NIVARO_FIXTURES "/pages/");
+
+} // namespace
+
+TEST(IntegrateTool, RewritesASavedPageWithTheGivenCaption)
+{
+    const ToolRun run = runTool({ QStringLiteral("--address"), addressOf(SiteKind::ZBookHost, QStringLiteral("row1/z.html")),
+                              QStringLiteral("--caption"), QStringLiteral("Древесина сырье"),
+                              Pages + QStringLiteral("zbookhost.html") });
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("<!DOCTYPE html><html>")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("<body bgcolor=#669999 text=#000000 background=\"\" vlink=#003333 alink=#003333>")
+                                 + caption(QStringLiteral("Древесина сырье")) + WhiteOpen));
+    EXPECT_TRUE(run.out.endsWith(QStringLiteral("</table></body></html>")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Иван Петров")));
+    EXPECT_FALSE(run.out.contains(QStringLiteral("Бесплатные гостевые книги")));
+}
+
+TEST(IntegrateTool, ReadsStandardInputAndWindowsCodePage)
+{
+    QFile page(Pages + QStringLiteral("linkcatalogue.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const ToolRun run = runTool({ QStringLiteral("--address"), addressOf(SiteKind::LinkCatalogue, QStringLiteral("x")) },
+                            page.readAll());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Пиломатериалы оптом")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("charset=utf-8")));
+    EXPECT_FALSE(run.out.contains(QStringLiteral("windows-1251")));
+}
+
+TEST(IntegrateTool, KindFollowsTheSettingsFile)
+{
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("Nivaro.ini"));
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Sites]\nTradeBoard=http://board.example/\n");
+    file.close();
+    const struct {
+        QStringList arguments;
+        QString out;
+    } rows[] = {
+        { { QStringLiteral("--address"), QStringLiteral("HTTP://BOARD.EXAMPLE/CGI-BIN/BOARD.PL?x=1") }, QStringLiteral("TradeBoard\n") },
+        { { QStringLiteral("--address"), addressOf(SiteKind::TradeBoard) }, QString() },
+        { { QStringLiteral("--address"), QStringLiteral("http://elsewhere.example/") }, QString() },
+    };
+    for (const auto& row : rows) {
+        const ToolRun run = runTool(QStringList { QStringLiteral("--kind"), QStringLiteral("--settings"), settings } + row.arguments);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, row.out) << row.arguments.join(u' ').toStdString();
+    }
+    // Without the file, the built-in addresses.
+    EXPECT_EQ(runTool({ QStringLiteral("--kind"), QStringLiteral("--address"), addressOf(SiteKind::TradeBoard) }).out,
+              QStringLiteral("TradeBoard\n"));
+}
+
+TEST(IntegrateTool, RefusesWhatItCannotUse)
+{
+    const struct {
+        const char* name;
+        QStringList arguments;
+        const char* message;
+    } rows[] = {
+        { "unreadable page", { QStringLiteral("--address"), QStringLiteral("http://a/"), Pages + QStringLiteral("missing.html") }, "cannot read" },
+        { "malformed address", { QStringLiteral("--address"), QStringLiteral("not an address"), Pages + QStringLiteral("netguestbook.html") }, "malformed address" },
+        { "no address", { Pages + QStringLiteral("netguestbook.html") }, "--address" },
+        { "unreadable settings", { QStringLiteral("--settings"), Pages + QStringLiteral("none.ini"), QStringLiteral("--address"), QStringLiteral("http://a/") }, "settings" },
+    };
+    for (const auto& row : rows) {
+        const ToolRun run = runTool(row.arguments);
+        EXPECT_GT(run.exitCode, 0) << row.name;
+        EXPECT_TRUE(run.out.isEmpty()) << row.name;
+        EXPECT_TRUE(run.err.contains(QString::fromLatin1(row.message))) << row.name << ": " << run.err.toStdString();
+    }
+}

@@ -1,0 +1,222 @@
+// nivaro-integrate --address URL [--caption TEXT] [--settings FILE] [--kind] [PAGE]
+//
+// Rewrites a saved board page as the program's window does and prints the
+// whole document (UTF-8) to standard output; with --kind, prints only the name
+// of the site kind that the address belongs to.
+
+#include "catalogue/SiteTable.h"
+#include "html/Document.h"
+#include "integration/IntegrationHost.h"
+#include "integration/PageDecoding.h"
+#include "integration/PageIntegration.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QUrl>
+#include <QUuid>
+
+#include <cstdio>
+
+using namespace nivaro;
+
+namespace {
+
+// The window's side of page rewriting, for a page that is not shown.
+class ToolHost final : public IntegrationHost {
+public:
+    explicit ToolHost(QString caption) : m_caption(std::move(caption)) { }
+
+    bool pageIntegrated() const override { return m_integrated; }
+    void setPageIntegrated(bool integrated) override { m_integrated = integrated; }
+    void setLoadFailed(bool failed) override { m_loadFailed = failed; }
+    void setSplashText(const QString& text) override { m_splash = text; }
+    QString selectedBoardCaption() const override { return m_caption; }
+    void stopLoading() override { }
+    void processPendingEvents() override { }
+
+    bool loadFailed() const { return m_loadFailed; }
+    QString splashText() const { return m_splash; }
+
+private:
+    QString m_caption;
+    bool m_integrated = false;
+    bool m_loadFailed = false;
+    QString m_splash;
+};
+
+void printError(const QString& text)
+{
+    std::fprintf(stderr, "nivaro-integrate: %s\n", text.toLocal8Bit().constData());
+}
+
+void printOut(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+}
+
+bool isWellFormedAddress(const QString& address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    return url.isValid() && !url.scheme().isEmpty();
+}
+
+// The output is UTF-8 whatever the page was saved in; its meta tags say so.
+void declareUtf8(html::Document& document)
+{
+    html::ElementList& elements = document.all();
+    for (int i = 0; i < elements.length(); ++i) {
+        html::Element* meta = elements.item(i);
+        if (!meta || meta->tagName() != u"META")
+            continue;
+        if (meta->attribute(u"charset"))
+            meta->setAttribute(u"charset", QStringLiteral("utf-8"));
+        const std::optional<QString> equiv = meta->attribute(u"http-equiv");
+        if (equiv && equiv->compare(u"content-type", Qt::CaseInsensitive) == 0)
+            meta->setAttribute(u"content", QStringLiteral("text/html; charset=utf-8"));
+    }
+}
+
+[[nodiscard]] bool readPage(const QString& path, QByteArray* bytes, QString* error)
+{
+    QFile file;
+    const bool opened = path.isEmpty() ? file.open(stdin, QIODevice::ReadOnly)
+                                       : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+    if (!opened) {
+        *error = QStringLiteral("cannot read %1: %2")
+                     .arg(path.isEmpty() ? QStringLiteral("standard input") : path, file.errorString());
+        return false;
+    }
+    *bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+[[nodiscard]] bool loadSites(const QString& path, SiteTable* sites, QString* error)
+{
+    if (path.isEmpty()) {
+        *sites = SiteTable::defaults();
+        return true;
+    }
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable()) {
+        *error = QStringLiteral("cannot read settings file %1").arg(path);
+        return false;
+    }
+    QSettings settings(path, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError) {
+        *error = QStringLiteral("settings file %1 is not in INI format").arg(path);
+        return false;
+    }
+    QStringList problems;
+    *sites = SiteTable::fromSettings(settings, &problems);
+    for (const QString& problem : problems)
+        printError(problem);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("nivaro-integrate"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Rewrites a saved board page as Nivaro shows it and prints the document."));
+    parser.addHelpOption();
+    const QCommandLineOption addressOption(QStringLiteral("address"),
+                                           QStringLiteral("The page's address (required)."),
+                                           QStringLiteral("URL"));
+    const QCommandLineOption captionOption(QStringLiteral("caption"),
+                                           QStringLiteral("Caption of the selected board."),
+                                           QStringLiteral("TEXT"));
+    const QCommandLineOption settingsOption(
+        QStringLiteral("settings"),
+        QStringLiteral("Program settings (INI) with the site base addresses in group Sites."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption kindOption(QStringLiteral("kind"),
+                                        QStringLiteral("Print only the recognised site kind."));
+    parser.addOptions({ addressOption, captionOption, settingsOption, kindOption });
+    parser.addPositionalArgument(QStringLiteral("PAGE"),
+                                 QStringLiteral("Saved page; standard input when left out."),
+                                 QStringLiteral("[PAGE]"));
+    parser.process(app);
+
+    if (!parser.isSet(addressOption)) {
+        printError(QStringLiteral("--address URL is required"));
+        return 2;
+    }
+    const QString address = parser.value(addressOption);
+    if (!isWellFormedAddress(address)) {
+        printError(QStringLiteral("malformed address: %1").arg(address));
+        return 1;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1) {
+        printError(QStringLiteral("one page at most"));
+        return 2;
+    }
+
+    QString error;
+    SiteTable sites;
+    if (!loadSites(parser.value(settingsOption), &sites, &error)) {
+        printError(error);
+        return 1;
+    }
+
+    if (parser.isSet(kindOption)) {
+        if (const std::optional<SiteKind> kind = sites.recognise(address))
+            printOut(siteKindName(*kind) + u'\n');
+        return 0;
+    }
+
+    QByteArray bytes;
+    if (!readPage(positional.value(0), &bytes, &error)) {
+        printError(error);
+        return 1;
+    }
+    html::ParseResult parsed = html::Document::parse(decodePage(bytes));
+    if (!parsed.document) {
+        printError(QStringLiteral("the page could not be parsed"));
+        return 1;
+    }
+    html::Document& document = *parsed.document;
+    document.setAddress(address);
+
+    ToolHost host(parser.value(captionOption));
+    PageIntegration integration(host, sites, PageIntegration::BodyWrite::ResultOnly);
+    const IntegrationOutcome outcome = integration.IntegratePage(document);
+    if (host.loadFailed())
+        printError(QStringLiteral("the page is the browser's error page (%1); left as it is")
+                       .arg(host.splashText()));
+
+    declareUtf8(document);
+    // The body is printed as the rule wrote it, which is what the window
+    // writes to the shown page; the rest of the document as the model holds it.
+    html::Element* body = document.body();
+    if (!outcome.bodyMarkup || !body) {
+        printOut(document.outerHTML(html::AttributeStyle::Unquoted));
+        return 0;
+    }
+    // A text that occurs nowhere else in the document marks the body's place.
+    const QString placeholder = QUuid::createUuid().toString(QUuid::Id128);
+    body->setInnerText(placeholder);
+    const QString whole = document.outerHTML(html::AttributeStyle::Unquoted);
+    const qsizetype at = whole.indexOf(placeholder);
+    if (at < 0) {
+        printError(QStringLiteral("the rewritten body could not be placed in the document"));
+        return 1;
+    }
+    printOut(whole.first(at));
+    printOut(*outcome.bodyMarkup);
+    printOut(whole.sliced(at + placeholder.size()));
+    return 0;
+}
