@@ -306,7 +306,8 @@ public:
         const auto kept = m_entries.find(path);
         const bool haveEntry = kept != m_entries.end();
         // 1. A read right after the last look at this file shares that look.
-        if (haveEntry && look == Look::MayShare && now - kept->lookedAt < std::chrono::nanoseconds(sharedLookNs.load()))
+        const std::chrono::nanoseconds shared(sharedLookNs.load());
+        if (haveEntry && look == Look::MayShare && now - kept->lookedAt < shared)
             return { FileState::Present, kept->profile };
         // 2. Look at the file.
         const QByteArray nativePath = haveEntry ? kept->nativePath : QFile::encodeName(path);
@@ -660,8 +661,11 @@ QStringList readStrings(const QList<StringRead>& reads, const QString& filePath)
     for (const StringRead& read : reads) {
         const bool named = !trimBlanks(QStringView(read.section)).isEmpty()
             && !trimBlanks(QStringView(read.key)).isEmpty();
-        values.append(named ? valueOf(*file.profile, read.section, read.key, files.decoder).value_or(QString())
-                            : QString());
+        if (!named) {
+            values.append(QString());
+            continue;
+        }
+        values.append(valueOf(*file.profile, read.section, read.key, files.decoder).value_or(QString()));
     }
     return values;
 }
