@@ -714,9 +714,10 @@ SectionBuffer readSection(const QString& section, qsizetype bufferSize, const QS
         if (const Section* in = file.profile->section(section)) {
             for (qsizetype i = in->header + 1; i < in->end; ++i) {
                 const Line& line = file.profile->lines[i];
-                if (line.kind == LineKind::Entry)
-                    list += line.name + u'=' + QString(files.decoder.decode(file.profile->valueBytes(line))) + nul;
-                else if (line.kind == LineKind::Text && !line.name.isEmpty())
+                if (line.kind == LineKind::Entry) {
+                    const QString value = files.decoder.decode(file.profile->valueBytes(line));
+                    list += line.name + u'=' + value + nul;
+                } else if (line.kind == LineKind::Text && !line.name.isEmpty())
                     list += line.name + nul; // (empty when a NUL starts the line)
             }
         }
