@@ -15,8 +15,6 @@
 
 namespace nivaro {
 
-class IniSnapshot;
-
 // The archive of written ads: the file "Messages.ini" (Windows-1251 INI) and
 // its picture in memory. Section "ARCHIVE" numbers the ads ("1" = key, "2" =
 // key, ... up to the first empty number); each ad has a section named by its
@@ -87,8 +85,7 @@ public:
     static QString archiveKeyText(const QDateTime& when, const QLocale& locale);
 
 private:
-    QString freeKey(const IniSnapshot& file, const QString& wanted) const;
-    QStringList numberedKeys(const IniSnapshot& file) const;
+    QString freeKey(const QStringList& numbered, const QString& wanted) const;
 
     Clock m_clock;
     QLocale m_locale;
