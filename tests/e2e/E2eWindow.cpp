@@ -2,8 +2,6 @@
 
 #include "app/PageLoader.h"
 #include "catalogue/SiteTable.h"
-#include "composer/AdArchive.h"
-#include "composer/PostingHistory.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +35,6 @@ public:
             return;
         instance->window.reset();
         instance->boards.reset();
-        instance->settingsFolder.reset();
         delete instance;
         instance = nullptr;
     }
@@ -53,13 +50,6 @@ E2eWindow& shared()
     if (instance)
         return *instance;
     instance = new E2eWindow;
-    instance->settingsFolder = std::make_unique<QTemporaryDir>();
-    if (!instance->settingsFolder->isValid())
-        ADD_FAILURE() << "no folder for the settings";
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, instance->settingsFolder->path());
-    // The composer keeps its posting history beside the test program; sends of
-    // an earlier run would make it ask before sending the same ad again.
-    QFile::remove(PostingHistory::pathBeside(AdArchive::defaultFilePath()));
     QString error;
     instance->boards = sample::SampleBoards::start(SiteTable::defaults(), 0, &error);
     if (!instance->boards) {

@@ -4,7 +4,6 @@
 #include "sampleboards/SampleBoards.h"
 
 #include <QString>
-#include <QTemporaryDir>
 #include <QVariant>
 
 #include <chrono>
@@ -23,11 +22,6 @@ namespace nivaro::e2e {
 // The sample boards and the one main window on them that all end-to-end
 // cases share. Made on first use, destroyed when the program ends.
 struct E2eWindow {
-    // The program's settings for this run alone: other test programs running
-    // at the same time change settings of their own (the list before sending,
-    // code pages), and a run must not depend on what they or an earlier run
-    // left behind.
-    std::unique_ptr<QTemporaryDir> settingsFolder;
     std::unique_ptr<sample::SampleBoards> boards;
     std::unique_ptr<f_Show> window;
 };
