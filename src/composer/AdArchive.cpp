@@ -1,7 +1,7 @@
 #include "composer/AdArchive.h"
 
 #include "composer/CodePage.h"
-#include "composer/IniSnapshot.h"
+#include "platform/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +9,7 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <iterator>
 #include <optional>
 
 namespace nivaro {
@@ -101,6 +102,12 @@ AdArchive::AdArchive(Clock clock, QLocale locale)
 
 QString AdArchive::defaultFilePath()
 {
+    // A folder chosen in the settings comes first: a user may keep the
+    // archive on a shared or backed-up disk.
+    const QString chosenFolder
+        = programSettings()->value(QStringLiteral("Archive/Folder")).toString().trimmed();
+    if (!chosenFolder.isEmpty() && QDir().mkpath(chosenFolder))
+        return QDir(chosenFolder).filePath(QString::fromLatin1(FileName));
     const QString programFolder = QCoreApplication::applicationDirPath();
     if (!programFolder.isEmpty() && QFileInfo(programFolder).isWritable())
         return QDir(programFolder).filePath(QString::fromLatin1(FileName));
@@ -155,19 +162,6 @@ QStringList AdArchive::listEntries() const
     return entries;
 }
 
-QStringList AdArchive::numberedKeys(const IniSnapshot& file) const
-{
-    // Numbers from 1 up to the first empty one.
-    QStringList keys;
-    for (int n = 1;; ++n) {
-        const QString key = file.value(ArchiveSection, QString::number(n));
-        if (key.isEmpty())
-            break;
-        keys.append(key);
-    }
-    return keys;
-}
-
 void AdArchive::LoadArchive(const QString& filePath)
 {
     // 1. Bind the file.
@@ -176,10 +170,11 @@ void AdArchive::LoadArchive(const QString& filePath)
     m_index.clear();
 
     ArchiveLock lock(filePath);
-    const IniSnapshot file = IniSnapshot::read(filePath);
+    // The numbered list: "1" = key, "2" = key, ... up to the first empty number.
+    const QStringList numbered = m_file.GetNumberedVals(ArchiveSection);
 
     // 2. A missing or empty list is started with "1" = "" (creating the file).
-    if (!file.sectionHasEntries(ArchiveSection)) {
+    if (numbered.isEmpty() && m_file.GetSection(ArchiveSection).isEmpty()) {
         if (!lock.busy())
             (void)m_file.CreateSection(ArchiveSection, QStringLiteral("1"), QString());
         return;
@@ -187,32 +182,47 @@ void AdArchive::LoadArchive(const QString& filePath)
 
     // 3. One record per number whose section has a "Date"; a number whose
     // section has none is passed over, and a key named by two numbers is
-    // one ad, loaded once.
-    for (const QString& key : numberedKeys(file)) {
-        const QString date = file.value(key, QStringLiteral("Date"));
+    // one ad, loaded once. All the values come from one look at the file.
+    static const QString Names[] = {
+        QStringLiteral("Date"),    QStringLiteral("Address"), QStringLiteral("City"),
+        QStringLiteral("E-Mail"),  QStringLiteral("Fax"),     QStringLiteral("Message"),
+        QStringLiteral("Name"),    QStringLiteral("Phone"),   QStringLiteral("WWW"),
+        QStringLiteral("Section"),
+    };
+    constexpr qsizetype Fields = std::size(Names);
+    QList<PrivateProfile::StringRead> reads;
+    reads.reserve(numbered.size() * Fields);
+    for (const QString& key : numbered) {
+        for (const QString& name : Names)
+            reads.append({ key, name });
+    }
+    const QStringList values = m_file.GetVals(reads);
+    m_records.reserve(numbered.size());
+    for (qsizetype i = 0; i < numbered.size(); ++i) {
+        const QString* value = values.constData() + i * Fields;
+        const QString& date = value[0];
         if (date.isEmpty() || m_index.contains(date.toCaseFolded()))
             continue;
         cObjav record;
         record.setData(date);
-        record.setAddress(file.value(key, QStringLiteral("Address")));
-        record.setCity(file.value(key, QStringLiteral("City")));
-        record.setEMail(file.value(key, QStringLiteral("E-Mail")));
-        record.setFax(file.value(key, QStringLiteral("Fax")));
-        record.setMessage(file.value(key, QStringLiteral("Message")));
-        record.setSenderName(file.value(key, QStringLiteral("Name")));
-        record.setPhone(file.value(key, QStringLiteral("Phone")));
-        record.setWWW(file.value(key, QStringLiteral("WWW")));
-        record.setSection(file.value(key, QStringLiteral("Section")));
+        record.setAddress(value[1]);
+        record.setCity(value[2]);
+        record.setEMail(value[3]);
+        record.setFax(value[4]);
+        record.setMessage(value[5]);
+        record.setSenderName(value[6]);
+        record.setPhone(value[7]);
+        record.setWWW(value[8]);
+        record.setSection(value[9]);
         m_index.insert(date.toCaseFolded(), m_records.size());
         m_records.append(std::move(record));
     }
 }
 
-QString AdArchive::freeKey(const IniSnapshot& file, const QString& wanted) const
+QString AdArchive::freeKey(const QStringList& numbered, const QString& wanted) const
 {
-    const QStringList numbered = numberedKeys(file);
     auto taken = [&](const QString& key) {
-        return m_index.contains(key.toCaseFolded()) || file.hasSection(key)
+        return m_index.contains(key.toCaseFolded()) || m_file.HasSection(key)
             || numbered.contains(key, Qt::CaseInsensitive);
     };
     QString key = wanted;
@@ -242,13 +252,12 @@ AdArchive::SaveResult AdArchive::SaveAd(const AdFields& ad, const QString& curre
                                         "Объявление не сохранено, попробуйте ещё раз.");
         return result;
     }
-    const IniSnapshot file = IniSnapshot::read(filePath());
-    const QStringList numbered = numberedKeys(file);
+    const QStringList numbered = m_file.GetNumberedVals(ArchiveSection);
 
     // 1. The key: the current one, or a new, unused one made now.
     QString key = currentKey;
     if (key.isEmpty())
-        key = freeKey(file, archiveKeyText(m_clock(), m_locale));
+        key = freeKey(numbered, archiveKeyText(m_clock(), m_locale));
     // 2. The number: the one the file gives this key, else the first free one.
     qsizetype at = -1;
     for (qsizetype i = 0; i < numbered.size() && !currentKey.isEmpty() && at < 0; ++i) {
@@ -271,21 +280,18 @@ AdArchive::SaveResult AdArchive::SaveAd(const AdFields& ad, const QString& curre
     result.key = key;
     result.entry = key + QStringLiteral(" = ") + sectionCaption;
 
-    // 4. The file, one value at a time; a write that fails ends the save
-    // with the ad kept in memory only.
-    const std::pair<QString, QString> values[] = {
-        { QStringLiteral("Date"), key },           { QStringLiteral("Section"), sectionCaption },
-        { QStringLiteral("Name"), ad.name },       { QStringLiteral("City"), ad.city },
-        { QStringLiteral("Address"), ad.address }, { QStringLiteral("Phone"), ad.phone },
-        { QStringLiteral("Fax"), ad.fax },         { QStringLiteral("E-Mail"), ad.email },
-        { QStringLiteral("WWW"), ad.www },         { QStringLiteral("Message"), ad.desc },
+    // 4. The file: the list entry and the ten values in one write, which
+    // lands whole or not at all; a write that fails ends the save with the
+    // ad kept in memory only.
+    const QList<PrivateProfile::StringWrite> values = {
+        { ArchiveSection, QString::number(number), key },
+        { key, QStringLiteral("Date"), key },           { key, QStringLiteral("Section"), sectionCaption },
+        { key, QStringLiteral("Name"), ad.name },       { key, QStringLiteral("City"), ad.city },
+        { key, QStringLiteral("Address"), ad.address }, { key, QStringLiteral("Phone"), ad.phone },
+        { key, QStringLiteral("Fax"), ad.fax },         { key, QStringLiteral("E-Mail"), ad.email },
+        { key, QStringLiteral("WWW"), ad.www },         { key, QStringLiteral("Message"), ad.desc },
     };
-    bool written = m_file.CreateSection(ArchiveSection, QString::number(number), key);
-    for (const auto& [name, value] : values) {
-        if (!written)
-            break;
-        written = m_file.CreateSection(key, name, value);
-    }
+    const bool written = m_file.CreateKeys(values);
     result.status = written ? Status::Saved : Status::MemoryOnly;
     result.number = written ? number : 0;
     return result;

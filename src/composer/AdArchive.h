@@ -15,8 +15,6 @@
 
 namespace nivaro {
 
-class IniSnapshot;
-
 // The archive of written ads: the file "Messages.ini" (Windows-1251 INI) and
 // its picture in memory. Section "ARCHIVE" numbers the ads ("1" = key, "2" =
 // key, ... up to the first empty number); each ad has a section named by its
@@ -41,7 +39,8 @@ public:
 
     explicit AdArchive(Clock clock = {}, QLocale locale = QLocale::system());
 
-    // "Messages.ini" in the program's folder when that folder can be written,
+    // "Messages.ini" in the folder of the setting Archive/Folder when one is
+    // set, else in the program's folder when that folder can be written,
     // otherwise in the user's data folder (created when needed).
     static QString defaultFilePath();
 
@@ -87,8 +86,7 @@ public:
     static QString archiveKeyText(const QDateTime& when, const QLocale& locale);
 
 private:
-    QString freeKey(const IniSnapshot& file, const QString& wanted) const;
-    QStringList numberedKeys(const IniSnapshot& file) const;
+    QString freeKey(const QStringList& numbered, const QString& wanted) const;
 
     Clock m_clock;
     QLocale m_locale;

@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -77,8 +78,15 @@ struct Line {
     qsizetype next = 0;  // first byte of the following line; == end on a last line without a break
     qsizetype nameBegin = 0; // bytes of the trimmed name (Header, Entry) or text (Text)
     qsizetype nameEnd = 0;
-    QString name;  // as decoded, not folded
-    QString value; // Entry only, trimmed
+    QString name; // as decoded, not folded
+    // Entry only: the bytes of the trimmed value, and the value as a read
+    // gives it once one has asked for it. A value is decoded at its first
+    // read, not at the parse: a write, which parses the whole file, needs no
+    // value at all. Kept parses are shared, so this is filled in only under
+    // the cache's mutex, which every read holds.
+    qsizetype valueBegin = 0;
+    qsizetype valueEnd = 0;
+    mutable std::optional<QString> value;
 };
 
 struct Section {
@@ -112,6 +120,14 @@ struct Profile {
     {
         return QByteArrayView(bytes).sliced(line.nameBegin, line.nameEnd - line.nameBegin);
     }
+    // Up to a NUL, which ends a value as it ends a C string.
+    QByteArrayView valueBytes(const Line& line) const
+    {
+        const QByteArrayView value
+            = QByteArrayView(bytes).sliced(line.valueBegin, line.valueEnd - line.valueBegin);
+        const qsizetype nul = value.indexOf('\0');
+        return nul < 0 ? value : value.first(nul);
+    }
 };
 
 Profile parse(QByteArray bytes)
@@ -125,6 +141,9 @@ Profile parse(QByteArray bytes)
         const qsizetype nul = text.indexOf('\0');
         return QString(decoder.decode(nul < 0 ? text : text.first(nul)));
     };
+
+    // The lines in one allocation, not one per growth.
+    profile.lines.reserve(std::count(all.begin(), all.end(), '\n') + 1);
 
     qsizetype pos = 0;
     while (pos < all.size()) {
@@ -151,7 +170,9 @@ Profile parse(QByteArray bytes)
         } else if (equals >= 0) {
             line.kind = LineKind::Entry;
             name = trimBlanks(text.first(equals));
-            line.value = decode(trimBlanks(text.sliced(equals + 1)));
+            const QByteArrayView value = trimBlanks(text.sliced(equals + 1));
+            line.valueBegin = line.begin + (value.data() - whole.data());
+            line.valueEnd = line.valueBegin + value.size();
         } else {
             line.kind = LineKind::Text;
             name = text;
@@ -203,6 +224,9 @@ struct FileStamp {
 enum class FileState { Missing, Present, Unreadable };
 
 std::atomic<qint64> timestampStepNs { 1 };
+std::atomic<qint64> sharedLookNs {
+    std::chrono::duration_cast<std::chrono::nanoseconds>(SharedLookInterval).count()
+};
 
 struct Probe {
     FileState state = FileState::Missing;
@@ -271,6 +295,8 @@ enum class Look { MayShare, Fresh };
 class Cache {
 public:
     QMutex mutex;
+    // For the values that reads take out of a kept parse, under the mutex.
+    QStringDecoder decoder { CodePage, QStringConverter::Flag::Stateless };
 
     // The file as it is now: missing, unreadable, or its parse.
     Loaded load(const QString& path, Look look)
@@ -280,7 +306,8 @@ public:
         const auto kept = m_entries.find(path);
         const bool haveEntry = kept != m_entries.end();
         // 1. A read right after the last look at this file shares that look.
-        if (haveEntry && look == Look::MayShare && now - kept->lookedAt < SharedLookInterval)
+        const std::chrono::nanoseconds shared(sharedLookNs.load());
+        if (haveEntry && look == Look::MayShare && now - kept->lookedAt < shared)
             return { FileState::Present, kept->profile };
         // 2. Look at the file.
         const QByteArray nativePath = haveEntry ? kept->nativePath : QFile::encodeName(path);
@@ -436,6 +463,171 @@ QString protectedValue(const QString& value)
     return blankEnd || quoted ? u'"' + value + u'"' : value;
 }
 
+// The value a read gives for the key: the first key of that name in the
+// first section of that name, without matching quotes around it; nothing
+// when the section or the key is missing or the key has no "=".
+std::optional<QString> valueOf(const Profile& profile, const QString& section, const QString& key,
+                               QStringDecoder& decoder)
+{
+    const Section* in = profile.section(section);
+    const Line* line = in ? profile.key(*in, key) : nullptr;
+    if (!line || line->kind != LineKind::Entry)
+        return std::nullopt;
+    if (!line->value) {
+        // One byte is one character in the code page, and quotes are the same.
+        QByteArrayView value = profile.valueBytes(*line);
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
+            && value.back() == value.front())
+            value = value.sliced(1, value.size() - 2);
+        line->value = QString(decoder.decode(value));
+    }
+    return *line->value;
+}
+
+// One write with its names and value as the file's bytes.
+struct EncodedWrite {
+    const StringWrite* write = nullptr;
+    QByteArray section; // trimmed
+    QByteArray key;     // trimmed
+    QByteArray value;   // protected
+};
+
+// The keys that a run of writes adds to one place of the file, in the order
+// of their first write, each with its last value.
+struct NewKeys {
+    struct Key {
+        QByteArray name;
+        QByteArray value;
+    };
+    QList<Key> keys;
+    QHash<QString, qsizetype> index; // folded name, as a read of the file would see it
+
+    void set(const EncodedWrite& w, QStringDecoder& decoder)
+    {
+        const auto it = index.constFind(foldedName(w.write->key));
+        if (it != index.cend()) {
+            keys[*it].value = w.value;
+            return;
+        }
+        index.insert(foldedName(QString(decoder.decode(w.key))), keys.size());
+        keys.append({ w.key, w.value });
+    }
+    qsizetype size() const
+    {
+        qsizetype bytes = 0;
+        for (const Key& key : keys)
+            bytes += key.name.size() + key.value.size() + 3;
+        return bytes;
+    }
+    void appendTo(QByteArray& out) const
+    {
+        for (const Key& key : keys) {
+            out += key.name;
+            out += '=';
+            out += key.value;
+            out += "\r\n";
+        }
+    }
+};
+
+// The new contents of the file after the writes, in their order, or nothing
+// when they change nothing. Each write does what writeString's does on the
+// file as the writes before it left it: an existing key's line is rewritten
+// in place, the name spelt as in the file; a new key goes after the last key
+// line of its section (after the keys that earlier writes added there); a
+// new section goes at the end of the file, after those that earlier writes
+// added. The result is put together in one pass into one buffer.
+std::optional<QByteArray> edited(const Profile& profile, const QList<EncodedWrite>& writes)
+{
+    QStringDecoder decoder(CodePage);
+    QHash<qsizetype, QByteArray> replaced; // line index -> its new text, line break left out
+    QHash<qsizetype, NewKeys> inserted;    // line index -> the keys that go after it
+    struct NewSection {
+        QByteArray name;
+        NewKeys keys;
+    };
+    QList<NewSection> appended;
+    QHash<QString, qsizetype> appendedIndex; // folded name, as a read would see it
+
+    // 1. Where each write goes.
+    for (const EncodedWrite& w : writes) {
+        if (const Section* in = profile.section(w.write->section)) {
+            if (const Line* line = profile.key(*in, w.write->key)) {
+                QByteArray text = profile.nameBytes(*line).toByteArray();
+                text += '=';
+                text += w.value;
+                replaced.insert(line - profile.lines.constData(), std::move(text));
+            } else {
+                inserted[in->lastKeyLine >= 0 ? in->lastKeyLine : in->header].set(w, decoder);
+            }
+            continue;
+        }
+        auto it = appendedIndex.constFind(foldedName(w.write->section));
+        if (it == appendedIndex.cend()) {
+            it = appendedIndex.insert(foldedName(QString(decoder.decode(w.section))), appended.size());
+            appended.append({ w.section, {} });
+        }
+        appended[*it].keys.set(w, decoder);
+    }
+
+    // 2. Nothing new and every rewritten line as it was: nothing to write.
+    bool changed = !inserted.isEmpty() || !appended.isEmpty();
+    for (auto it = replaced.cbegin(); !changed && it != replaced.cend(); ++it)
+        changed = profile.text(profile.lines[it.key()]) != it.value();
+    if (!changed)
+        return std::nullopt;
+
+    // 3. The edited lines in file order.
+    QList<qsizetype> at;
+    at.reserve(replaced.size() + inserted.size());
+    qsizetype size = profile.bytes.size() + 2;
+    for (auto it = replaced.cbegin(); it != replaced.cend(); ++it) {
+        at.append(it.key());
+        size += it.value().size();
+    }
+    for (auto it = inserted.cbegin(); it != inserted.cend(); ++it) {
+        if (!replaced.contains(it.key()))
+            at.append(it.key());
+        size += it->size() + 2;
+    }
+    for (const NewSection& section : appended)
+        size += section.name.size() + 4 + section.keys.size();
+    std::sort(at.begin(), at.end());
+
+    // 4. One pass: the bytes up to each edited line, its edit, the rest, the
+    //    new sections. A last line without a line break gets one before
+    //    anything that goes after it.
+    const QByteArrayView all(profile.bytes);
+    QByteArray out;
+    out.reserve(size);
+    qsizetype copied = 0;
+    for (const qsizetype index : at) {
+        const Line& line = profile.lines[index];
+        if (const auto text = replaced.constFind(index); text != replaced.cend()) {
+            out += all.sliced(copied, line.begin - copied);
+            out += *text;
+            copied = line.end;
+        }
+        if (const auto keys = inserted.constFind(index); keys != inserted.cend()) {
+            out += all.sliced(copied, line.next - copied);
+            copied = line.next;
+            if (line.next == line.end)
+                out += "\r\n";
+            keys->appendTo(out);
+        }
+    }
+    out += all.sliced(copied);
+    if (!appended.isEmpty() && !out.isEmpty() && !out.endsWith('\n'))
+        out += "\r\n";
+    for (const NewSection& section : appended) {
+        out += '[';
+        out += section.name;
+        out += "]\r\n";
+        section.keys.appendTo(out);
+    }
+    return out;
+}
+
 } // namespace
 
 bool isStorable(QStringView text)
@@ -455,17 +647,53 @@ QString readString(const QString& section, const QString& key, const QString& de
     Cache& files = cache();
     QMutexLocker lock(&files.mutex);
     const Loaded file = files.load(filePath, Look::MayShare);
-    // 3. The first section of that name, the first key of that name in it.
-    const Section* in = file.profile->section(section);
-    const Line* line = in ? file.profile->key(*in, key) : nullptr;
-    if (!line || line->kind != LineKind::Entry)
-        return defaultValue;
-    // 4. The value, without matching quotes around it.
-    const QString& value = line->value;
-    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
-        && value.back() == value.front())
-        return value.sliced(1, value.size() - 2);
-    return value;
+    // 3. The value of the first key of that name in the first section of that name.
+    return valueOf(*file.profile, section, key, files.decoder).value_or(defaultValue);
+}
+
+QStringList readStrings(const QList<StringRead>& reads, const QString& filePath)
+{
+    QStringList values;
+    values.reserve(reads.size());
+    Cache& files = cache();
+    QMutexLocker lock(&files.mutex);
+    const Loaded file = files.load(filePath, Look::MayShare);
+    for (const StringRead& read : reads) {
+        const bool named = !trimBlanks(QStringView(read.section)).isEmpty()
+            && !trimBlanks(QStringView(read.key)).isEmpty();
+        if (!named) {
+            values.append(QString());
+            continue;
+        }
+        values.append(valueOf(*file.profile, read.section, read.key, files.decoder).value_or(QString()));
+    }
+    return values;
+}
+
+bool hasSection(const QString& section, const QString& filePath)
+{
+    if (trimBlanks(QStringView(section)).isEmpty())
+        return false;
+    Cache& files = cache();
+    QMutexLocker lock(&files.mutex);
+    return files.load(filePath, Look::MayShare).profile->section(section) != nullptr;
+}
+
+QStringList readNumberedStrings(const QString& section, const QString& filePath)
+{
+    QStringList values;
+    if (trimBlanks(QStringView(section)).isEmpty())
+        return values;
+    Cache& files = cache();
+    QMutexLocker lock(&files.mutex);
+    const Loaded file = files.load(filePath, Look::Fresh);
+    for (int n = 1;; ++n) {
+        std::optional<QString> value = valueOf(*file.profile, section, QString::number(n), files.decoder);
+        if (!value || value->isEmpty())
+            break;
+        values.append(std::move(*value));
+    }
+    return values;
 }
 
 SectionBuffer readSection(const QString& section, qsizetype bufferSize, const QString& filePath)
@@ -486,9 +714,10 @@ SectionBuffer readSection(const QString& section, qsizetype bufferSize, const QS
         if (const Section* in = file.profile->section(section)) {
             for (qsizetype i = in->header + 1; i < in->end; ++i) {
                 const Line& line = file.profile->lines[i];
-                if (line.kind == LineKind::Entry)
-                    list += line.name + u'=' + line.value + nul;
-                else if (line.kind == LineKind::Text && !line.name.isEmpty())
+                if (line.kind == LineKind::Entry) {
+                    const QString value = files.decoder.decode(file.profile->valueBytes(line));
+                    list += line.name + u'=' + value + nul;
+                } else if (line.kind == LineKind::Text && !line.name.isEmpty())
                     list += line.name + nul; // (empty when a NUL starts the line)
             }
         }
@@ -508,42 +737,27 @@ SectionBuffer readSection(const QString& section, qsizetype bufferSize, const QS
 WriteResult writeString(const QString& section, const QString& key, const QString& value,
                         const QString& filePath)
 {
-    // 1. Names and value as the file's bytes; what it cannot hold is refused.
-    if (!isStorableName(section) || !isStorableKey(key) || !isStorable(value))
-        return WriteResult::TextNotStorable;
-    const std::optional<QByteArray> sectionBytes = encode(trimBlanks(QStringView(section)));
-    const std::optional<QByteArray> keyBytes = encode(trimBlanks(QStringView(key)));
-    const std::optional<QByteArray> valueBytes = encode(protectedValue(value));
-    if (!sectionBytes || !keyBytes || !valueBytes)
-        return WriteResult::TextNotStorable;
+    return writeStrings({ { section, key, value } }, filePath);
+}
 
-    return apply(filePath, [&](const Profile& profile) -> std::optional<QByteArray> {
-        QByteArray out = profile.bytes;
-        const Section* in = profile.section(section);
-        // 2. No such section: append it, with the key, at the end of the file.
-        if (!in) {
-            if (!out.isEmpty() && !out.endsWith('\n'))
-                out += "\r\n";
-            out += '[' + *sectionBytes + "]\r\n" + *keyBytes + '=' + *valueBytes + "\r\n";
-            return out;
-        }
-        // 3. The key is there: its line becomes name=value, the name spelt as
-        //    in the file, its line break kept.
-        if (const Line* line = profile.key(*in, key)) {
-            const QByteArray text = profile.nameBytes(*line).toByteArray() + '=' + *valueBytes;
-            if (profile.text(*line) == text)
-                return std::nullopt;
-            out.replace(line->begin, line->end - line->begin, text);
-            return out;
-        }
-        // 4. A new key: after the section's last key line, or after its header.
-        const Line& after = profile.lines[in->lastKeyLine >= 0 ? in->lastKeyLine : in->header];
-        QByteArray insert = *keyBytes + '=' + *valueBytes + "\r\n";
-        if (after.next == after.end)
-            insert.prepend("\r\n");
-        out.insert(after.next, insert);
-        return out;
-    });
+WriteResult writeStrings(const QList<StringWrite>& writes, const QString& filePath)
+{
+    // 1. Every name and value as the file's bytes; when the file cannot hold
+    //    one of them, nothing is written.
+    QList<EncodedWrite> encoded;
+    encoded.reserve(writes.size());
+    for (const StringWrite& w : writes) {
+        if (!isStorableName(w.section) || !isStorableKey(w.key) || !isStorable(w.value))
+            return WriteResult::TextNotStorable;
+        std::optional<QByteArray> section = encode(trimBlanks(QStringView(w.section)));
+        std::optional<QByteArray> key = encode(trimBlanks(QStringView(w.key)));
+        std::optional<QByteArray> value = encode(protectedValue(w.value));
+        if (!section || !key || !value)
+            return WriteResult::TextNotStorable;
+        encoded.append({ &w, std::move(*section), std::move(*key), std::move(*value) });
+    }
+    // 2. All of them in one edit of the file.
+    return apply(filePath, [&](const Profile& profile) { return edited(profile, encoded); });
 }
 
 WriteResult deleteKey(const QString& section, const QString& key, const QString& filePath)
@@ -592,6 +806,11 @@ void failNextWritesForTests(int count)
 void setTimestampResolutionForTests(qint64 nanoseconds)
 {
     timestampStepNs = qMax<qint64>(nanoseconds, 1);
+}
+
+void setSharedLookIntervalForTests(std::chrono::nanoseconds interval)
+{
+    sharedLookNs = interval.count();
 }
 
 void clearCacheForTests()

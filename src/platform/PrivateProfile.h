@@ -50,7 +50,9 @@
 //
 // Safe to call from any thread; calls on the same file are serialised.
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <chrono>
@@ -109,6 +111,41 @@ struct SectionBuffer {
 [[nodiscard]] WriteResult writeString(const QString& section, const QString& key,
                                       const QString& value, const QString& filePath);
 
+// One value for readStrings: the key in the section.
+struct StringRead {
+    QString section;
+    QString key;
+};
+
+// Several readString calls with the empty default in one: the values in the
+// order asked for, all of them from one look at the file, so that they come
+// from the same contents of it and a long run of reads costs one look.
+[[nodiscard]] QStringList readStrings(const QList<StringRead>& reads, const QString& filePath);
+
+// Whether the file holds a section of that name, an empty one included.
+[[nodiscard]] bool hasSection(const QString& section, const QString& filePath);
+
+// The values of the keys "1", "2", "3" ... of the section, each as readString
+// gives it, up to the first of them that is missing or empty: a numbered list
+// in one call. It looks at the file afresh, as a write does, so that a caller
+// holding a lock under which other programs write the file sees every write
+// they made before it took the lock, and picks a free number by it.
+[[nodiscard]] QStringList readNumberedStrings(const QString& section, const QString& filePath);
+
+// One value for writeStrings: the key in the section.
+struct StringWrite {
+    QString section;
+    QString key;
+    QString value;
+};
+
+// Several writeString calls in one: the file ends up byte for byte as that
+// many calls in that order would leave it, but it is read and replaced once.
+// Every name and value is checked first: when one of them cannot be stored,
+// nothing is written at all; when the file cannot be replaced, none of the
+// values is in it.
+[[nodiscard]] WriteResult writeStrings(const QList<StringWrite>& writes, const QString& filePath);
+
 // WritePrivateProfileString with a key and a null value: removes the key's line.
 [[nodiscard]] WriteResult deleteKey(const QString& section, const QString& key,
                                     const QString& filePath);
@@ -126,6 +163,9 @@ void failNextWritesForTests(int count);
 // Time stamps are taken as a file system of that resolution would keep them
 // (2 s on FAT); 1 for the file system's own.
 void setTimestampResolutionForTests(qint64 nanoseconds);
+// Reads within that time of the last look share it (SharedLookInterval
+// unless set).
+void setSharedLookIntervalForTests(std::chrono::nanoseconds interval);
 // Forgets every kept parse.
 void clearCacheForTests();
 

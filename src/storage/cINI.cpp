@@ -34,11 +34,32 @@ QString cINI::GetSection(const QString& section) const
     return read.buffer.first(pair + 1);
 }
 
+QStringList cINI::GetVals(const QList<PrivateProfile::StringRead>& keys) const
+{
+    return PrivateProfile::readStrings(keys, m_filePath);
+}
+
+bool cINI::HasSection(const QString& section) const
+{
+    return PrivateProfile::hasSection(section, m_filePath);
+}
+
+QStringList cINI::GetNumberedVals(const QString& section) const
+{
+    return PrivateProfile::readNumberedStrings(section, m_filePath);
+}
+
 bool cINI::CreateSection(const QString& section, const QString& key, const QString& value)
 {
     // 1. One write of the value under the key in the section.
     return PrivateProfile::writeString(section, key, value, m_filePath)
         == PrivateProfile::WriteResult::Written;
+}
+
+bool cINI::CreateKeys(const QList<PrivateProfile::StringWrite>& values)
+{
+    // 1. One write of all the values.
+    return PrivateProfile::writeStrings(values, m_filePath) == PrivateProfile::WriteResult::Written;
 }
 
 bool cINI::DeleteSection(const QString& section)

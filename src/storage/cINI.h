@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/PrivateProfile.h"
+
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace nivaro {
 
@@ -28,6 +32,18 @@ public:
     // section comes back cut short, but not empty.
     QString GetSection(const QString& section) const;
 
+    // GetVal of several keys in one call: the values in the order asked for,
+    // all read from the same contents of the file.
+    [[nodiscard]] QStringList GetVals(const QList<PrivateProfile::StringRead>& keys) const;
+
+    // Whether the file holds the section, an empty one included.
+    [[nodiscard]] bool HasSection(const QString& section) const;
+
+    // The values of the keys "1", "2", "3" ... of the section, up to the first
+    // missing or empty one: a numbered list, read whole in one call. It sees
+    // every write made to the file before the call, by any program.
+    [[nodiscard]] QStringList GetNumberedVals(const QString& section) const;
+
     // Stores the value under the key in the section, creating the file, the
     // section and the key as needed and replacing an existing value. Despite
     // its name it writes one key. False when nothing was written: the file or
@@ -35,6 +51,12 @@ public:
     // code page lacks, a line break or a NUL (see PrivateProfile::isStorable).
     [[nodiscard]] bool CreateSection(const QString& section, const QString& key,
                                      const QString& value);
+
+    // Stores several values at once, each as CreateSection would, in one
+    // replacement of the file: the file ends as that many CreateSection calls
+    // in that order would leave it, or, when one value cannot be stored or
+    // the file cannot be written, as it was. False when nothing was written.
+    [[nodiscard]] bool CreateKeys(const QList<PrivateProfile::StringWrite>& values);
 
     // Removes the section with all of its lines. True when the file no longer
     // holds it.

@@ -1,5 +1,5 @@
 #include "composer/AdArchive.h"
-#include "composer/IniSnapshot.h"
+#include "platform/PrivateProfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,6 +106,56 @@ TEST_F(ArchiveFixture, SaveIntoTheEmptyArchiveWritesTheListAndTheTenKeys)
     // In Windows-1251 on disk.
     EXPECT_TRUE(bytesOf(path()).contains(QByteArray("\xC8\xE2\xE0\xED"))); // "Иван"
     EXPECT_EQ(archive.listEntries(), QStringList { saved.entry });
+}
+
+TEST_F(ArchiveFixture, TheFileLayoutOfASave)
+{
+    AdArchive archive = open();
+    AdFields first = ad(QStringLiteral("Иван"));
+    first.name = QStringLiteral(" Иван "); // blanks at its ends: kept inside quotes
+    ASSERT_EQ(archive.SaveAd(first, QString(), Wood).status, AdArchive::SaveResult::Status::Saved);
+    const QString expected = QStringLiteral(
+        "[ARCHIVE]\r\n1=05.03.2024 09:07:05\r\n"
+        "[05.03.2024 09:07:05]\r\nDate=05.03.2024 09:07:05\r\nSection=Лес\r\nName=\" Иван \"\r\n"
+        "City=Пермь\r\nAddress=ул. Мира\r\nPhone=123456\r\nFax=\r\nE-Mail=a@b.ru\r\nWWW=http://\r\n"
+        "Message=Продаю лес\r\n");
+    QStringEncoder encoder("windows-1251");
+    EXPECT_EQ(bytesOf(path()), QByteArray(encoder.encode(expected)));
+    // Saved again: every line in its place, the changed one rewritten.
+    first.phone = QStringLiteral("999");
+    ASSERT_EQ(archive.SaveAd(first, QStringLiteral("05.03.2024 09:07:05"), Wood).number, 1);
+    EXPECT_EQ(bytesOf(path()), QByteArray(encoder.encode(QString(expected).replace(
+                                   QStringLiteral("Phone=123456"), QStringLiteral("Phone=999")))));
+}
+
+TEST_F(ArchiveFixture, AnEmptySectionOfTheNewKeyCountsAsTaken)
+{
+    writeFile(path(), QStringLiteral("[ARCHIVE]\r\n1=a\r\n[a]\r\nDate=a\r\n[05.03.2024 09:07:05]\r\n; kept\r\n"));
+    AdArchive archive = open();
+    const auto saved = archive.SaveAd(ad(QStringLiteral("Иван")), QString(), Wood);
+    EXPECT_EQ(saved.key, QStringLiteral("05.03.2024 09:07:05 (2)"));
+    EXPECT_EQ(saved.number, 2);
+    EXPECT_TRUE(bytesOf(path()).contains("[05.03.2024 09:07:05]\r\n; kept\r\n"));
+}
+
+TEST_F(ArchiveFixture, ASaveThatBreaksOffLeavesTheFileAsItWas)
+{
+    AdArchive archive = open();
+    ASSERT_EQ(archive.SaveAd(ad(QStringLiteral("Иван")), QString(), Wood).status, AdArchive::SaveResult::Status::Saved);
+    const QByteArray before = bytesOf(path());
+    // The write of the list entry and the ten values breaks off (full disk):
+    // none of them reaches the file.
+    PrivateProfile::failNextWritesForTests(1);
+    const auto result = archive.SaveAd(ad(QStringLiteral("Пётр")), QString(), Wood);
+    PrivateProfile::failNextWritesForTests(0);
+    EXPECT_EQ(result.status, AdArchive::SaveResult::Status::MemoryOnly);
+    EXPECT_EQ(result.number, 0);
+    EXPECT_EQ(bytesOf(path()), before);
+    EXPECT_EQ(archive.records().size(), 2);
+    // The next save goes through and takes the number the failed one did not.
+    const auto next = archive.SaveAd(ad(QStringLiteral("Павел")), QString(), Wood);
+    EXPECT_EQ(next.number, 2);
+    EXPECT_EQ(open().records().size(), 2);
 }
 
 TEST_F(ArchiveFixture, SecondNewAdGetsTheNextNumberAndListsFirstAfterRestart)

@@ -34,6 +34,7 @@ protected:
     {
         PrivateProfile::failNextWritesForTests(0);
         PrivateProfile::setTimestampResolutionForTests(1);
+        PrivateProfile::setSharedLookIntervalForTests(PrivateProfile::SharedLookInterval);
     }
 
     QString read(const QString& section, const QString& key)
@@ -178,6 +179,185 @@ TEST_F(PrivateProfileTest, WriteKeepsTheFilePermissions)
         | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     EXPECT_EQ(QFile::permissions(path) & bits, permissions);
+}
+
+// ---------------------------------------------------------------------------
+// Several values in one write: the same bytes as that many single writes.
+
+using Writes = QList<PrivateProfile::StringWrite>;
+
+TEST_F(PrivateProfileTest, OneWriteOfManyValuesEqualsThatManySingleWrites)
+{
+    const QString ad = u8("01.02.2003 10:11:12");
+    const QString next = u8("03.02.2003 08:00:00");
+    const struct {
+        const char* what;
+        Writes writes;
+    } rows[] = {
+        { "one key replaced twice, names in other case",
+          { { ad, u8("Phone"), u8("1") }, { ad, u8("PHONE"), u8("2") } } },
+        { "new keys after the last key line, one of them twice",
+          { { ad, u8("New1"), u8("а") }, { ad, u8("new2"), u8("б") }, { ad, u8("NEW1"), u8("в") } } },
+        { "a save: list entry and a new section of ten keys",
+          { { u8("ARCHIVE"), u8("3"), next }, { next, u8("Date"), next }, { next, u8("Section"), u8("Лес") },
+            { next, u8("Name"), u8(" ООО \"Ель\" ") }, { next, u8("City"), u8("Пермь") },
+            { next, u8("Address"), u8("'ул. Мира'") }, { next, u8("Phone"), u8("1") },
+            { next, u8("Fax"), QString() }, { next, u8("E-Mail"), u8("a@b.ru") },
+            { next, u8("WWW"), u8("http://x/?a=1") }, { next, u8("Message"), u8("Продаю лес = дёшево") } } },
+        { "a save again: the same list entry, values replaced and added",
+          { { u8("ARCHIVE"), u8("1"), ad }, { ad, u8("Date"), ad }, { ad, u8("Name"), u8("Пётр") },
+            { ad, u8("Fax"), u8("2") }, { ad, u8("Message"), u8("\"в кавычках\"") }, { ad, u8("Extra"), u8("x") } } },
+        { "last line without line break: replaced, a key after it, a new section",
+          { { u8("Последний"), u8("итог"), u8("да") }, { u8("Последний"), u8("Ещё"), u8("1") },
+            { u8("Новый"), u8("k"), u8("v") } } },
+        { "a new section first, then a key after a last line without line break",
+          { { u8("Новый"), u8("k"), u8("v") }, { u8("Последний"), u8("Ещё"), u8("1") },
+            { u8("Новый"), u8("K"), u8("w") } } },
+        { "two new sections written in turns, one named in three cases",
+          { { u8("Н1"), u8("a"), u8("1") }, { u8("Н2"), u8("b"), u8("2") }, { u8("н1"), u8("c"), u8("3") },
+            { u8("  Н1 "), u8(" A "), u8("4") } } },
+        { "empty section, LF lines, a line without = and blanks around names",
+          { { u8("Пустой"), u8("k"), u8("v") }, { u8("объявление"), u8("Факс"), u8("222") },
+            { u8("ОБЪЯВЛЕНИЕ"), u8("телефон"), u8("333") }, { ad, u8("строка без знака равенства"), u8("v") },
+            { u8("  Пробелы вокруг "), u8(" ключ "), u8("новое") } } },
+        { "values that need one more pair of quotes",
+          { { u8("S"), u8("a"), u8(" x ") }, { u8("S"), u8("b"), u8("\"q\"") }, { u8("S"), u8("c"), u8("'q'") },
+            { u8("S"), u8("a"), u8("\t") } } },
+        { "the first of two sections and of two keys",
+          { { ad, u8("Extra"), u8("в первом") }, { ad, u8("Phone"), u8("3") } } },
+        { "values as they already are: nothing changes",
+          { { u8("ARCHIVE"), u8("1"), ad }, { u8("archive"), u8("2"), u8("02.02.2003 09:00:00") } } },
+        { "a value changed and changed back",
+          { { u8("ARCHIVE"), u8("1"), u8("x") }, { u8("ARCHIVE"), u8("1"), ad } } },
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes; // empty: no file at first
+    } starts[] = { { "file written by Windows", fixture("windows.ini") }, { "no file", QByteArray() } };
+    ASSERT_FALSE(starts[0].bytes.isEmpty());
+
+    const QString single = dir.filePath(QStringLiteral("single.ini"));
+    const QString batch = dir.filePath(QStringLiteral("batch.ini"));
+    for (const auto& start : starts) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(start.name) + ": " + row.what);
+            for (const QString& file : { single, batch }) {
+                QFile::remove(file);
+                if (!start.bytes.isEmpty())
+                    writeBytes(file, start.bytes);
+            }
+            for (const auto& w : row.writes)
+                ASSERT_EQ(PrivateProfile::writeString(w.section, w.key, w.value, single), WriteResult::Written);
+            ASSERT_EQ(PrivateProfile::writeStrings(row.writes, batch), WriteResult::Written);
+            EXPECT_EQ(readBytes(batch), readBytes(single));
+            // And every value reads back as the last write of its key left it.
+            for (const auto& w : row.writes)
+                EXPECT_EQ(PrivateProfile::readString(w.section, w.key, QString(), batch),
+                          PrivateProfile::readString(w.section, w.key, QString(), single));
+        }
+    }
+}
+
+TEST_F(PrivateProfileTest, OneWriteOfManyValuesWritesAllOrNothing)
+{
+    const QString ad = u8("01.02.2003 10:11:12");
+    const Writes good = { { u8("ARCHIVE"), u8("3"), u8("новый") }, { u8("Новый"), u8("Date"), u8("новый") } };
+    const struct {
+        const char* what;
+        PrivateProfile::StringWrite bad;
+    } rows[] = {
+        { "character outside the code page", { ad, u8("Message"), u8("лес 🌲") } },
+        { "line break in a value", { ad, u8("Message"), u8("две\nстроки") } },
+        { "= in a key", { ad, u8("a=b"), u8("v") } },
+        { "key read as a comment", { ad, u8(";k"), u8("v") } },
+        { "empty section name", { u8("  "), u8("k"), u8("v") } },
+        { "section outside the code page", { u8("中文"), u8("k"), u8("v") } },
+    };
+    const QByteArray original = fixture("windows.ini");
+    const QString fresh = dir.filePath(QStringLiteral("fresh.ini"));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        writeBytes(path, original);
+        // The refused value last, after values that could be stored.
+        EXPECT_EQ(PrivateProfile::writeStrings(good + Writes { row.bad }, path), WriteResult::TextNotStorable);
+        EXPECT_EQ(readBytes(path), original);
+        EXPECT_EQ(read(QStringLiteral("ARCHIVE"), QStringLiteral("3")), QStringLiteral("<default>"));
+        EXPECT_EQ(PrivateProfile::writeStrings(Writes { row.bad } + good, fresh), WriteResult::TextNotStorable);
+        EXPECT_FALSE(QFileInfo::exists(fresh));
+    }
+    // A write that breaks off leaves none of the values in the file.
+    writeBytes(path, original);
+    PrivateProfile::failNextWritesForTests(1);
+    EXPECT_EQ(PrivateProfile::writeStrings(good, path), WriteResult::FileNotWritten);
+    EXPECT_EQ(readBytes(path), original);
+    EXPECT_EQ(entries(dir.path()), QStringList { QStringLiteral("Messages.ini") });
+    // Nothing to write: the file is left alone, a missing one is not made.
+    EXPECT_EQ(PrivateProfile::writeStrings({}, fresh), WriteResult::Written);
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    EXPECT_EQ(PrivateProfile::writeStrings(good, QString()), WriteResult::FileNotWritten);
+}
+
+// ---------------------------------------------------------------------------
+// Several values in one read.
+
+TEST_F(PrivateProfileTest, ManyValuesInOneRead)
+{
+    writeBytes(path, fixture("windows.ini"));
+    const QString ad = u8("01.02.2003 10:11:12");
+    const QList<PrivateProfile::StringRead> reads = {
+        { u8("ARCHIVE"), u8("1") },   { ad, u8("City") },          { ad, u8("строка без знака равенства") },
+        { ad, u8("Nothing") },         { u8("Нет такого"), u8("k") }, { u8(""), u8("k") },
+        { u8("объявление"), u8("") }, { u8("ОБЪЯВЛЕНИЕ"), u8("телефон") },
+    };
+    QStringList expected;
+    for (const auto& r : reads)
+        expected.append(PrivateProfile::readString(r.section, r.key, QString(), path));
+    EXPECT_EQ(PrivateProfile::readStrings(reads, path), expected);
+    EXPECT_EQ(expected[1], u8("  Москва  "));
+    EXPECT_EQ(PrivateProfile::readStrings({ { u8("S"), u8("k") } }, dir.filePath(QStringLiteral("none.ini"))),
+              QStringList { QString() });
+}
+
+TEST_F(PrivateProfileTest, NumberedListAndSections)
+{
+    const struct {
+        const char* file;
+        QStringList numbered;
+    } rows[] = {
+        { "[L]\r\n1=a\r\n2=\"b\"\r\n3=c\r\n", { u8("a"), u8("b"), u8("c") } },
+        { "[L]\r\n2=b\r\n1=a\r\n4=d\r\n", { u8("a"), u8("b") } },   // up to the first missing number
+        { "[L]\r\n1=a\r\n2=\r\n3=c\r\n", { u8("a") } },             // or the first empty one
+        { "[L]\r\n1=a\r\n1=x\r\n2\r\n", { u8("a") } },              // first key counts; no "=" is no value
+        { "[l]\r\n 1 = a \r\n[L]\r\n2=b\r\n", { u8("a") } },        // first section counts
+        { "[L]\r\n", {} },
+        { "", {} },
+    };
+    for (const auto& row : rows) {
+        writeBytes(path, row.file);
+        EXPECT_EQ(PrivateProfile::readNumberedStrings(QStringLiteral("L"), path), row.numbered) << row.file;
+    }
+    writeBytes(path, "[Empty]\r\n; only a comment\r\n[S]\r\nk=1\r\n");
+    EXPECT_TRUE(PrivateProfile::hasSection(QStringLiteral("empty"), path));
+    EXPECT_TRUE(PrivateProfile::hasSection(QStringLiteral(" S "), path));
+    EXPECT_FALSE(PrivateProfile::hasSection(QStringLiteral("k"), path));
+    EXPECT_FALSE(PrivateProfile::hasSection(QString(), path));
+}
+
+TEST_F(PrivateProfileTest, TheNumberedListSeesAChangeMadeRightAfterARead)
+{
+    // The list decides which number a new entry takes: it must not share the
+    // look of a read made just before another program's change.
+    writeBytes(path, "[L]\r\n1=a\r\n");
+    setModified(path, QDateTime::currentDateTime().addSecs(-3600));
+    // Reads share a look for a minute: the change falls within the window.
+    PrivateProfile::setSharedLookIntervalForTests(std::chrono::minutes(1));
+    ASSERT_EQ(read(QStringLiteral("L"), QStringLiteral("1")), QStringLiteral("a"));
+    writeBytes(path, "[L]\r\n1=a\r\n2=b\r\n");
+    EXPECT_EQ(read(QStringLiteral("L"), QStringLiteral("2")), QStringLiteral("<default>")); // shared
+    EXPECT_EQ(PrivateProfile::readNumberedStrings(QStringLiteral("L"), path),
+              (QStringList { QStringLiteral("a"), QStringLiteral("b") }));
+    // Its fresh look serves the reads after it.
+    EXPECT_EQ(read(QStringLiteral("L"), QStringLiteral("2")), QStringLiteral("b"));
 }
 
 // ---------------------------------------------------------------------------
