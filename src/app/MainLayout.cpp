@@ -6,8 +6,6 @@
 
 #include <QtMath>
 
-#include <algorithm>
-
 namespace nivaro {
 
 int twipsToPixels(int twips, double logicalDpi)
@@ -18,31 +16,30 @@ int twipsToPixels(int twips, double logicalDpi)
 namespace {
 
 // The fixed toolbar controls never move; an added command takes the free
-// stretch between two of them that is nearest to its anchor and wide enough,
-// centred in it, or else the place after the last one.
-QRect placeAddedTool(const MainLayoutInput& in)
+// stretch between two of `controls` that is nearest to its anchor and wide
+// enough, centred in it, or else the place after the last one.
+QRect placeAddedTool(QList<QRect> controls, const AddedTool& tool, int gap)
 {
-    if (in.addedTool.isEmpty())
+    if (tool.size.isEmpty())
         return QRect();
-    QList<QRect> controls = in.toolControls;
     std::sort(controls.begin(), controls.end(),
               [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
     const int top = controls.isEmpty() ? 0 : controls.first().top();
-    const int need = in.addedTool.width() + 2 * in.toolGap;
-    const double anchor = in.toolAnchor.center().x();
+    const int need = tool.size.width() + 2 * gap;
+    const double anchor = tool.anchor.center().x();
     std::optional<QRect> best;
     for (qsizetype i = 0; i + 1 < controls.size(); ++i) {
         const int from = controls[i].left() + controls[i].width();
         const int to = controls[i + 1].left();
         if (to - from < need)
             continue;
-        const QRect place(from + (to - from - in.addedTool.width()) / 2, top, in.addedTool.width(),
-                          in.addedTool.height());
+        const QRect place(from + (to - from - tool.size.width()) / 2, top, tool.size.width(),
+                          tool.size.height());
         if (!best || std::abs(place.center().x() - anchor) < std::abs(best->center().x() - anchor))
             best = place;
     }
     const int end = controls.isEmpty() ? 0 : controls.last().left() + controls.last().width();
-    const QRect after(end + in.toolGap, top, in.addedTool.width(), in.addedTool.height());
+    const QRect after(end + gap, top, tool.size.width(), tool.size.height());
     if (!best || std::abs(after.center().x() - anchor) < std::abs(best->center().x() - anchor))
         best = after;
     return *best;
@@ -91,7 +88,14 @@ MainLayoutResult layoutMainWindow(const MainLayoutInput& in, int sectionMargin)
     // 9. The composer covers the browser too.
     out.composer = out.browser;
 
-    out.addedTool = placeAddedTool(in);
+    // Each added command, once placed, stands in the way of the next ones.
+    QList<QRect> taken = in.toolControls;
+    for (const AddedTool& tool : in.addedTools) {
+        const QRect place = placeAddedTool(taken, tool, in.toolGap);
+        out.addedTools.append(place);
+        if (!place.isEmpty())
+            taken.append(place);
+    }
     return out;
 }
 

@@ -11,6 +11,12 @@ namespace nivaro {
 inline constexpr int TwipsPerInch = 1440;
 int twipsToPixels(int twips, double logicalDpi);
 
+// A command added to the fixed toolbar: its size, and the control it belongs beside.
+struct AddedTool {
+    QSize size;
+    QRect anchor;
+};
+
 // Where the main window's controls stand before a layout pass. The three
 // catalogue controls keep their sizes; the section frame also keeps its width.
 struct MainLayoutInput {
@@ -20,12 +26,10 @@ struct MainLayoutInput {
     QRect sectionFrame;  // fr_Section, as it stands now
     QRect boardFrame;    // fr_URL
     QRect captionLabel;  // lblCaption
-    // The toolbar's fixed controls, the one the added command belongs
-    // beside, and the added command's size.
+    // The toolbar's fixed controls, and the commands added to them.
     QList<QRect> toolControls;
-    QRect toolAnchor;
-    QSize addedTool;
-    int toolGap = 0;     // the room kept on each side of the added command
+    QList<AddedTool> addedTools;
+    int toolGap = 0;     // the room kept on each side of an added command
 };
 
 // Where they go. The browser, the splash box, the options panel and the
@@ -41,9 +45,11 @@ struct MainLayoutResult {
     QRect sectionFrame;
     QRect boardFrame;
     QRect captionLabel;
-    // The added toolbar command: in the gap between fixed controls nearest
-    // to the anchor that holds it, else after the last control.
-    QRect addedTool;
+    // The added toolbar commands, in the order given: each in the gap
+    // between the controls placed before it that is nearest to its anchor
+    // and holds it, or after the last control when that is nearer; an empty
+    // size gives an empty rectangle.
+    QList<QRect> addedTools;
 };
 
 // One layout pass. Works in whatever unit its input is in (twips or pixels).

@@ -96,18 +96,50 @@ void WebEngineBrowser::requestPage(quint64 generation)
 }
 
 void WebEngineBrowser::writeBody(quint64 generation, const QString& markup,
-                                 const QList<QPair<QString, QString>>& bodyAttributes)
+                                 const BodyAttributeList& bodyAttributes, AttributeWrite how,
+                                 ReplacedBody replaced)
 {
     if (!m_view || !m_loader || generation != m_loader->generation())
         return;
     QString script = QStringLiteral("(function () {\n  var body = document.body;\n"
-                                    "  if (!body) return false;\n  body.innerHTML = %1;\n")
-                         .arg(jsonString(markup));
+                                    "  if (!body) return null;\n");
+    if (replaced) {
+        // Read before anything changes, in the same call: nothing of the
+        // page's own can run in between.
+        script += QStringLiteral("  var before = { markup: body.innerHTML, attributes: [] };\n"
+                                 "  for (var i = 0; i < body.attributes.length; ++i)\n"
+                                 "    before.attributes.push([body.attributes[i].name, body.attributes[i].value]);\n");
+    } else {
+        script += QStringLiteral("  var before = true;\n");
+    }
+    script += QStringLiteral("  body.innerHTML = %1;\n").arg(jsonString(markup));
+    if (how == AttributeWrite::Replace)
+        script += QStringLiteral("  var names = body.getAttributeNames();\n"
+                                 "  for (var n = 0; n < names.length; ++n) body.removeAttribute(names[n]);\n");
     for (const auto& [name, value] : bodyAttributes)
         script += QStringLiteral("  body.setAttribute(%1, %2);\n")
                       .arg(jsonString(name), jsonString(value));
-    script += QStringLiteral("  return true;\n})()");
-    m_view->page()->runJavaScript(script);
+    script += QStringLiteral("  return before;\n})()");
+    if (!replaced) {
+        m_view->page()->runJavaScript(script);
+        return;
+    }
+    m_view->page()->runJavaScript(
+        script, [self = QPointer<WebEngineBrowser>(this), generation, replaced](const QVariant& answer) {
+            // The answer of a load that has been replaced since belongs to no shown page.
+            if (!self || !self->m_loader || generation != self->m_loader->generation())
+                return;
+            const QVariantMap before = answer.toMap();
+            if (!before.contains(QStringLiteral("markup")))
+                return;
+            BodyAttributeList attributes;
+            for (const QVariant& pair : before.value(QStringLiteral("attributes")).toList()) {
+                const QVariantList nameValue = pair.toList();
+                if (nameValue.size() == 2)
+                    attributes.append({ nameValue[0].toString(), nameValue[1].toString() });
+            }
+            replaced(before.value(QStringLiteral("markup")).toString(), attributes);
+        });
 }
 
 QString WebEngineBrowser::errorPageHtml(const QUrl& failedUrl, const QString& reason)

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <functional>
+
 class QWebEngineView;
 class QWebEngineLoadingInfo;
 
@@ -38,11 +40,21 @@ public:
     void requestPage(quint64 generation) override;
     quint64 pageWindow() const override { return m_pageWindow; }
 
-    // Replaces the shown page's body markup and sets the body's attributes,
+    using BodyAttributeList = QList<QPair<QString, QString>>;
+    enum class AttributeWrite {
+        Set,     // the listed attributes are set, the others stay
+        Replace, // the body ends up with exactly the listed attributes
+    };
+    // Receives the body as the write found it: inner markup and attributes.
+    using ReplacedBody = std::function<void(const QString& markup, const BodyAttributeList& attributes)>;
+
+    // Replaces the shown page's body markup and writes the body's attributes,
     // in one script call; dropped when the load of `generation` is no
-    // longer the current one.
-    void writeBody(quint64 generation, const QString& markup,
-                   const QList<QPair<QString, QString>>& bodyAttributes);
+    // longer the current one. With `replaced`, the body as it stood before
+    // the write is read in the same call and handed there, unless the load
+    // has changed by the time the answer arrives.
+    void writeBody(quint64 generation, const QString& markup, const BodyAttributeList& bodyAttributes,
+                   AttributeWrite how = AttributeWrite::Set, ReplacedBody replaced = {});
 
     static QString errorPageHtml(const QUrl& failedUrl, const QString& reason);
 

@@ -12,6 +12,7 @@
 #include "app/WebEngineBrowser.h"
 #include "composer/InputForm.h"
 #include "integration/InstallPageIntegration.h"
+#include "integration/PageVersions.h"
 #include "platform/BrowserShortcutFilter.h"
 #include "platform/MessageBoxMessages.h"
 #include "platform/WordProcessorHandOff.h"
@@ -26,7 +27,9 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QPointer>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QWebEngineLoadingInfo>
@@ -135,6 +138,25 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
     });
     m_loader = new PageLoader(*m_browser, *this, m_boards, this);
     m_browser->setLoader(m_loader);
+    // The original and the rewritten look go through the same write-back,
+    // each as a whole: markup and every body attribute.
+    m_versions = new PageVersions(
+        [this](quint64 generation, const PageBody& body) {
+            WebEngineBrowser::BodyAttributeList attributes;
+            for (const BodyAttribute& attribute : body.attributes)
+                attributes.append({ attribute.name, attribute.value });
+            m_browser->writeBody(generation, body.markup, attributes,
+                                 WebEngineBrowser::AttributeWrite::Replace);
+        },
+        this);
+    connect(m_loader, &PageLoader::loadingChanged, m_versions, [this](bool loading) {
+        if (loading)
+            m_versions->loadStarted(m_loader->generation());
+    });
+    connect(m_versions, &PageVersions::changed, this, &f_Show::showPageVersions);
+    connect(m_versions, &PageVersions::notice, this, [this](const QString& text) {
+        showStatus(text, pageKindStatus(m_boards.sites(), Web->url().toString()) + QLatin1Char('\n') + text);
+    });
     m_ownSink = std::make_unique<MarkIntegrated>(*this);
     m_loader->setIntegrationSink(m_ownSink.get());
     installPageIntegration(*this);
@@ -214,7 +236,17 @@ void f_Show::setIntegrationSink(PageIntegrationSink* sink)
 void f_Show::writeBody(quint64 generation, const QString& markup,
                        const QList<QPair<QString, QString>>& bodyAttributes)
 {
-    m_browser->writeBody(generation, markup, bodyAttributes);
+    m_browser->writeBody(generation, markup, bodyAttributes, WebEngineBrowser::AttributeWrite::Set,
+                         [versions = QPointer<PageVersions>(m_versions),
+                          generation](const QString& original,
+                                      const WebEngineBrowser::BodyAttributeList& attributes) {
+                             if (!versions)
+                                 return;
+                             PageBody body { original, {} };
+                             for (const auto& [name, value] : attributes)
+                                 body.attributes.append({ name, value });
+                             versions->originalRead(generation, body);
+                         });
 }
 
 void f_Show::buildToolbar()
@@ -250,6 +282,8 @@ void f_Show::buildToolbar()
         { &f_Show::cmdQuit, "cmdQuit", 5400, false, u"Выход" },
         // Placed by the layout pass, beside the print commands.
         { &f_Show::cmdPreview, "cmdPreview", -1, false, u"Предварительный просмотр" },
+        // Placed by the layout pass, beside the page navigation.
+        { &f_Show::chkOriginal, "chkOriginal", -1, true, u"Показать исходную страницу" },
     };
     const int size = px(ToolSize);
     for (const Tool& t : tools) {
@@ -265,6 +299,13 @@ void f_Show::buildToolbar()
         this->*t.member = button;
     }
     chkOptions->setChecked(true);
+    // Offered once the shown page has been rewritten.
+    chkOriginal->setEnabled(false);
+    // Lit up when the rewrite kept nothing of the page.
+    chkOriginal->setStyleSheet(QStringLiteral(
+        "QToolButton#chkOriginal[keptNothing=\"true\"] { background-color: rgb(255,224,96);"
+        " border: 1px solid rgb(176,128,0); border-radius: 2px; }"
+        "QToolButton#chkOriginal[keptNothing=\"true\"]:checked { background-color: rgb(224,176,48); }"));
 
     // A check box runs its click handling also when its tick is changed from code.
     connect(chkOptions, &QToolButton::toggled, this, &f_Show::chkOptions_Click);
@@ -281,6 +322,7 @@ void f_Show::buildToolbar()
     connect(cmdHelp, &QToolButton::clicked, this, &f_Show::cmdHelp_Click);
     connect(cmdQuit, &QToolButton::clicked, this, &f_Show::cmdQuit_Click);
     connect(cmdPreview, &QToolButton::clicked, this, &f_Show::cmdPreview_Click);
+    connect(chkOriginal, &QToolButton::toggled, this, &f_Show::chkOriginal_Click);
 
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
@@ -540,8 +582,8 @@ void f_Show::layoutPass()
     for (QToolButton* tool : { chkOptions, cmdOpen, cmdBack, cmdStop, cmdFind, cmdSelectAll, cmdCopy,
                                cmdWord, chkSubmit, cmdPrint, cmdPage, cmdHelp, cmdQuit })
         in.toolControls.append(tool->geometry());
-    in.toolAnchor = cmdPrint->geometry();
-    in.addedTool = cmdPreview->size();
+    in.addedTools = { { cmdPreview->size(), cmdPrint->geometry() },
+                      { chkOriginal->size(), cmdBack->geometry() } };
     in.toolGap = px(ToolTop);
     const MainLayoutResult out = layoutMainWindow(in, px(SectionMargin));
 
@@ -554,7 +596,8 @@ void f_Show::layoutPass()
     fr_URL->setGeometry(out.boardFrame);
     lblCaption->setGeometry(out.captionLabel);
     InputForm1->setGeometry(out.composer);
-    cmdPreview->setGeometry(out.addedTool);
+    cmdPreview->setGeometry(out.addedTools.value(0));
+    chkOriginal->setGeometry(out.addedTools.value(1));
     lblStatus->setGeometry(lblProgress->x(), 0, std::max(0, picStatus->width() - 2 * lblProgress->x()),
                            picStatus->height());
 
@@ -631,6 +674,32 @@ void f_Show::cmdPreview_Click()
 {
     focusToolbar();
     m_printHandler->cmdPreview();
+}
+
+void f_Show::chkOriginal_Click()
+{
+    // A tick set from code follows the page's state and has nothing to do.
+    if (chkOriginal->isChecked() == m_versions->showingOriginal())
+        return;
+    focusToolbar();
+    m_versions->showOriginal(chkOriginal->isChecked());
+}
+
+void f_Show::showPageVersions()
+{
+    // The button follows the page: unticked and off when a load starts,
+    // offered once both looks are known.
+    chkOriginal->setEnabled(m_versions->available());
+    if (chkOriginal->isChecked() != m_versions->showingOriginal())
+        chkOriginal->setChecked(m_versions->showingOriginal());
+    if (chkOriginal->property("keptNothing").toBool() != m_versions->ruleKeptNothing()) {
+        chkOriginal->setProperty("keptNothing", m_versions->ruleKeptNothing());
+        chkOriginal->style()->unpolish(chkOriginal);
+        chkOriginal->style()->polish(chkOriginal);
+    }
+    // The notice belongs to the page it was given for.
+    if (!m_versions->available() && statusText() == keptNothingNotice())
+        showStatus(pageKindStatus(m_boards.sites(), Web->url().toString()));
 }
 
 void f_Show::zoomIn()

@@ -29,6 +29,7 @@ namespace nivaro {
 
 class BrowserShortcutFilter;
 class PageCommands;
+class PageVersions;
 class PageLoader;
 class PrintDialogs;
 class PrintHandler;
@@ -62,9 +63,12 @@ public:
     PageCommands& pageCommands() { return *m_pageCommands; }
     PrintHandler& printHandler() { return *m_printHandler; }
 
-    // Writes the rewritten body back to the page shown for `generation`.
+    // Writes the rewritten body back to the page shown for `generation`; the
+    // body it replaces is kept as the page's original look.
     void writeBody(quint64 generation, const QString& markup,
                    const QList<QPair<QString, QString>>& bodyAttributes);
+    // The shown page's original and rewritten looks, which chkOriginal switches.
+    PageVersions& pageVersions() { return *m_versions; }
 
     // Toolbar.
     QWidget* picToolbar = nullptr;
@@ -81,8 +85,10 @@ public:
     QToolButton* cmdPage = nullptr;
     QToolButton* cmdHelp = nullptr;
     QToolButton* cmdQuit = nullptr;
-    // Added to the fixed toolbar; the layout pass finds its place.
+    // Added to the fixed toolbar; the layout pass finds their places.
     QToolButton* cmdPreview = nullptr;
+    // Ticked: the page as the board sent it; not ticked: as rewritten.
+    QToolButton* chkOriginal = nullptr;
 
     // Status bar.
     QWidget* picStatus = nullptr;
@@ -145,6 +151,8 @@ private:
     void cmdHelp_Click();
     void cmdQuit_Click();
     void cmdPreview_Click();
+    void chkOriginal_Click();
+    void showPageVersions();
     void setZoom(double factor);
     void applyRememberedZoom();
 
@@ -180,6 +188,7 @@ private:
     std::unique_ptr<SystemInfoLookup> m_systemInfo;
     PageCommands* m_pageCommands = nullptr;
     PrintHandler* m_printHandler = nullptr;
+    PageVersions* m_versions = nullptr;
     bool m_hourglass = false;
     bool m_laidOut = false;
     QMetaObject::Connection m_blankPageLoad;

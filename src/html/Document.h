@@ -79,6 +79,8 @@ public:
     [[nodiscard]] virtual bool setInnerHTML(QStringView markup) = 0;
     // Replaces the children by one text node; line breaks become <br>.
     virtual void setInnerText(QStringView text) = 0;
+    // The data of every text node inside, in document order (the DOM's textContent).
+    virtual QString textContent() const = 0;
 
     // Every descendant element in document order, live.
     virtual ElementList& all() = 0;

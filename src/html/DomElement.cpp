@@ -115,6 +115,15 @@ void DomElement::setInnerText(QStringView text)
     m_document.replaceChildren(this, holder);
 }
 
+QString DomElement::textContent() const
+{
+    QString text;
+    for (const DomNode* node = firstChild; node; node = node->nextInTree(this))
+        if (node->kind() == NodeKind::Text)
+            text += node->data;
+    return text;
+}
+
 LiveElementList& DomElement::list(LiveElementList::Scope scope)
 {
     if (!m_lists)

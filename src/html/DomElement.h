@@ -32,6 +32,7 @@ public:
     QString innerHTML(AttributeStyle style = AttributeStyle::Unquoted) const override;
     [[nodiscard]] bool setInnerHTML(QStringView markup) override;
     void setInnerText(QStringView text) override;
+    QString textContent() const override;
     ElementList& all() override;
     ElementList& rows() override;
     [[nodiscard]] bool deleteRow(int index) override;

@@ -2,6 +2,7 @@
 
 #include "app/PageLoader.h"
 #include "app/f_Show.h"
+#include "integration/PageVersions.h"
 #include "integration/ShownPageIntegration.h"
 
 #include <QLabel>
@@ -27,6 +28,9 @@ ShownPageIntegration* installPageIntegration(f_Show& window)
         if (!window.loader().Loading())
             window.txtSplash->hide();
     });
+    // A rewritten page can be shown as the board sent it.
+    QObject::connect(integration, &ShownPageIntegration::finished, &window.pageVersions(),
+                     &PageVersions::integrated);
 
     // The status bar's notice for a page left as loaded; the next load clears it.
     auto* lblNotice = new QLabel(window.picStatus);

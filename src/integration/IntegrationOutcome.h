@@ -33,6 +33,17 @@ struct IntegrationOutcome {
     // wrote none), and the body's colour attributes in the order they were set.
     std::optional<QString> bodyMarkup;
     QList<BodyAttribute> bodyAttributes;
+    // The heading the rule put in front of what it kept (the caption header,
+    // or the EquipmentBoard header), exactly as `bodyMarkup` begins with it;
+    // empty when the body begins with no heading of the rule's.
+    QString heading;
 };
+
+// Whether a rewrite kept nothing of the page but its heading: the rule wrote
+// a body, and that body's text, once the leading heading is taken off, is
+// blank (white space and no-break spaces only). This is what a board page
+// looks like when its listing is not where the rule looks for it, say a
+// ZBookHost page with fewer than five tables.
+bool ruleKeptNothing(const IntegrationOutcome& outcome);
 
 } // namespace nivaro

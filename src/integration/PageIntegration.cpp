@@ -102,6 +102,7 @@ IntegrationOutcome PageIntegration::IntegratePage(html::Document& document, cons
         outcome.status = Status::Rewritten;
         outcome.bodyMarkup = context.writtenMarkup();
         outcome.bodyAttributes = context.bodyAttributes();
+        outcome.heading = context.writtenHeading();
     } else {
         outcome.status = Status::UnknownKind;
     }

@@ -15,9 +15,17 @@ RuleContext::RuleContext(html::Document& document, const QString& pageMarkup, In
 {
 }
 
-QString RuleContext::captionHeader() const
+QString RuleContext::captionHeader()
 {
-    return nivaro::captionHeader(selectedBoardCaption());
+    m_heading = nivaro::captionHeader(selectedBoardCaption());
+    return m_heading;
+}
+
+QString RuleContext::equipmentBoardHeader()
+{
+    m_heading = nivaro::equipmentBoardHeader(selectedBoardCaption(),
+                                             m_sites.baseAddress(SiteKind::EquipmentBoard));
+    return m_heading;
 }
 
 void RuleContext::setLinkColours()
@@ -71,6 +79,7 @@ void RuleContext::writeBody(const QString& markup)
     if (m_writeIntoDocument && !body->setInnerHTML(markup))
         return;
     m_written = markup;
+    m_writtenHeading = !m_heading.isEmpty() && markup.startsWith(m_heading) ? m_heading : QString();
 }
 
 qsizetype RuleContext::collectLimit() const

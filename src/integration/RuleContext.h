@@ -35,7 +35,11 @@ public:
 
     // Read from the catalogue at the moment of the call.
     QString selectedBoardCaption() const { return m_host.selectedBoardCaption(); }
-    QString captionHeader() const;
+    // The headings a rule puts in front of what it keeps; the last one built
+    // is remembered, so that the outcome can tell it from the kept content.
+    QString captionHeader();
+    // EquipmentBoard's: the caption, then a link to the site's own page for adding an ad.
+    QString equipmentBoardHeader();
 
     // Colour steps, each setting one body property.
     // Background "#669999", then visited and active links "#003333".
@@ -56,6 +60,8 @@ public:
     qsizetype collectLimit() const;
 
     const std::optional<QString>& writtenMarkup() const { return m_written; }
+    // The heading the written markup begins with; empty when it begins with none.
+    const QString& writtenHeading() const { return m_writtenHeading; }
     const QList<BodyAttribute>& bodyAttributes() const { return m_bodyAttributes; }
 
 private:
@@ -67,6 +73,8 @@ private:
     const SiteTable& m_sites;
     bool m_writeIntoDocument;
     std::optional<QString> m_written;
+    QString m_heading;
+    QString m_writtenHeading;
     QList<BodyAttribute> m_bodyAttributes;
 };
 

@@ -132,8 +132,7 @@ void equipmentBoard(RuleContext& context)
     context.clearBackgroundImage();
 
     // 4. The header links to the site's own page for adding an advertisement.
-    const QString header = equipmentBoardHeader(context.selectedBoardCaption(),
-                                                context.sites().baseAddress(SiteKind::EquipmentBoard));
+    const QString header = context.equipmentBoardHeader();
 
     // 5.
     context.writeBody(header + context.newMarkup);

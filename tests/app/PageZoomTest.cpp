@@ -77,17 +77,53 @@ TEST(MainLayout, TheAddedCommandTakesTheFreePlaceNearestItsAnchor)
     in.statusHeight = 22;
     // Three controls with room for one more between the first two only.
     in.toolControls = { QRect(0, 3, 20, 20), QRect(60, 3, 20, 20), QRect(82, 3, 20, 20) };
-    in.toolAnchor = in.toolControls[0];
-    in.addedTool = QSize(20, 20);
+    in.addedTools = { { QSize(20, 20), in.toolControls[0] } };
     in.toolGap = 3;
-    EXPECT_EQ(layoutMainWindow(in, 6).addedTool, QRect(30, 3, 20, 20));
+    EXPECT_EQ(layoutMainWindow(in, 6).addedTools, QList<QRect> { QRect(30, 3, 20, 20) });
     // Nearer after the end than the gap: after the end.
     in.toolControls = { QRect(0, 3, 20, 20), QRect(60, 3, 20, 20), QRect(200, 3, 20, 20), QRect(222, 3, 20, 20) };
-    in.toolAnchor = in.toolControls[3];
-    EXPECT_EQ(layoutMainWindow(in, 6).addedTool, QRect(245, 3, 20, 20));
+    in.addedTools = { { QSize(20, 20), in.toolControls[3] } };
+    EXPECT_EQ(layoutMainWindow(in, 6).addedTools, QList<QRect> { QRect(245, 3, 20, 20) });
     // No added command: nothing placed.
-    in.addedTool = QSize();
-    EXPECT_TRUE(layoutMainWindow(in, 6).addedTool.isNull());
+    in.addedTools = { { QSize(), in.toolControls[3] } };
+    EXPECT_EQ(layoutMainWindow(in, 6).addedTools, QList<QRect> { QRect() });
+}
+
+TEST(MainLayout, AddedCommandsTakeTheirPlacesInTurn)
+{
+    MainLayoutInput in;
+    in.client = QSize(1000, 600);
+    in.toolbarHeight = 28;
+    in.statusHeight = 22;
+    in.toolGap = 3;
+    // One gap (20..60) that holds one command, and the place after the end.
+    const QList<QRect> fixed = { QRect(0, 3, 20, 20), QRect(60, 3, 20, 20), QRect(82, 3, 20, 20) };
+    in.toolControls = fixed;
+    struct Case {
+        const char* what;
+        QList<AddedTool> tools;
+        QList<QRect> placed;
+    };
+    const Case cases[] = {
+        { "both want the gap: the second goes after the end",
+          { { QSize(20, 20), fixed[0] }, { QSize(20, 20), fixed[0] } },
+          { QRect(30, 3, 20, 20), QRect(105, 3, 20, 20) } },
+        { "the first wants the end: the second still finds the gap",
+          { { QSize(20, 20), fixed[2] }, { QSize(20, 20), fixed[0] } },
+          { QRect(105, 3, 20, 20), QRect(30, 3, 20, 20) } },
+        { "both after the end, one after the other",
+          { { QSize(20, 20), fixed[2] }, { QSize(20, 20), QRect(500, 3, 20, 20) } },
+          { QRect(105, 3, 20, 20), QRect(128, 3, 20, 20) } },
+    };
+    for (const Case& c : cases) {
+        in.addedTools = c.tools;
+        const MainLayoutResult out = layoutMainWindow(in, 6);
+        EXPECT_EQ(out.addedTools, c.placed) << c.what;
+        // The fixed controls are input only; nothing placed overlaps them.
+        for (const QRect& place : out.addedTools)
+            for (const QRect& control : fixed)
+                EXPECT_FALSE(place.intersects(control)) << c.what;
+    }
 }
 
 TEST(PageKindStatus, NamesTheKindOrSaysNoBoard)

@@ -356,6 +356,17 @@ TEST(SetInnerText, TextNodesAndLineBreaks)
     EXPECT_EQ(div->innerHTML(), u"");
 }
 
+TEST(TextContent, EveryTextNodeInsideInOrder)
+{
+    auto document = parsed(u"<div id=x>a<b>b&nbsp;<i>c</i></b><!-- no --><br>&amp;d<table><tr><td>e</table></div>");
+    Element* div = byId(*document, u"x");
+    EXPECT_EQ(div->textContent(), QStringLiteral("ab\u00a0c&de"));
+    EXPECT_EQ(byId(*parsed(u"<p id=x><img src=a.gif><br></p>"), u"x")->textContent(), QString());
+    // What a step writes is read back at once.
+    div->setInnerText(u"x\ny");
+    EXPECT_EQ(div->textContent(), u"xy");
+}
+
 TEST(BadInput, DeepNestingIsNoStackProblem)
 {
     // Spans, as nested divs take the parser quadratic time (see the benchmark).

@@ -1,9 +1,11 @@
 // A board page served over HTTP, opened in the real window: the page shown
-// in the embedded browser is the rewritten one.
+// in the embedded browser is the rewritten one, and the toolbar switches it
+// back to the page as the board sent it.
 
 #include "app/PageLoader.h"
 #include "app/f_Show.h"
 #include "catalogue/BoardSelection.h"
+#include "integration/PageVersions.h"
 
 #include <QFile>
 #include <QTest>
@@ -15,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace nivaro;
@@ -34,13 +38,16 @@ QVariant evaluate(QWebEngineView* view, const QString& script)
     return result;
 }
 
-// Answers every request with one saved page.
+// Answers every request with one saved page, which the test may change
+// between loads.
 class PageServer {
 public:
     explicit PageServer(std::string page)
         : m_page(std::move(page))
     {
         m_server.Get(".*", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_header("Cache-Control", "no-store");
+            const std::lock_guard lock(m_mutex);
             response.set_content(m_page, "text/html; charset=utf-8");
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
@@ -53,13 +60,53 @@ public:
     }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
     bool listening() const { return m_port > 0; }
+    void setPage(std::string page)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_page = std::move(page);
+    }
 
 private:
+    std::mutex m_mutex;
     std::string m_page;
     httplib::Server m_server;
     int m_port = -1;
     std::thread m_thread;
 };
+
+std::string fixture(const char* name)
+{
+    QFile file(QStringLiteral(NIVARO_FIXTURES "/pages/") + QString::fromLatin1(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+// The shown body: its attributes as "name=value" in order, then its markup.
+const QString ShownBodyScript = QStringLiteral(
+    "(function () { var b = document.body; var a = [];"
+    " for (var i = 0; i < b.attributes.length; ++i) a.push(b.attributes[i].name + '=' + b.attributes[i].value);"
+    " return a.join(' ') + '|' + b.innerHTML; })()");
+
+// Waits until the shown body satisfies `condition`; returns what it last was.
+QString waitForBody(QWebEngineView* view, const std::function<bool(const QString&)>& condition)
+{
+    QString shown;
+    (void)QTest::qWaitFor([&] {
+        shown = evaluate(view, ShownBodyScript).toString();
+        return condition(shown);
+    }, 20000);
+    return shown;
+}
+
+// Selects the first board of the first section whose site is a ZBook host.
+bool selectZBookBoard(f_Show& window, const SiteTable& sites)
+{
+    for (int i = 0; i < BoardSelection::slotCount(); ++i) {
+        window.boards().clickBoard(i);
+        if (sites.matches(SiteKind::ZBookHost, window.boards().SelectedBoardURL()))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -101,4 +148,82 @@ TEST(ShownPage, ZBookBoardIsShownRewritten)
     EXPECT_TRUE(shown.contains(QStringLiteral("Иван Петров")));
     EXPECT_FALSE(shown.contains(QStringLiteral("Бесплатные гостевые книги")));
     EXPECT_FALSE(shown.contains(QStringLiteral("Сайт владельца")));
+}
+
+TEST(ShownPage, TheToolbarShowsTheBoardsOwnPageAndTheRewrittenOne)
+{
+    PageServer server(fixture("zbookhost.html"));
+    ASSERT_TRUE(server.listening());
+    SiteTable sites = SiteTable::defaults();
+    ASSERT_TRUE(sites.setBaseAddress(SiteKind::ZBookHost, server.base()));
+    auto window = std::make_unique<f_Show>(sites);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->loader().Starting(); }, 20000));
+    QToolButton* toggle = window->chkOriginal;
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Показать исходную страницу"));
+    EXPECT_TRUE(toggle->isCheckable());
+    EXPECT_FALSE(toggle->icon().isNull());
+    // Nothing to switch before a board page has been rewritten.
+    EXPECT_FALSE(toggle->isEnabled());
+
+    ASSERT_TRUE(selectZBookBoard(*window, sites));
+    const QString caption = window->boards().SelectedBoardCaption();
+    window->cmdOpen->click();
+
+    // 1. Rewritten, and the switch offered.
+    const QString rewrittenStart = QStringLiteral("bgcolor=#669999 text=#000000 background= vlink=#003333 alink=#003333|");
+    QString shown = waitForBody(window->Web, [&](const QString& body) { return body.startsWith(rewrittenStart); });
+    ASSERT_TRUE(shown.startsWith(rewrittenStart)) << shown.left(300).toStdString();
+    const QString rewritten = shown;
+    EXPECT_TRUE(rewritten.contains(QStringLiteral("<b>") + caption + QStringLiteral("</b>")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toggle->isEnabled(); }, 20000));
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_FALSE(toggle->property("keptNothing").toBool());
+    EXPECT_NE(window->statusText(), keptNothingNotice());
+
+    // 2. Pressed: the page as the board sent it, its own colours and all.
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(toggle->isChecked());
+    const QString originalStart = QStringLiteral("bgcolor=#FFFFFF text=#333333 background=/img/fon.gif|");
+    shown = waitForBody(window->Web, [&](const QString& body) { return body.startsWith(originalStart); });
+    EXPECT_TRUE(shown.startsWith(originalStart)) << shown.left(300).toStdString();
+    for (const char* text : { "Бесплатные гостевые книги", "Сайт владельца", "Регистрация", "© ZBook, 2003" })
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text;
+    EXPECT_FALSE(shown.contains(QStringLiteral("<b>") + caption + QStringLiteral("</b>")));
+    // Still the same load: the page was not fetched again.
+    EXPECT_TRUE(window->loader().PageIntegrated());
+
+    // 3. Pressed again: the rewritten page, exactly as it was.
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_FALSE(toggle->isChecked());
+    shown = waitForBody(window->Web, [&](const QString& body) { return body == rewritten; });
+    EXPECT_EQ(shown, rewritten);
+
+    // 4. A new load, left showing the original: the switch starts over,
+    //    unpressed and off until the new page has been rewritten.
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ASSERT_TRUE(toggle->isChecked());
+    server.setPage(fixture("zbookhost-fewtables.html"));
+    const quint64 before = window->loader().generation();
+    window->cmdOpen->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->loader().generation() > before; }, 20000));
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_FALSE(toggle->isEnabled());
+
+    // 5. A ZBook page with too few tables: the rule kept only the caption;
+    //    the status bar says so and the switch is offered, lit up.
+    const QString onlyCaption = QStringLiteral("bgcolor=#669999 text=#000000 link=#003399 background= vlink=#003333 alink=#003333|");
+    shown = waitForBody(window->Web, [&](const QString& body) { return body.startsWith(onlyCaption); });
+    ASSERT_TRUE(shown.startsWith(onlyCaption)) << shown.left(300).toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("В этой книге пока нет")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toggle->isEnabled(); }, 20000));
+    EXPECT_TRUE(toggle->property("keptNothing").toBool());
+    EXPECT_EQ(window->statusText(),
+              QStringLiteral("На странице не найден список объявлений — можно показать исходную страницу."));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    const QString fewOriginal = QStringLiteral("bgcolor=#FFFFF0 text=#222222 link=#003399 background=/img/fon.gif|");
+    shown = waitForBody(window->Web, [&](const QString& body) { return body.startsWith(fewOriginal); });
+    EXPECT_TRUE(shown.startsWith(fewOriginal)) << shown.left(300).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("В этой книге пока нет ни одной записи.")));
 }
