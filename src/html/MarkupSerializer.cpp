@@ -17,7 +17,7 @@ namespace {
 // most of the serialisation time.
 class Writer {
 public:
-    explicit Writer(QString& out) : m_out(out), m_size(out.size()) { }
+    explicit Writer(QString& out) : m_out(out), m_size(out.size()), m_capacity(m_size) { }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
     // Gives the string back its true length; the spare capacity stays, as
@@ -60,7 +60,8 @@ private:
     void grow(qsizetype needed)
     {
         constexpr qsizetype Minimum = 4096;
-        const qsizetype capacity = std::max({ Minimum, m_capacity * 2, m_size + needed });
+        // Room the string already has is used first.
+        const qsizetype capacity = std::max({ Minimum, m_capacity * 2, m_size + needed, m_out.capacity() });
         m_out.resize(capacity);
         m_data = reinterpret_cast<char16_t*>(m_out.data());
         m_capacity = capacity;
@@ -69,8 +70,9 @@ private:
     QString& m_out;
     char16_t* m_data = nullptr;
     qsizetype m_size;
-    // Starts at zero so that the first append takes the string over through grow().
-    qsizetype m_capacity = 0;
+    // Starts at the string's length, so that the first append takes the
+    // string over through grow().
+    qsizetype m_capacity;
 };
 
 enum class Escape { Text, Attribute };
