@@ -1,6 +1,7 @@
 #include "composer/AdArchive.h"
 
 #include "composer/CodePage.h"
+#include "platform/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -101,6 +102,12 @@ AdArchive::AdArchive(Clock clock, QLocale locale)
 
 QString AdArchive::defaultFilePath()
 {
+    // A folder chosen in the settings comes first: a user may keep the
+    // archive on a shared or backed-up disk.
+    const QString chosenFolder
+        = programSettings()->value(QStringLiteral("Archive/Folder")).toString().trimmed();
+    if (!chosenFolder.isEmpty() && QDir().mkpath(chosenFolder))
+        return QDir(chosenFolder).filePath(QString::fromLatin1(FileName));
     const QString programFolder = QCoreApplication::applicationDirPath();
     if (!programFolder.isEmpty() && QFileInfo(programFolder).isWritable())
         return QDir(programFolder).filePath(QString::fromLatin1(FileName));

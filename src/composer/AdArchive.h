@@ -39,7 +39,8 @@ public:
 
     explicit AdArchive(Clock clock = {}, QLocale locale = QLocale::system());
 
-    // "Messages.ini" in the program's folder when that folder can be written,
+    // "Messages.ini" in the folder of the setting Archive/Folder when one is
+    // set, else in the program's folder when that folder can be written,
     // otherwise in the user's data folder (created when needed).
     static QString defaultFilePath();
 

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,6 +25,18 @@
 namespace nivaro {
 
 namespace {
+
+// The captions were laid out for a narrower font than the ones this machine
+// may have: one that would be cut off gets a smaller size until it fits.
+void fitCaption(QLabel* label)
+{
+    QFont font = label->font();
+    const QString text = label->text();
+    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(text) > label->width()) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    label->setFont(font);
+}
 
 const QString SettingsGroup = QStringLiteral("InputForm");
 const QString DefaultWWW = QStringLiteral("http://");
@@ -200,6 +213,7 @@ void InputForm::buildControls()
             label->setPalette(palette);
         }
         place(label, 90, row.top + 45, 1140, 285);
+        fitCaption(label);
         labels[i] = label;
         if (row.edit) {
             auto* edit = new QLineEdit(frInput);

@@ -409,8 +409,11 @@ QString listGuestbookPage(const PageContext& c, const SampleBoard& b)
 }
 
 // BuildersGuestbook: the menu table and the entries table each open with a
-// row the rewriting drops. The entries colour their own text, because the
-// rewritten page's text colour is white.
+// row the rewriting drops. The entries and the form colour their own text,
+// because the rewritten page's text colour is white. The form is laid out
+// without a table: the page is shown in quirks mode, where a table takes its
+// text colour from the body, not from the font around it, and its labels
+// would be white on the form's light background.
 QString buildersGuestbookPage(const PageContext&, const SampleBoard& b)
 {
     QString s = head(QStringLiteral("Гостевая книга строителей"), Charset::Windows1251);
@@ -433,7 +436,7 @@ QString buildersGuestbookPage(const PageContext&, const SampleBoard& b)
     s += QStringLiteral("</table>\n<a name=\"add\"></a><center><table bgcolor=\"#fffaf0\"><tr><td>"
                         "<font color=\"#000000\">%1</font></td></tr></table></center>\n"
                         "</body></html>\n")
-             .arg(ownForm(QLatin1Char('/') + b.viewPath));
+             .arg(ownForm(QLatin1Char('/') + b.viewPath, QString(), FormLayout::Plain));
     return s;
 }
 

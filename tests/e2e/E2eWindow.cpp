@@ -4,6 +4,8 @@
 #include "catalogue/SiteTable.h"
 
 #include <QDir>
+#include <QFile>
+#include <QSettings>
 #include <QWidget>
 #include <QJsonArray>
 #include <QJsonDocument>

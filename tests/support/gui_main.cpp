@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestIsolation.h"
+
 #include "app/Startup.h"
 
 int main(int argc, char** argv)
@@ -15,8 +17,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("NivaroTests"));
     QCoreApplication::setApplicationName(QStringLiteral("NivaroTests"));
-    // Settings and data folders of the test run stay apart from the user's own.
-    QStandardPaths::setTestModeEnabled(true);
+    // Settings and data folders of the test run stay apart from the user's
+    // own and from those of other test programs.
+    TestIsolation isolation;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
