@@ -1,5 +1,9 @@
 // Page rewriting on big pages of every site kind. Counters:
 //   ms_per_MB             rewriting time per megabyte of page markup
+//   page_faults_per_MB    fresh memory pages touched while rewriting, per megabyte: buffers
+//                         of a big page's size come from the kernel each time, those of a
+//                         small one from memory the process already holds, so this tells
+//                         memory effects on per_MB_20_vs_0.5 from work that grows
 //   per_MB_20_vs_0.5      per-megabyte time at 20 MB over that at 0.5 MB (flat: <= 1.2)
 //   tool_vs_parse_start   nivaro-integrate on a 5 MB page over (bare parse + process start) (<= 3)
 
@@ -16,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <map>
 #include <utility>
@@ -25,6 +31,13 @@ using namespace nivaro;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+long minorPageFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 struct QuietHost final : IntegrationHost {
     bool integrated = false;
@@ -51,6 +64,7 @@ void integrateGenerated(benchmark::State& state, SiteKind kind, int tenthsOfMB)
     const QString markup = bench::generatedPage(kind, MB * tenthsOfMB / 10);
     const QString address = SiteTable::defaults().prefixes(kind).value(0) + QStringLiteral("page");
     double seconds = 0;
+    long faults = 0;
     std::int64_t runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -60,9 +74,11 @@ void integrateGenerated(benchmark::State& state, SiteKind kind, int tenthsOfMB)
         // As the window runs it: the result goes to the shown page, not into the model.
         PageIntegration integration(host, SiteTable::defaults(), PageIntegration::BodyWrite::ResultOnly);
         state.ResumeTiming();
+        const long faultsBefore = minorPageFaults();
         const auto start = Clock::now();
         const IntegrationOutcome outcome = integration.IntegratePage(*parsed.document);
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        faults += minorPageFaults() - faultsBefore;
         ++runs;
         benchmark::DoNotOptimize(outcome.bodyMarkup);
         state.PauseTiming();
@@ -73,6 +89,7 @@ void integrateGenerated(benchmark::State& state, SiteKind kind, int tenthsOfMB)
     const double perMB = seconds / double(runs) / megabytes;
     perMegabyte()[{ kind, tenthsOfMB }] = perMB;
     state.counters["ms_per_MB"] = perMB * 1000;
+    state.counters["page_faults_per_MB"] = double(faults) / double(runs) / megabytes;
     state.counters["MB"] = megabytes;
 }
 

@@ -71,6 +71,9 @@ public:
 
     // Fragment serialisation of the children.
     virtual QString innerHTML(AttributeStyle style = AttributeStyle::Unquoted) const = 0;
+    // The same markup appended to `out`: a big table's rows go straight into
+    // the string that wraps them, with no second copy of the page's size.
+    virtual void appendInnerHTML(QString& out, AttributeStyle style = AttributeStyle::Unquoted) const = 0;
     // Replaces the children by `markup` parsed as a fragment in this element's
     // context (a "<td>x" written into a row gives a cell). Returns false, and
     // changes nothing, when the element cannot take markup (a void element),

@@ -3,6 +3,9 @@
 #include "html/MarkupParser.h"
 #include "html/MarkupSerializer.h"
 
+#include <cstring>
+#include <new>
+
 namespace nivaro::html {
 
 namespace {
@@ -30,7 +33,35 @@ DomDocument::DomDocument()
 {
 }
 
-DomDocument::~DomDocument() = default;
+DomDocument::~DomDocument()
+{
+    for (DomElement* element : m_elements)
+        element->~DomElement();
+    for (DomNode* node : m_nodes)
+        node->~DomNode();
+}
+
+void* DomDocument::allocate(std::size_t size, std::size_t alignment)
+{
+    constexpr std::size_t BlockSize = std::size_t(1) << 18;
+    if (size > BlockSize / 8) {
+        // alignof(max_align_t) from new[] covers every node type.
+        m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+        return m_blocks.back().get();
+    }
+    auto aligned = [&] {
+        const auto address = reinterpret_cast<std::uintptr_t>(m_blockCursor);
+        return m_blockCursor + ((alignment - address % alignment) % alignment);
+    };
+    if (!m_blockCursor || std::size_t(m_blockEnd - aligned()) < size) {
+        m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(BlockSize));
+        m_blockCursor = m_blocks.back().get();
+        m_blockEnd = m_blockCursor + BlockSize;
+    }
+    std::byte* const place = aligned();
+    m_blockCursor = place + size;
+    return place;
+}
 
 DomElement* DomDocument::bodyElement() const
 {
@@ -69,12 +100,27 @@ QString DomDocument::outerHTML(AttributeStyle style) const
 
 DomElement* DomDocument::createElement(const TagInfo& tag)
 {
-    return &m_elements.emplace_back(*this, tag);
+    auto* element = new (allocate(sizeof(DomElement), alignof(DomElement))) DomElement(*this, tag);
+    m_elements.push_back(element);
+    return element;
 }
 
 DomNode* DomDocument::createNode(NodeKind kind, QString data)
 {
-    return &m_nodes.emplace_back(kind, std::move(data));
+    auto* node = new (allocate(sizeof(DomNode), alignof(DomNode))) DomNode(kind, std::move(data));
+    m_nodes.push_back(node);
+    return node;
+}
+
+DomNode* DomDocument::createStoredNode(NodeKind kind, QStringView text)
+{
+    DomNode* node = createNode(kind);
+    if (text.isEmpty())
+        return node;
+    auto* characters = static_cast<char16_t*>(allocate(std::size_t(text.size()) * sizeof(char16_t), alignof(char16_t)));
+    std::memcpy(characters, text.utf16(), std::size_t(text.size()) * sizeof(char16_t));
+    node->data = QString::fromRawData(reinterpret_cast<const QChar*>(characters), text.size());
+    return node;
 }
 
 const TagInfo& DomDocument::tagInfo(Namespace ns, QStringView localName)

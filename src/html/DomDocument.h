@@ -9,7 +9,9 @@
 #include <QHash>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <deque>
 #include <vector>
 
@@ -35,6 +37,9 @@ public:
     // Node factory: the document owns every node it makes, for its lifetime.
     DomElement* createElement(const TagInfo& tag);
     DomNode* createNode(NodeKind kind, QString data = {});
+    // A text or comment node whose data is a copy of `text` kept in the
+    // document's own storage next to the node (see DomNode::data).
+    DomNode* createStoredNode(NodeKind kind, QStringView text);
     const TagInfo& tagInfo(Namespace ns, QStringView localName);
 
     // The time a parse of markup for this document may take; zero: no limit.
@@ -59,10 +64,22 @@ private:
     template <typename Follow>
     void notifyLists(DomNode* parent, Follow follow);
 
+    // Room for `size` bytes in the current block, or in a block of their own
+    // when they would take a good part of one.
+    void* allocate(std::size_t size, std::size_t alignment);
+
     DomNode m_root { NodeKind::Document };
     LiveElementList m_all;
-    std::deque<DomElement> m_elements;
-    std::deque<DomNode> m_nodes;
+    // Nodes and parsed text live in big blocks, filled in the order they are
+    // made, which for a parsed page is document order: a walk over a big tree
+    // then reads memory front to back instead of hopping between small heap
+    // blocks wherever earlier pages left room.
+    std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+    std::byte* m_blockCursor = nullptr;
+    std::byte* m_blockEnd = nullptr;
+    // Every node made, for destruction.
+    std::vector<DomElement*> m_elements;
+    std::vector<DomNode*> m_nodes;
     std::deque<TagInfo> m_tags;
     QHash<QString, const TagInfo*> m_tagIndex;
     // Lists whose cache belongs to the current version.

@@ -75,6 +75,11 @@ QString DomElement::innerHTML(AttributeStyle style) const
     return out;
 }
 
+void DomElement::appendInnerHTML(QString& out, AttributeStyle style) const
+{
+    serializeChildren(*this, style, out);
+}
+
 QString DomElement::outerHTML(AttributeStyle style) const
 {
     QString out;

@@ -30,6 +30,7 @@ public:
     std::optional<QString> attribute(QStringView name) const override;
     void setAttribute(QStringView name, const QString& value) override;
     QString innerHTML(AttributeStyle style = AttributeStyle::Unquoted) const override;
+    void appendInnerHTML(QString& out, AttributeStyle style = AttributeStyle::Unquoted) const override;
     [[nodiscard]] bool setInnerHTML(QStringView markup) override;
     void setInnerText(QStringView text) override;
     QString textContent() const override;

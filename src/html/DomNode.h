@@ -57,7 +57,10 @@ public:
     DomNode* lastChild = nullptr;
     DomNode* previousSibling = nullptr;
     DomNode* nextSibling = nullptr;
-    // Text and comment data, the doctype's name.
+    // Text and comment data, the doctype's name. For nodes the parser made,
+    // the characters are the document's (QString::fromRawData): read them
+    // while the document lives, copy them into a string of one's own to keep
+    // them longer.
     QString data;
     // Scratch mark used by the document when it tells live lists of a change.
     std::uint32_t mark = 0;

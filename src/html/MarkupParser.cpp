@@ -230,10 +230,10 @@ public:
             case GUMBO_NODE_TEXT:
             case GUMBO_NODE_WHITESPACE:
             case GUMBO_NODE_CDATA:
-                parent->appendChild(m_document.createNode(NodeKind::Text, QString::fromUtf8(source->v.text.text)));
+                parent->appendChild(m_document.createStoredNode(NodeKind::Text, QString::fromUtf8(source->v.text.text)));
                 break;
             case GUMBO_NODE_COMMENT:
-                parent->appendChild(m_document.createNode(NodeKind::Comment, QString::fromUtf8(source->v.text.text)));
+                parent->appendChild(m_document.createStoredNode(NodeKind::Comment, QString::fromUtf8(source->v.text.text)));
                 break;
             case GUMBO_NODE_DOCUMENT:
                 break;

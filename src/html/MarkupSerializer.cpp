@@ -2,45 +2,123 @@
 
 #include "html/DomElement.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
 namespace nivaro::html {
 
 namespace {
 
+// Writes straight into the string's storage, growing it geometrically.
+// QString::append checks for sharing and free space out of line on every
+// call, and a big page's markup is millions of short pieces: that check was
+// most of the serialisation time.
+class Writer {
+public:
+    explicit Writer(QString& out) : m_out(out), m_size(out.size()), m_capacity(m_size) { }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+    // Gives the string back its true length; the spare capacity stays, as
+    // QString's own growth would have left it.
+    ~Writer()
+    {
+        if (m_data)
+            m_out.resize(m_size);
+    }
+
+    void append(QStringView text)
+    {
+        const qsizetype n = text.size();
+        if (n == 0)
+            return;
+        if (m_capacity - m_size < n)
+            grow(n);
+        std::memcpy(m_data + m_size, text.utf16(), std::size_t(n) * sizeof(char16_t));
+        m_size += n;
+    }
+    void append(char16_t c)
+    {
+        if (m_capacity == m_size)
+            grow(1);
+        m_data[m_size++] = c;
+    }
+    // ASCII only.
+    template <std::size_t N>
+    void appendAscii(const char (&text)[N])
+    {
+        constexpr qsizetype n = qsizetype(N - 1);
+        if (m_capacity - m_size < n)
+            grow(n);
+        for (qsizetype i = 0; i < n; ++i)
+            m_data[m_size + i] = char16_t(text[i]);
+        m_size += n;
+    }
+
+private:
+    void grow(qsizetype needed)
+    {
+        constexpr qsizetype Minimum = 4096;
+        // Room the string already has is used first.
+        const qsizetype capacity = std::max({ Minimum, m_capacity * 2, m_size + needed, m_out.capacity() });
+        m_out.resize(capacity);
+        m_data = reinterpret_cast<char16_t*>(m_out.data());
+        m_capacity = capacity;
+    }
+
+    QString& m_out;
+    char16_t* m_data = nullptr;
+    qsizetype m_size;
+    // Starts at the string's length, so that the first append takes the
+    // string over through grow().
+    qsizetype m_capacity;
+};
+
 enum class Escape { Text, Attribute };
+
+// Below U+0040 a bit per character that takes a reference; of the characters
+// above, only the no-break space does.
+constexpr std::uint64_t bitsOf(std::initializer_list<char16_t> characters)
+{
+    std::uint64_t bits = 0;
+    for (char16_t c : characters)
+        bits |= std::uint64_t(1) << c;
+    return bits;
+}
+constexpr std::uint64_t TextReferences = bitsOf({ u'&', u'<', u'>' });
+constexpr std::uint64_t AttributeReferences = bitsOf({ u'&', u'"' });
 
 // Appends `text`, replacing "&", no-break space and either "<" and ">" (text)
 // or '"' (attribute values) by character references.
-void appendEscaped(QString& out, QStringView text, Escape mode)
+void appendEscaped(Writer& out, QStringView text, Escape mode)
 {
-    const QChar* const begin = text.data();
-    const QChar* const end = begin + text.size();
-    const QChar* run = begin;
-    for (const QChar* p = begin; p != end; ++p) {
-        const char16_t c = p->unicode();
-        const char* reference = nullptr;
-        switch (c) {
-        case u'&':
-            reference = "&amp;";
-            break;
-        case 0x00A0:
-            reference = "&nbsp;";
-            break;
-        case u'<':
-            reference = mode == Escape::Text ? "&lt;" : nullptr;
-            break;
-        case u'>':
-            reference = mode == Escape::Text ? "&gt;" : nullptr;
-            break;
-        case u'"':
-            reference = mode == Escape::Attribute ? "&quot;" : nullptr;
-            break;
-        default:
-            break;
-        }
-        if (!reference)
+    const std::uint64_t low = mode == Escape::Text ? TextReferences : AttributeReferences;
+    const char16_t* const begin = text.utf16();
+    const char16_t* const end = begin + text.size();
+    const char16_t* run = begin;
+    for (const char16_t* p = begin; p != end; ++p) {
+        const char16_t c = *p;
+        if (c < 64 ? ((low >> c) & 1) == 0 : c != 0x00A0)
             continue;
         out.append(QStringView(run, p - run));
-        out.append(QLatin1StringView(reference));
+        switch (c) {
+        case u'&':
+            out.appendAscii("&amp;");
+            break;
+        case u'<':
+            out.appendAscii("&lt;");
+            break;
+        case u'>':
+            out.appendAscii("&gt;");
+            break;
+        case u'"':
+            out.appendAscii("&quot;");
+            break;
+        default:
+            out.appendAscii("&nbsp;");
+            break;
+        }
         run = p + 1;
     }
     out.append(QStringView(run, end - run));
@@ -62,7 +140,7 @@ bool unquotable(QStringView value)
     return true;
 }
 
-void appendStartTag(QString& out, const DomElement& element, AttributeStyle style)
+void appendStartTag(Writer& out, const DomElement& element, AttributeStyle style)
 {
     out.append(u'<');
     out.append(element.info().localName);
@@ -81,9 +159,9 @@ void appendStartTag(QString& out, const DomElement& element, AttributeStyle styl
     out.append(u'>');
 }
 
-void appendEndTag(QString& out, const DomElement& element)
+void appendEndTag(Writer& out, const DomElement& element)
 {
-    out.append(u"</");
+    out.appendAscii("</");
     out.append(element.info().localName);
     out.append(u'>');
 }
@@ -99,7 +177,7 @@ bool keepsLeadingNewline(const DomElement& element)
 
 // Appends a node without its children; for an element that may have children
 // returns true, and the end tag is up to the caller.
-bool appendOpening(QString& out, const DomNode& node, AttributeStyle style)
+bool appendOpening(Writer& out, const DomNode& node, AttributeStyle style)
 {
     switch (node.kind()) {
     case NodeKind::Element: {
@@ -121,12 +199,12 @@ bool appendOpening(QString& out, const DomNode& node, AttributeStyle style)
         return false;
     }
     case NodeKind::Comment:
-        out.append(u"<!--");
+        out.appendAscii("<!--");
         out.append(node.data);
-        out.append(u"-->");
+        out.appendAscii("-->");
         return false;
     case NodeKind::Doctype:
-        out.append(u"<!DOCTYPE ");
+        out.appendAscii("<!DOCTYPE ");
         out.append(node.data);
         out.append(u'>');
         return false;
@@ -136,9 +214,7 @@ bool appendOpening(QString& out, const DomNode& node, AttributeStyle style)
     return false;
 }
 
-} // namespace
-
-void serializeChildren(const DomNode& root, AttributeStyle style, QString& out)
+void writeChildren(Writer& out, const DomNode& root, AttributeStyle style)
 {
     // Walks by parent and sibling links, so no depth of nesting costs stack.
     const DomNode* node = root.firstChild;
@@ -160,12 +236,21 @@ void serializeChildren(const DomNode& root, AttributeStyle style, QString& out)
     }
 }
 
+} // namespace
+
+void serializeChildren(const DomNode& root, AttributeStyle style, QString& out)
+{
+    Writer writer(out);
+    writeChildren(writer, root, style);
+}
+
 void serializeNode(const DomNode& node, AttributeStyle style, QString& out)
 {
-    if (!appendOpening(out, node, style))
+    Writer writer(out);
+    if (!appendOpening(writer, node, style))
         return;
-    serializeChildren(node, style, out);
-    appendEndTag(out, static_cast<const DomElement&>(node));
+    writeChildren(writer, node, style);
+    appendEndTag(writer, static_cast<const DomElement&>(node));
 }
 
 } // namespace nivaro::html

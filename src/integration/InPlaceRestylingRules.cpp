@@ -64,7 +64,7 @@ void tradeBoard(RuleContext& context)
     walkElements(context.elements(), [&](Element& table) {
         if (!hasTag(table, u"TABLE"))
             return WalkStep::Continue;
-        context.newMarkup = wrapTable(TableWrap::Teal, table.innerHTML());
+        context.newMarkup = wrapTable(TableWrap::Teal, table);
         return WalkStep::Stop;
     });
 
@@ -95,8 +95,8 @@ void buildersGuestbook(RuleContext& context)
     context.setTextColour(QStringLiteral("#000000"));
 
     // 3. The whole page as it now is, under the caption header.
-    if (const std::optional<QString> body = context.bodyMarkup())
-        context.writeBody(context.captionHeader() + *body);
+    if (const std::optional<QString> page = context.captionHeaderAndBodyMarkup())
+        context.writeBody(*page);
 
     // 4. Text the page does not colour itself ends up white.
     context.setForegroundColour(QStringLiteral("white"));
@@ -109,9 +109,9 @@ void netGuestbook(RuleContext& context)
     context.setTextColour(QStringLiteral("#000000"));
     context.clearBackgroundImage();
 
-    // 2.
-    if (const std::optional<QString> body = context.bodyMarkup())
-        context.writeBody(context.captionHeader() + *body);
+    // 2. The whole page under the caption header.
+    if (const std::optional<QString> page = context.captionHeaderAndBodyMarkup())
+        context.writeBody(*page);
 }
 
 } // namespace nivaro::rules

@@ -44,12 +44,12 @@ void metalExchange(RuleContext& context)
                 if (Element* row = table.rows().item(0))
                     row->setAttribute(u"bgcolor", QStringLiteral("white"));
                 context.newMarkup = context.captionHeader()
-                    + wrapTable(TableWrap::Plain, table.innerHTML());
+                    + wrapTable(TableWrap::Plain, table);
                 return WalkStep::Continue;
             }
             if (tables.value() == 3) {
                 table.setAttribute(u"bgcolor", QStringLiteral("white"));
-                context.newMarkup += wrapTable(TableWrap::SpacedPlain, table.innerHTML());
+                context.newMarkup += wrapTable(TableWrap::SpacedPlain, table);
                 return WalkStep::Stop;
             }
             return WalkStep::Continue;
@@ -110,7 +110,7 @@ void listGuestbook(RuleContext& context)
                 return WalkStep::Continue;
             for (int index : { 0, 0, 1, 2 })
                 (void)table.deleteRow(index);
-            context.newMarkup = wrapTable(TableWrap::Plain, table.innerHTML());
+            context.newMarkup = wrapTable(TableWrap::Plain, table);
             return WalkStep::Continue;
         });
     }

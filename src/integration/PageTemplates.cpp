@@ -18,40 +18,57 @@ constexpr QStringView ColouredClosing = u"</table>";
 constexpr QStringView CaptionOpening = u"<center><h2><font family=arial color=white><b>";
 constexpr QStringView CaptionClosing = u"</b></font></h2></center>";
 
+struct WrapPieces {
+    QStringView opening;
+    QStringView closing;
+    bool spaced = false;
+};
+
+WrapPieces piecesOf(TableWrap wrap)
+{
+    switch (wrap) {
+    case TableWrap::SpacedPlain:
+        return { PlainOpening, PlainClosing, true };
+    case TableWrap::Plain:
+        return { PlainOpening, PlainClosing, false };
+    case TableWrap::SpacedWhite:
+        return { WhiteOpening, ColouredClosing, true };
+    case TableWrap::White:
+        return { WhiteOpening, ColouredClosing, false };
+    case TableWrap::Teal:
+        return { TealOpening, ColouredClosing, false };
+    }
+    return {};
+}
+
+// The wrap's opening, with room reserved for `inner` characters and the closing.
+QString openWrap(const WrapPieces& pieces, qsizetype inner)
+{
+    QString result;
+    result.reserve(LineBreak.size() + pieces.opening.size() + inner + pieces.closing.size());
+    if (pieces.spaced)
+        result += LineBreak;
+    result += pieces.opening;
+    return result;
+}
+
 } // namespace
 
 QString wrapTable(TableWrap wrap, QStringView inner)
 {
-    QString result;
-    QStringView opening;
-    QStringView closing;
-    bool spaced = false;
-    switch (wrap) {
-    case TableWrap::SpacedPlain:
-        spaced = true;
-        [[fallthrough]];
-    case TableWrap::Plain:
-        opening = PlainOpening;
-        closing = PlainClosing;
-        break;
-    case TableWrap::SpacedWhite:
-        spaced = true;
-        [[fallthrough]];
-    case TableWrap::White:
-        opening = WhiteOpening;
-        closing = ColouredClosing;
-        break;
-    case TableWrap::Teal:
-        opening = TealOpening;
-        closing = ColouredClosing;
-        break;
-    }
-    result.reserve(LineBreak.size() + opening.size() + inner.size() + closing.size());
-    if (spaced)
-        result += LineBreak;
-    result += opening;
+    const WrapPieces pieces = piecesOf(wrap);
+    QString result = openWrap(pieces, inner.size());
     result += inner;
-    result += closing;
+    result += pieces.closing;
+    return result;
+}
+
+QString wrapTable(TableWrap wrap, const html::Element& table)
+{
+    const WrapPieces pieces = piecesOf(wrap);
+    QString result = openWrap(pieces, 0);
+    table.appendInnerHTML(result);
+    result += pieces.closing;
     return result;
 }
 

@@ -2,6 +2,8 @@
 
 // The fixed pieces of markup that the rewriting rules put around what they keep.
 
+#include "html/Document.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -18,6 +20,8 @@ enum class TableWrap {
 // `inner` (a table's rows, without the table tag) between the wrap's opening
 // and closing pieces.
 QString wrapTable(TableWrap wrap, QStringView inner);
+// The same with `table`'s inner markup, serialised into the result.
+QString wrapTable(TableWrap wrap, const html::Element& table);
 
 // The heading with the selected board's caption that most rules put in front
 // of what they keep.

@@ -71,6 +71,16 @@ std::optional<QString> RuleContext::bodyMarkup() const
     return body->innerHTML(html::AttributeStyle::Unquoted);
 }
 
+std::optional<QString> RuleContext::captionHeaderAndBodyMarkup() const
+{
+    const html::Element* body = m_document.body();
+    if (!body)
+        return std::nullopt;
+    QString markup = captionHeader();
+    body->appendInnerHTML(markup, html::AttributeStyle::Unquoted);
+    return markup;
+}
+
 void RuleContext::writeBody(const QString& markup)
 {
     html::Element* body = m_document.body();

@@ -51,6 +51,9 @@ public:
 
     // The body's inner markup now; absent when the document has no body.
     std::optional<QString> bodyMarkup() const;
+    // The caption header followed by the body's inner markup now, serialised
+    // into one string; absent when the document has no body.
+    std::optional<QString> captionHeaderAndBodyMarkup() const;
     // Writes `markup` as the body's inner markup.
     void writeBody(const QString& markup);
 

@@ -24,7 +24,7 @@ void collectTables(RuleContext& context, int skipped, TableWrap first, TableWrap
         (void)tables.increment();
         if (tables.value() <= skipped)
             return WalkStep::Continue;
-        const QString wrapped = wrapTable(context.newMarkup.isEmpty() ? first : next, element.innerHTML());
+        const QString wrapped = wrapTable(context.newMarkup.isEmpty() ? first : next, element);
         if (context.newMarkup.size() + wrapped.size() > context.collectLimit())
             return WalkStep::Stop;
         context.newMarkup += wrapped;
@@ -73,7 +73,7 @@ void zBookHost(RuleContext& context)
         }
 
         // 2.3 Read now, the table's markup carries the changes of 2.1 and 2.2.
-        context.newMarkup = wrapTable(TableWrap::White, table.innerHTML());
+        context.newMarkup = wrapTable(TableWrap::White, table);
         // 2.4
         return WalkStep::Stop;
     });
@@ -106,7 +106,7 @@ void linkCatalogue(RuleContext& context)
         if (Element* row = table.rows().item(0))
             (void)row->deleteCell(0);
         // 2.3
-        context.newMarkup = wrapTable(TableWrap::Plain, table.innerHTML());
+        context.newMarkup = wrapTable(TableWrap::Plain, table);
         // 2.4
         return WalkStep::Stop;
     });
