@@ -125,7 +125,9 @@ QString DomElement::textContent() const
     QString text;
     for (const DomNode* node = firstChild; node; node = node->nextInTree(this))
         if (node->kind() == NodeKind::Text)
-            text += node->data;
+            // Appending characters, not the string: a text node's string may
+            // point into the document's storage, and QString would share it.
+            text.append(node->data.constData(), node->data.size());
     return text;
 }
 

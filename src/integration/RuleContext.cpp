@@ -71,7 +71,7 @@ std::optional<QString> RuleContext::bodyMarkup() const
     return body->innerHTML(html::AttributeStyle::Unquoted);
 }
 
-std::optional<QString> RuleContext::captionHeaderAndBodyMarkup() const
+std::optional<QString> RuleContext::captionHeaderAndBodyMarkup()
 {
     const html::Element* body = m_document.body();
     if (!body)

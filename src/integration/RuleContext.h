@@ -53,7 +53,7 @@ public:
     std::optional<QString> bodyMarkup() const;
     // The caption header followed by the body's inner markup now, serialised
     // into one string; absent when the document has no body.
-    std::optional<QString> captionHeaderAndBodyMarkup() const;
+    std::optional<QString> captionHeaderAndBodyMarkup();
     // Writes `markup` as the body's inner markup.
     void writeBody(const QString& markup);
 

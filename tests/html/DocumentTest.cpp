@@ -367,6 +367,21 @@ TEST(TextContent, EveryTextNodeInsideInOrder)
     EXPECT_EQ(div->textContent(), u"xy");
 }
 
+TEST(TextContent, OutlivesTheDocument)
+{
+    // A parsed text node's characters live in the document's storage; the
+    // text handed out must be a copy of its own.
+    QString text;
+    {
+        auto document = parsed(u"<div id=x>Пиломатериалы</div>");
+        text = byId(*document, u"x")->textContent();
+        document.reset();
+        // Whatever takes the freed storage next must not show through.
+        auto other = parsed(u"<div id=x>ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ</div>");
+    }
+    EXPECT_EQ(text, QStringLiteral("Пиломатериалы"));
+}
+
 TEST(BadInput, DeepNestingIsNoStackProblem)
 {
     // Spans, as nested divs take the parser quadratic time (see the benchmark).
