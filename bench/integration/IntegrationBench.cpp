@@ -11,7 +11,7 @@
 
 #include "catalogue/SiteTable.h"
 #include "html/Document.h"
-#include "integration/IntegrationHost.h"
+#include "integration/UnshownPageHost.h"
 #include "integration/PageIntegration.h"
 
 #include <QFile>
@@ -39,17 +39,6 @@ long minorPageFaults()
     return usage.ru_minflt;
 }
 
-struct QuietHost final : IntegrationHost {
-    bool integrated = false;
-    bool pageIntegrated() const override { return integrated; }
-    void setPageIntegrated(bool value) override { integrated = value; }
-    void setLoadFailed(bool) override { }
-    void setSplashText(const QString&) override { }
-    QString selectedBoardCaption() const override { return QStringLiteral("Доска"); }
-    void stopLoading() override { }
-    void processPendingEvents() override { }
-};
-
 constexpr qsizetype MB = 1 << 20;
 
 // Seconds per MB, by kind and by size in tenths of a MB.
@@ -70,7 +59,7 @@ void integrateGenerated(benchmark::State& state, SiteKind kind, int tenthsOfMB)
         state.PauseTiming();
         html::ParseResult parsed = html::Document::parse(markup);
         parsed.document->setAddress(address);
-        QuietHost host;
+        UnshownPageHost host(QStringLiteral("Доска"));
         // As the window runs it: the result goes to the shown page, not into the model.
         PageIntegration integration(host, SiteTable::defaults(), PageIntegration::BodyWrite::ResultOnly);
         state.ResumeTiming();

@@ -3,28 +3,13 @@
 
 #include "catalogue/SiteTable.h"
 #include "html/Document.h"
-#include "integration/IntegrationHost.h"
+#include "integration/UnshownPageHost.h"
 #include "integration/PageIntegration.h"
 
 #include <cstddef>
 #include <cstdint>
 
 using namespace nivaro;
-
-namespace {
-
-struct FuzzHost final : IntegrationHost {
-    bool integrated = false;
-    bool pageIntegrated() const override { return integrated; }
-    void setPageIntegrated(bool value) override { integrated = value; }
-    void setLoadFailed(bool) override { }
-    void setSplashText(const QString&) override { }
-    QString selectedBoardCaption() const override { return QStringLiteral("Доска"); }
-    void stopLoading() override { }
-    void processPendingEvents() override { }
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -37,12 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!parsed.document)
             continue;
         parsed.document->setAddress(sites.prefixes(kind).value(0));
-        FuzzHost host;
+        UnshownPageHost host(QStringLiteral("Доска"));
         PageIntegration integration(host, sites);
         // The rules also run on the markup as it came, unparsed, since the
         // cutting rules work on the text handed over.
         (void)integration.IntegratePage(*parsed.document, markup);
-        host.integrated = false;
+        host.setPageIntegrated(false);
         (void)integration.IntegratePage(*parsed.document);
     }
     return 0;

@@ -6,9 +6,9 @@
 
 #include "catalogue/SiteTable.h"
 #include "html/Document.h"
-#include "integration/IntegrationHost.h"
 #include "integration/PageDecoding.h"
 #include "integration/PageIntegration.h"
+#include "integration/UnshownPageHost.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -23,29 +23,6 @@
 using namespace nivaro;
 
 namespace {
-
-// The window's side of page rewriting, for a page that is not shown.
-class ToolHost final : public IntegrationHost {
-public:
-    explicit ToolHost(QString caption) : m_caption(std::move(caption)) { }
-
-    bool pageIntegrated() const override { return m_integrated; }
-    void setPageIntegrated(bool integrated) override { m_integrated = integrated; }
-    void setLoadFailed(bool failed) override { m_loadFailed = failed; }
-    void setSplashText(const QString& text) override { m_splash = text; }
-    QString selectedBoardCaption() const override { return m_caption; }
-    void stopLoading() override { }
-    void processPendingEvents() override { }
-
-    bool loadFailed() const { return m_loadFailed; }
-    QString splashText() const { return m_splash; }
-
-private:
-    QString m_caption;
-    bool m_integrated = false;
-    bool m_loadFailed = false;
-    QString m_splash;
-};
 
 void printError(const QString& text)
 {
@@ -191,7 +168,7 @@ int main(int argc, char** argv)
     html::Document& document = *parsed.document;
     document.setAddress(address);
 
-    ToolHost host(parser.value(captionOption));
+    UnshownPageHost host(parser.value(captionOption));
     PageIntegration integration(host, sites, PageIntegration::BodyWrite::ResultOnly);
     const IntegrationOutcome outcome = integration.IntegratePage(document);
     if (host.loadFailed())
