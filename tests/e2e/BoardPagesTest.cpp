@@ -88,24 +88,14 @@ void expectRewritten(const ShownPage& page, SiteKind kind, const QString& captio
     EXPECT_FALSE(page.html.contains(u"Правила сайта")) << page.html.left(600).toStdString();
 }
 
-class BoardPages : public ::testing::Test {
+class BoardPages : public E2eCase {
 protected:
-    void SetUp() override
-    {
-        E2eWindow& e = shared();
-        ASSERT_TRUE(e.boards && e.window);
-        boards = e.boards.get();
-        window = e.window.get();
-    }
     QList<sample::SampleAd> listingOf(SiteKind kind, const QString& address)
     {
         sample::SampleSite& site = boards->site(kind);
         const auto key = site.boardKeyOf(address);
         return key ? site.listing(*key) : QList<sample::SampleAd>();
     }
-
-    sample::SampleBoards* boards = nullptr;
-    f_Show* window = nullptr;
 };
 
 TEST_F(BoardPages, EveryBoardOfTheCatalogueOpensRewritten)

@@ -167,14 +167,13 @@ struct SectionSend {
     std::vector<int> slotsWithRequest;
 };
 
-class ComposerSend : public ::testing::Test {
+class ComposerSend : public E2eCase {
 protected:
     void SetUp() override
     {
-        E2eWindow& e = shared();
-        ASSERT_TRUE(e.boards && e.window);
-        boards = e.boards.get();
-        window = e.window.get();
+        E2eCase::SetUp();
+        if (HasFatalFailure())
+            return;
         form = window->InputForm1;
         ASSERT_NE(form, nullptr);
     }
@@ -213,8 +212,6 @@ protected:
         typeInto(form->txtMessage, ad.message);
     }
 
-    sample::SampleBoards* boards = nullptr;
-    f_Show* window = nullptr;
     InputForm* form = nullptr;
 };
 

@@ -11,6 +11,8 @@
 
 #include <ostream>
 
+#include <gtest/gtest.h>
+
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out)
 {
@@ -27,6 +29,20 @@ struct E2eWindow {
 };
 
 E2eWindow& shared();
+
+// Base of every end-to-end case: the shared boards and window, checked ready.
+class E2eCase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        E2eWindow& e = shared();
+        ASSERT_TRUE(e.boards && e.window);
+        boards = e.boards.get();
+        window = e.window.get();
+    }
+    sample::SampleBoards* boards = nullptr;
+    f_Show* window = nullptr;
+};
 
 // Runs `script` in the shown page and waits for its answer.
 QVariant evaluate(f_Show& window, const QString& script);
