@@ -1,0 +1,11 @@
+#pragma once
+
+namespace nivaro {
+
+// Makes the C heap keep and reuse the memory of page-sized buffers instead of
+// mapping each one fresh from the kernel and unmapping it when it is freed.
+// Call once at the start of every process that rewrites pages, before the
+// first page is read.
+void tuneHeapForLargePages();
+
+} // namespace nivaro
