@@ -13,7 +13,6 @@
 #include "html/Document.h"
 #include "integration/UnshownPageHost.h"
 #include "integration/PageIntegration.h"
-#include "platform/HeapPolicy.h"
 
 #include <QFile>
 #include <QProcess>
@@ -137,9 +136,6 @@ void toolAgainstParse(benchmark::State& state, SiteKind kind)
 }
 
 const bool registered = [] {
-    // The same heap policy as the program and nivaro-integrate set at their
-    // start, so that big pages are timed with the memory behaviour they have there.
-    tuneHeapForLargePages();
     for (SiteKind kind : AllSiteKinds) {
         const std::string name = siteKindName(kind).toStdString();
         for (int tenths : { 5, 50, 200 }) {
