@@ -11,9 +11,8 @@ namespace {
 // step fails, the new markup keeps what it held.
 void tailOfPage(RuleContext& context, qsizetype p)
 {
-    QString tail = context.pageMarkup();
-    if (text::keepTailFrom(tail, p))
-        context.newMarkup = std::move(tail);
+    if (std::optional<QString> tail = text::tailFrom(context.pageMarkup(), p))
+        context.newMarkup = std::move(*tail);
 }
 
 void writeWithCaptionAndAnchor(RuleContext& context)

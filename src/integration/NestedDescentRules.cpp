@@ -43,13 +43,13 @@ void metalExchange(RuleContext& context)
                 (void)table.deleteRow(0);
                 if (Element* row = table.rows().item(0))
                     row->setAttribute(u"bgcolor", QStringLiteral("white"));
-                context.newMarkup = context.captionHeader()
-                    + wrapTable(TableWrap::Plain, table);
+                context.newMarkup = context.captionHeader();
+                appendWrappedTable(context.newMarkup, TableWrap::Plain, table);
                 return WalkStep::Continue;
             }
             if (tables.value() == 3) {
                 table.setAttribute(u"bgcolor", QStringLiteral("white"));
-                context.newMarkup += wrapTable(TableWrap::SpacedPlain, table);
+                appendWrappedTable(context.newMarkup, TableWrap::SpacedPlain, table);
                 return WalkStep::Stop;
             }
             return WalkStep::Continue;

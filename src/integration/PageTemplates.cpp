@@ -72,6 +72,16 @@ QString wrapTable(TableWrap wrap, const html::Element& table)
     return result;
 }
 
+void appendWrappedTable(QString& markup, TableWrap wrap, const html::Element& table)
+{
+    const WrapPieces pieces = piecesOf(wrap);
+    if (pieces.spaced)
+        markup += LineBreak;
+    markup += pieces.opening;
+    table.appendInnerHTML(markup);
+    markup += pieces.closing;
+}
+
 QString captionHeader(QStringView caption)
 {
     QString header;

@@ -24,6 +24,13 @@ bool keepTailFrom(QString& text, qsizetype p)
     return true;
 }
 
+std::optional<QString> tailFrom(QStringView text, qsizetype p)
+{
+    if (p < 1)
+        return std::nullopt;
+    return text.sliced(qMin(p - 1, text.size())).toString();
+}
+
 bool keepHeadOf(QString& text, qsizetype k)
 {
     if (k < 0)

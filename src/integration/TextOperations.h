@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
 
 namespace nivaro::text {
 
@@ -19,6 +20,9 @@ qsizetype findLast(QStringView text, QStringView pattern);
 // none when `p` is past the end. Fails, and leaves `text` as it is, when `p`
 // is below 1.
 [[nodiscard]] bool keepTailFrom(QString& text, qsizetype p);
+// The same tail as a string of its own, none when `p` is below 1: only the
+// tail is copied, where keepTailFrom on a shared string copies all of it first.
+std::optional<QString> tailFrom(QStringView text, qsizetype p);
 // Head of k: leaves in `text` its first `k` characters, all of them when `k`
 // is at least its length. Fails, and leaves `text` as it is, when `k` is negative.
 [[nodiscard]] bool keepHeadOf(QString& text, qsizetype k);

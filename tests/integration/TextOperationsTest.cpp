@@ -51,6 +51,23 @@ TEST(TextOperations, TailAndHeadFailOnlyBelowTheirRange)
     }
 }
 
+TEST(TextOperations, TailAsOwnStringMatchesTailInPlace)
+{
+    const QString text = QStringLiteral("abcdef");
+    for (qsizetype at : { -1, 0, 1, 3, 6, 7, 100 }) {
+        QString inPlace = text;
+        const bool done = text::keepTailFrom(inPlace, at);
+        const std::optional<QString> own = text::tailFrom(text, at);
+        EXPECT_EQ(own.has_value(), done) << at;
+        if (own) {
+            EXPECT_EQ(*own, inPlace) << at;
+        }
+    }
+    EXPECT_EQ(text::tailFrom(text, 3), QStringLiteral("cdef"));
+    EXPECT_EQ(text::tailFrom(text, 7), QString());
+    EXPECT_FALSE(text::tailFrom(text, 0).has_value());
+}
+
 TEST(TextOperations, ReplaceAllIgnoresCaseLeftToRight)
 {
     EXPECT_EQ(text::replaceAll(QStringLiteral("a<HR>b<hr>c<Hr>"), u"<HR>", u"<br>"),
