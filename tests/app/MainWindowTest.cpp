@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/WebViewSync.h"
+
 #include <functional>
 #include <memory>
 
@@ -35,14 +37,7 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000)
 
 QVariant evaluate(QWebEngineView* view, const QString& script)
 {
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant& r) {
-        result = r;
-        done = true;
-    });
-    waitFor([&] { return done; });
-    return result;
+    return evaluateJavaScriptSync(*view, script);
 }
 
 struct RecordingSink final : PageIntegrationSink {

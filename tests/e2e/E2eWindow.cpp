@@ -2,6 +2,7 @@
 
 #include "app/PageLoader.h"
 #include "catalogue/SiteTable.h"
+#include "support/WebViewSync.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,13 +69,9 @@ E2eWindow& shared()
 
 QVariant evaluate(f_Show& window, const QString& script)
 {
-    QVariant result;
-    bool done = false;
-    window.Web->page()->runJavaScript(script, [&](const QVariant& r) {
-        result = r;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 20000))
+    bool answered = false;
+    const QVariant result = evaluateJavaScriptSync(*window.Web, script, 20000, &answered);
+    if (!answered)
         ADD_FAILURE() << "no answer from the page to " << script.left(80).toStdString();
     return result;
 }

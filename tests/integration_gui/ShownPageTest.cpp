@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/WebViewSync.h"
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,14 +30,7 @@ namespace {
 
 QVariant evaluate(QWebEngineView* view, const QString& script)
 {
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant& r) {
-        result = r;
-        done = true;
-    });
-    (void)QTest::qWaitFor([&] { return done; }, 20000);
-    return result;
+    return evaluateJavaScriptSync(*view, script);
 }
 
 // Answers every request with one saved page, which the test may change

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QSignalSpy>
+#include <QTest>
+#include <QVariant>
+
+#include <memory>
 #include <QWebEngineView>
 
 // Loads markup into the view and waits for the load to finish; true when it loaded.
@@ -11,4 +15,25 @@ inline bool loadHtmlSync(QWebEngineView& view, const QString& html, int ms = 300
     if (finished.isEmpty() && !finished.wait(ms))
         return false;
     return finished.first().first().toBool();
+}
+
+// Runs `script` in the view's page and waits up to `ms` for its answer;
+// `answered` (when given) tells an answer from a time-out.
+inline QVariant evaluateJavaScriptSync(QWebEngineView& view, const QString& script, int ms = 20000,
+                                       bool* answered = nullptr)
+{
+    // The answer may come after a time-out: it lands in state of its own.
+    struct Answer {
+        QVariant value;
+        bool done = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    view.page()->runJavaScript(script, [answer](const QVariant& r) {
+        answer->value = r;
+        answer->done = true;
+    });
+    const bool came = QTest::qWaitFor([&] { return answer->done; }, ms);
+    if (answered)
+        *answered = came;
+    return answer->value;
 }
