@@ -1,9 +1,8 @@
 // Page rewriting on big pages of every site kind. Counters:
-//   ms_per_MB             rewriting time per megabyte of page markup
-//   page_faults_per_MB    fresh memory pages touched while rewriting, per megabyte: buffers
-//                         of a big page's size come from the kernel each time, those of a
-//                         small one from memory the process already holds, so this tells
-//                         memory effects on per_MB_20_vs_0.5 from work that grows
+//   ms_per_MB             rewriting time per megabyte of page markup (median run)
+//   page_faults_per_MB    fresh memory pages touched while rewriting, per megabyte; with the
+//                         heap policy the program sets, a page's buffers reuse the memory of
+//                         the page before, so anything here is the heap still growing
 //   per_MB_20_vs_0.5      per-megabyte time at 20 MB over that at 0.5 MB (flat: <= 1.2)
 //   tool_vs_parse_start   nivaro-integrate on a 5 MB page over (bare parse + process start) (<= 3)
 
@@ -13,6 +12,7 @@
 #include "html/Document.h"
 #include "integration/UnshownPageHost.h"
 #include "integration/PageIntegration.h"
+#include "platform/HeapPolicy.h"
 
 #include <QFile>
 #include <QProcess>
@@ -22,9 +22,11 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <utility>
+#include <vector>
 
 using namespace nivaro;
 
@@ -48,37 +50,61 @@ std::map<std::pair<SiteKind, int>, double>& perMegabyte()
     return results;
 }
 
+// One rewrite of a freshly parsed page; the parse is not timed.
+struct Run {
+    double seconds = 0;
+    long faults = 0;
+};
+
+Run integrateOnce(benchmark::State* state, const QString& markup, const QString& address)
+{
+    if (state)
+        state->PauseTiming();
+    html::ParseResult parsed = html::Document::parse(markup);
+    parsed.document->setAddress(address);
+    UnshownPageHost host(QStringLiteral("Доска"));
+    // As the window runs it: the result goes to the shown page, not into the model.
+    PageIntegration integration(host, SiteTable::defaults(), PageIntegration::BodyWrite::ResultOnly);
+    if (state)
+        state->ResumeTiming();
+    Run run;
+    const long faultsBefore = minorPageFaults();
+    const auto start = Clock::now();
+    const IntegrationOutcome outcome = integration.IntegratePage(*parsed.document);
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.faults = minorPageFaults() - faultsBefore;
+    benchmark::DoNotOptimize(outcome.bodyMarkup);
+    if (state)
+        state->PauseTiming();
+    parsed.document.reset();
+    if (state)
+        state->ResumeTiming();
+    return run;
+}
+
 void integrateGenerated(benchmark::State& state, SiteKind kind, int tenthsOfMB)
 {
     const QString markup = bench::generatedPage(kind, MB * tenthsOfMB / 10);
     const QString address = SiteTable::defaults().prefixes(kind).value(0) + QStringLiteral("page");
-    double seconds = 0;
+    // The process's first page of a size grows the heap to what such a page
+    // needs, once; the program pays that once too, not for every page.
+    (void)integrateOnce(nullptr, markup, address);
+    std::vector<double> seconds;
     long faults = 0;
-    std::int64_t runs = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        html::ParseResult parsed = html::Document::parse(markup);
-        parsed.document->setAddress(address);
-        UnshownPageHost host(QStringLiteral("Доска"));
-        // As the window runs it: the result goes to the shown page, not into the model.
-        PageIntegration integration(host, SiteTable::defaults(), PageIntegration::BodyWrite::ResultOnly);
-        state.ResumeTiming();
-        const long faultsBefore = minorPageFaults();
-        const auto start = Clock::now();
-        const IntegrationOutcome outcome = integration.IntegratePage(*parsed.document);
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
-        faults += minorPageFaults() - faultsBefore;
-        ++runs;
-        benchmark::DoNotOptimize(outcome.bodyMarkup);
-        state.PauseTiming();
-        parsed.document.reset();
-        state.ResumeTiming();
+        const Run run = integrateOnce(&state, markup, address);
+        seconds.push_back(run.seconds);
+        faults += run.faults;
     }
+    // The median: a neighbour's burst of work on the machine slows single
+    // runs, and the ratio below should not follow it.
+    std::sort(seconds.begin(), seconds.end());
+    const double median = seconds[seconds.size() / 2];
     const double megabytes = double(markup.size()) / MB;
-    const double perMB = seconds / double(runs) / megabytes;
+    const double perMB = median / megabytes;
     perMegabyte()[{ kind, tenthsOfMB }] = perMB;
     state.counters["ms_per_MB"] = perMB * 1000;
-    state.counters["page_faults_per_MB"] = double(faults) / double(runs) / megabytes;
+    state.counters["page_faults_per_MB"] = double(faults) / double(seconds.size()) / megabytes;
     state.counters["MB"] = megabytes;
 }
 
@@ -136,13 +162,16 @@ void toolAgainstParse(benchmark::State& state, SiteKind kind)
 }
 
 const bool registered = [] {
+    // The same heap policy as the program and nivaro-integrate set at their
+    // start, so that big pages are timed with the memory behaviour they have there.
+    tuneHeapForLargePages();
     for (SiteKind kind : AllSiteKinds) {
         const std::string name = siteKindName(kind).toStdString();
         for (int tenths : { 5, 50, 200 }) {
             benchmark::RegisterBenchmark(("Integrate/" + name + "/" + std::to_string(tenths / 10.0).substr(0, 4) + "MB").c_str(),
                                          integrateGenerated, kind, tenths)
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(tenths >= 200 ? 2 : tenths >= 50 ? 4 : 20);
+                ->Iterations(tenths >= 200 ? 5 : tenths >= 50 ? 5 : 21);
         }
         benchmark::RegisterBenchmark(("Flatness/" + name).c_str(), flatness, kind)->Iterations(1);
     }

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 #include "app/f_Show.h"
 #include "catalogue/SiteTable.h"
+#include "platform/HeapPolicy.h"
 #include "platform/MessageBoxMessages.h"
 #include "sampleboards/SampleBoards.h"
 
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    nivaro::tuneHeapForLargePages();
     nivaro::prepareProcess();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Nivaro"));

@@ -9,6 +9,7 @@
 #include "integration/PageDecoding.h"
 #include "integration/PageIntegration.h"
 #include "integration/UnshownPageHost.h"
+#include "platform/HeapPolicy.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -102,6 +103,7 @@ void declareUtf8(html::Document& document)
 
 int main(int argc, char** argv)
 {
+    nivaro::tuneHeapForLargePages();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("nivaro-integrate"));
 
