@@ -64,7 +64,8 @@ void tradeBoard(RuleContext& context)
     walkElements(context.elements(), [&](Element& table) {
         if (!hasTag(table, u"TABLE"))
             return WalkStep::Continue;
-        context.newMarkup = wrapTable(TableWrap::Teal, table);
+        context.startMarkup();
+        appendWrappedTable(context.newMarkup, TableWrap::Teal, table);
         return WalkStep::Stop;
     });
 

@@ -17,7 +17,10 @@ void tailOfPage(RuleContext& context, qsizetype p)
 
 void writeWithCaptionAndAnchor(RuleContext& context)
 {
-    QString markup = context.captionHeader();
+    const QString heading = context.captionHeader();
+    QString markup;
+    markup.reserve(heading.size() + context.newMarkup.size() + BottomAnchor.size());
+    markup += heading;
     markup += context.newMarkup;
     markup += BottomAnchor;
     context.writeBody(markup);

@@ -43,7 +43,7 @@ void metalExchange(RuleContext& context)
                 (void)table.deleteRow(0);
                 if (Element* row = table.rows().item(0))
                     row->setAttribute(u"bgcolor", QStringLiteral("white"));
-                context.newMarkup = context.captionHeader();
+                context.startMarkup(context.captionHeader());
                 appendWrappedTable(context.newMarkup, TableWrap::Plain, table);
                 return WalkStep::Continue;
             }
@@ -99,7 +99,10 @@ void listGuestbook(RuleContext& context)
 
     // 4. In the first table found there, rows 1, 2, 4 and 6 go (each index
     //    counts the rows left by the deletions before it); the walk then runs
-    //    on to the end of the list without further effect.
+    //    on to the end of the list without further effect. The caption header
+    //    of step 6 goes in front of the table's markup now: the rule lets no
+    //    events run, so the caption is the same, and the result is built once.
+    bool headed = false;
     {
         Counter16 tables;
         walkElements(*current, [&](Element& table) {
@@ -110,7 +113,9 @@ void listGuestbook(RuleContext& context)
                 return WalkStep::Continue;
             for (int index : { 0, 0, 1, 2 })
                 (void)table.deleteRow(index);
-            context.newMarkup = wrapTable(TableWrap::Plain, table);
+            context.startMarkup(context.captionHeader());
+            appendWrappedTable(context.newMarkup, TableWrap::Plain, table);
+            headed = true;
             return WalkStep::Continue;
         });
     }
@@ -119,8 +124,8 @@ void listGuestbook(RuleContext& context)
     context.setLinkColours();
     context.setTextColour(QStringLiteral("#000000"));
 
-    // 6.
-    context.writeBody(context.captionHeader() + context.newMarkup);
+    // 6. Without a table the caption header goes in front of the page markup.
+    context.writeBody(headed ? context.newMarkup : context.captionHeader() + context.newMarkup);
 }
 
 } // namespace nivaro::rules

@@ -41,36 +41,7 @@ WrapPieces piecesOf(TableWrap wrap)
     return {};
 }
 
-// The wrap's opening, with room reserved for `inner` characters and the closing.
-QString openWrap(const WrapPieces& pieces, qsizetype inner)
-{
-    QString result;
-    result.reserve(LineBreak.size() + pieces.opening.size() + inner + pieces.closing.size());
-    if (pieces.spaced)
-        result += LineBreak;
-    result += pieces.opening;
-    return result;
-}
-
 } // namespace
-
-QString wrapTable(TableWrap wrap, QStringView inner)
-{
-    const WrapPieces pieces = piecesOf(wrap);
-    QString result = openWrap(pieces, inner.size());
-    result += inner;
-    result += pieces.closing;
-    return result;
-}
-
-QString wrapTable(TableWrap wrap, const html::Element& table)
-{
-    const WrapPieces pieces = piecesOf(wrap);
-    QString result = openWrap(pieces, 0);
-    table.appendInnerHTML(result);
-    result += pieces.closing;
-    return result;
-}
 
 void appendWrappedTable(QString& markup, TableWrap wrap, const html::Element& table)
 {

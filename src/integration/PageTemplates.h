@@ -17,13 +17,9 @@ enum class TableWrap {
     Teal,
 };
 
-// `inner` (a table's rows, without the table tag) between the wrap's opening
-// and closing pieces.
-QString wrapTable(TableWrap wrap, QStringView inner);
-// The same with `table`'s inner markup, serialised into the result.
-QString wrapTable(TableWrap wrap, const html::Element& table);
-// The same appended to `markup`, serialising the table straight into it rather
-// than into a string of its own that is then copied.
+// Appends `table`'s inner markup (its rows, without the table tag) between the
+// wrap's opening and closing pieces to `markup`, serialising the table straight
+// into it rather than into a string of its own that is then copied.
 void appendWrappedTable(QString& markup, TableWrap wrap, const html::Element& table);
 
 // The heading with the selected board's caption that most rules put in front

@@ -15,6 +15,21 @@ RuleContext::RuleContext(html::Document& document, const QString& pageMarkup, In
 {
 }
 
+QString RuleContext::withRoomForPage(const QString& heading) const
+{
+    // A little more than the page, for the wrap pieces and attributes a rule adds.
+    constexpr qsizetype Spare = 4096;
+    QString markup;
+    markup.reserve(heading.size() + m_pageMarkup.size() + Spare);
+    markup += heading;
+    return markup;
+}
+
+void RuleContext::startMarkup(const QString& heading)
+{
+    newMarkup = withRoomForPage(heading);
+}
+
 QString RuleContext::captionHeader()
 {
     m_heading = nivaro::captionHeader(selectedBoardCaption());
@@ -76,7 +91,9 @@ std::optional<QString> RuleContext::captionHeaderAndBodyMarkup()
     const html::Element* body = m_document.body();
     if (!body)
         return std::nullopt;
-    QString markup = captionHeader();
+    // The body is serialised into room made for it, so the page-sized string
+    // is written once.
+    QString markup = withRoomForPage(captionHeader());
     body->appendInnerHTML(markup, html::AttributeStyle::Unquoted);
     return markup;
 }

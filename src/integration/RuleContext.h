@@ -32,6 +32,13 @@ public:
 
     // Starts as a copy of the page markup (shared until changed).
     QString newMarkup;
+    // Makes the new markup `heading` alone, with room after it for as much
+    // markup as the page holds: a rule that serialises page-sized markup into
+    // it then builds its result in one string, with no copy as it grows and
+    // none to put the heading in front. A heading read this early reads the
+    // same caption as at the end of the rule, as long as the rule lets no
+    // events run in between.
+    void startMarkup(const QString& heading = {});
 
     // Read from the catalogue at the moment of the call.
     QString selectedBoardCaption() const { return m_host.selectedBoardCaption(); }
@@ -68,6 +75,8 @@ public:
     const QList<BodyAttribute>& bodyAttributes() const { return m_bodyAttributes; }
 
 private:
+    // `heading` in a string with room for the page's markup after it.
+    QString withRoomForPage(const QString& heading) const;
     void setBodyAttribute(const QString& name, const QString& value);
 
     html::Document& m_document;

@@ -11,12 +11,14 @@ namespace {
 
 const QString Blank = QStringLiteral("&nbsp");
 
-// Every table from the one after `skipped` tables on, in document order, the
-// first in `first` and the others in `next`; nested tables count like any
-// other, so a nested table is kept inside its parent and again on its own.
+// Appends every table from the one after `skipped` tables on to the new
+// markup, in document order, the first in `first` and the others in `next`;
+// nested tables count like any other, so a nested table is kept inside its
+// parent and again on its own.
 void collectTables(RuleContext& context, int skipped, TableWrap first, TableWrap next)
 {
     Counter16 tables;
+    bool collected = false;
     walkElements(context.elements(), [&](Element& element) {
         if (!hasTag(element, u"TABLE"))
             return WalkStep::Continue;
@@ -24,10 +26,14 @@ void collectTables(RuleContext& context, int skipped, TableWrap first, TableWrap
         (void)tables.increment();
         if (tables.value() <= skipped)
             return WalkStep::Continue;
-        const QString wrapped = wrapTable(context.newMarkup.isEmpty() ? first : next, element);
-        if (context.newMarkup.size() + wrapped.size() > context.collectLimit())
+        // Serialised in place; a table that would pass the limit is taken back.
+        const qsizetype before = context.newMarkup.size();
+        appendWrappedTable(context.newMarkup, collected ? next : first, element);
+        if (context.newMarkup.size() > context.collectLimit()) {
+            context.newMarkup.truncate(before);
             return WalkStep::Stop;
-        context.newMarkup += wrapped;
+        }
+        collected = true;
         return WalkStep::Continue;
     });
 }
@@ -36,8 +42,10 @@ void collectTables(RuleContext& context, int skipped, TableWrap first, TableWrap
 
 void zBookHost(RuleContext& context)
 {
-    // 1. Nothing of the page is kept but the listing table.
-    context.newMarkup.clear();
+    // 1. Nothing of the page is kept but the listing table. The caption header
+    //    of step 4 goes in front now: the rule lets no events run, so the
+    //    caption is the same, and the page-sized result is built once.
+    context.startMarkup(context.captionHeader());
 
     // 2. The fifth table holds the listing.
     Counter16 tables;
@@ -73,7 +81,7 @@ void zBookHost(RuleContext& context)
         }
 
         // 2.3 Read now, the table's markup carries the changes of 2.1 and 2.2.
-        context.newMarkup = wrapTable(TableWrap::White, table);
+        appendWrappedTable(context.newMarkup, TableWrap::White, table);
         // 2.4
         return WalkStep::Stop;
     });
@@ -83,8 +91,8 @@ void zBookHost(RuleContext& context)
     context.setTextColour(QStringLiteral("#000000"));
     context.clearBackgroundImage();
 
-    // 4.
-    context.writeBody(context.captionHeader() + context.newMarkup);
+    // 4. The caption header is already in front.
+    context.writeBody(context.newMarkup);
 }
 
 void linkCatalogue(RuleContext& context)
@@ -106,7 +114,8 @@ void linkCatalogue(RuleContext& context)
         if (Element* row = table.rows().item(0))
             (void)row->deleteCell(0);
         // 2.3
-        context.newMarkup = wrapTable(TableWrap::Plain, table);
+        context.startMarkup();
+        appendWrappedTable(context.newMarkup, TableWrap::Plain, table);
         // 2.4
         return WalkStep::Stop;
     });
@@ -120,8 +129,10 @@ void linkCatalogue(RuleContext& context)
 
 void equipmentBoard(RuleContext& context)
 {
-    // 1.
-    context.newMarkup.clear();
+    // 1. The header of step 4 goes in front now, as the tables are collected
+    //    after it: the rule lets no events run, so the caption is the same.
+    //    The header links to the site's own page for adding an advertisement.
+    context.startMarkup(context.equipmentBoardHeader());
 
     // 2. Every table from the third on.
     collectTables(context, 2, TableWrap::White, TableWrap::SpacedWhite);
@@ -131,17 +142,15 @@ void equipmentBoard(RuleContext& context)
     context.setTextColour(QStringLiteral("#000000"));
     context.clearBackgroundImage();
 
-    // 4. The header links to the site's own page for adding an advertisement.
-    const QString header = context.equipmentBoardHeader();
-
-    // 5.
-    context.writeBody(header + context.newMarkup);
+    // 4. and 5. The header is already in front.
+    context.writeBody(context.newMarkup);
 }
 
 void forumSite(RuleContext& context)
 {
-    // 1.
-    context.newMarkup.clear();
+    // 1. The plain caption header of step 4 goes in front now, as the tables
+    //    are collected after it: the rule lets no events run.
+    context.startMarkup(context.captionHeader());
 
     // 2. Every table from the seventh on.
     collectTables(context, 6, TableWrap::White, TableWrap::SpacedWhite);
@@ -151,8 +160,8 @@ void forumSite(RuleContext& context)
     context.setTextColour(QStringLiteral("#000000"));
     context.clearBackgroundImage();
 
-    // 4. and 5. The plain caption header.
-    context.writeBody(context.captionHeader() + context.newMarkup);
+    // 4. and 5. The caption header is already in front.
+    context.writeBody(context.newMarkup);
 }
 
 } // namespace nivaro::rules

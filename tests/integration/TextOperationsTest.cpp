@@ -70,11 +70,36 @@ TEST(TextOperations, TailAsOwnStringMatchesTailInPlace)
 
 TEST(TextOperations, ReplaceAllIgnoresCaseLeftToRight)
 {
-    EXPECT_EQ(text::replaceAll(QStringLiteral("a<HR>b<hr>c<Hr>"), u"<HR>", u"<br>"),
-              QStringLiteral("a<br>b<br>c<br>"));
-    EXPECT_EQ(text::replaceAll(QStringLiteral("#E1F2FD #e1f2fd"), u"#e1f2fd", u"white"),
-              QStringLiteral("white white"));
-    // Replacements are not searched again.
-    EXPECT_EQ(text::replaceAll(QStringLiteral("aaa"), u"aa", u"a"), QStringLiteral("aa"));
-    EXPECT_EQ(text::replaceAll(QStringLiteral("x"), u"", u"y"), QStringLiteral("x"));
+    struct Case {
+        QString text;
+        QStringView pattern;
+        QStringView replacement;
+        QString expected;
+    };
+    const Case cases[] = {
+        { QStringLiteral("a<HR>b<hr>c<Hr>"), u"<HR>", u"<br>", QStringLiteral("a<br>b<br>c<br>") },
+        { QStringLiteral("#E1F2FD #e1f2fd"), u"#e1f2fd", u"white", QStringLiteral("white white") },
+        { QStringLiteral("<td bgcolor=#e1f2fd>1</td><td bgcolor=#E1F2FD>2</td>"), u"#e1f2fd", u"white",
+          QStringLiteral("<td bgcolor=white>1</td><td bgcolor=white>2</td>") },
+        // Replacements are not searched again.
+        { QStringLiteral("aaa"), u"aa", u"a", QStringLiteral("aa") },
+        { QStringLiteral("xabab"), u"ab", u"", QStringLiteral("x") },
+        { QStringLiteral("98%\" 98%\""), u"98%\"", u"85%\" bgcolor=white align=center",
+          QStringLiteral("85%\" bgcolor=white align=center 85%\" bgcolor=white align=center") },
+        { QStringLiteral("x"), u"", u"y", QStringLiteral("x") },
+        { QStringLiteral("nothing here"), u"<hr>", u"<br>", QStringLiteral("nothing here") },
+    };
+    for (const Case& c : cases) {
+        // Shared text is copied, text of its own is changed where it lies.
+        EXPECT_EQ(text::replaceAll(c.text, c.pattern, c.replacement), c.expected) << qPrintable(c.text);
+        QString own(c.text.constData(), c.text.size());
+        const QString kept = c.text;
+        EXPECT_EQ(text::replaceAll(std::move(own), c.pattern, c.replacement), c.expected) << qPrintable(c.text);
+        EXPECT_EQ(kept, c.text);
+    }
+    // A string shared with another one leaves the other as it was.
+    QString page = QStringLiteral("<hr>a<hr>").repeated(2);
+    const QString copy = page;
+    EXPECT_EQ(text::replaceAll(page, u"<HR>", u"<p>"), QStringLiteral("<p>a<p><p>a<p>"));
+    EXPECT_EQ(copy, QStringLiteral("<hr>a<hr><hr>a<hr>"));
 }
