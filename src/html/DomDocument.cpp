@@ -216,6 +216,10 @@ ParseResult Document::parse(QStringView markup, const ParseOptions& options)
         = parseMarkup(*document, markup, nullptr, document->root(), deadlineAfter(options.timeLimit));
     if (status != ParseStatus::Done)
         return { nullptr, status == ParseStatus::TimedOut };
+    // The list of all elements is built with the tree, while it is fresh in
+    // the cache and on the thread that parses, rather than by the first walk
+    // over the page; lists of subtrees are then copied out of it.
+    (void)document->all().length();
     return { std::move(document), false };
 }
 

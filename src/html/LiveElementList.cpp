@@ -43,6 +43,8 @@ void LiveElementList::refresh() const
     m_cursor = 0;
     switch (m_scope) {
     case Scope::Descendants:
+        if (copyFromDocumentList())
+            break;
         for (DomNode* node = m_root.firstChild; node; node = node->nextInTree(&m_root))
             if (DomElement* element = asElement(node))
                 m_cache.push_back(element);
@@ -83,13 +85,46 @@ void LiveElementList::refresh() const
     m_document.listBuilt(const_cast<LiveElementList*>(this));
 }
 
+// Copying eight bytes per element out of a list is much less memory traffic
+// than walking the nodes of a big subtree again.
+bool LiveElementList::copyFromDocumentList() const
+{
+    const LiveElementList& whole = m_document.m_all;
+    const DomElement* root = asElement(&m_root);
+    if (!root || &whole == this || whole.m_version != m_document.version())
+        return false;
+    // The root was usually just found by a walk over the document's list, so
+    // it stands near where that walk is; farther off, walking the subtree
+    // costs less than the search.
+    constexpr int SearchDistance = 4096;
+    const int at = whole.indexNear(root, SearchDistance);
+    if (at < 0)
+        return false;
+    // The slice ends at the first element after the subtree.
+    const DomNode& top = m_document.root();
+    const DomElement* after = nullptr;
+    for (DomNode* node = m_root.nextSkippingChildren(&top); node && !after; node = node->nextInTree(&top))
+        after = asElement(node);
+    const auto begin = whole.m_cache.begin() + at + 1;
+    const auto end = after ? std::find(begin, whole.m_cache.end(), after) : whole.m_cache.end();
+    if (after && end == whole.m_cache.end())
+        return false;
+    m_cache.assign(begin, end);
+    return true;
+}
+
 // Searches outwards from the last index read: a walk changes the tree near
 // where it stands, so this is short in practice.
 int LiveElementList::indexOf(const DomElement* element) const
 {
+    return indexNear(element, int(m_cache.size()));
+}
+
+int LiveElementList::indexNear(const DomElement* element, int maxDistance) const
+{
     const int size = int(m_cache.size());
     const int start = std::clamp(m_cursor, 0, std::max(0, size - 1));
-    for (int distance = 0; distance < size; ++distance) {
+    for (int distance = 0; distance < std::min(size, maxDistance + 1); ++distance) {
         const int after = start + distance;
         const int before = start - distance - 1;
         if (after >= size && before < 0)

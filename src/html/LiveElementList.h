@@ -39,7 +39,13 @@ private:
     friend class DomDocument;
 
     void refresh() const;
+    // A subtree's elements copied out of the document's own list when that is
+    // current: they stand together there, right after the root. False when
+    // the document's list cannot serve.
+    bool copyFromDocumentList() const;
     int indexOf(const DomElement* element) const;
+    // As indexOf, looking no further than `distance` from the last index read.
+    int indexNear(const DomElement* element, int distance) const;
     // The document's change hooks; each returns false when the list cannot
     // follow the change in place and must go stale instead.
     bool followRemoval(const DomNode* parent, const DomElement* removed, int removedElements);

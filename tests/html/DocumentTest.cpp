@@ -259,6 +259,53 @@ TEST(LiveLists, CachesUntilTheTreeChanges)
     EXPECT_EQ(all.rebuildCount(), 1);
 }
 
+// Every element's own list of descendants, whether copied out of the
+// document's list or walked, holds what the tree holds: before and after
+// changes, for a subtree at the end of the document, and for one far from
+// where the document's list was last read.
+TEST(LiveLists, SubtreeListsHoldWhatTheTreeHolds)
+{
+    QString markup = QStringLiteral("<div id=first><p>a<b>b</b></p><table id=t><tr><td><i>c</i></td></tr><tr><td>d</td></tr></table></div>");
+    for (int i = 0; i < 5000; ++i)
+        markup += QStringLiteral("<p><b>x</b><i>y</i></p>");
+    markup += QStringLiteral("<div id=last><span><em>z</em></span><u></u></div>");
+    auto document = parsed(markup);
+    auto byTree = [](Element* element) {
+        auto* root = static_cast<DomElement*>(element);
+        QStringList names;
+        for (DomNode* node = root->firstChild; node; node = node->nextInTree(root))
+            if (DomElement* child = asElement(node))
+                names << child->tagName();
+        return names.join(u' ');
+    };
+    auto checkEvery = [&](const char* when) {
+        ElementList& all = document->all();
+        for (int i = 0; i < all.length(); i += 97) {
+            Element* element = all.item(i);
+            EXPECT_EQ(tags(element->all()), byTree(element)) << when << ": element " << i;
+        }
+        // Read after the walk above has moved on to the end of the document.
+        for (QStringView id : { u"first", u"last" }) {
+            ElementList& all2 = document->all();
+            (void)all2.item(all2.length() - 1);
+            Element* element = byId(*document, id);
+            ASSERT_NE(element, nullptr);
+            EXPECT_EQ(tags(element->all()), byTree(element)) << when << ": " << id.toString().toStdString();
+        }
+    };
+    checkEvery("as parsed");
+    EXPECT_EQ(tags(byId(*document, u"last")->all()), u"SPAN EM U");
+    EXPECT_EQ(tags(byId(*document, u"first")->all()), u"P B TABLE TBODY TR TD I TR TD");
+
+    // After changes that the document's list followed.
+    ASSERT_TRUE(byId(*document, u"t")->deleteRow(0));
+    checkEvery("after a removal");
+    EXPECT_EQ(tags(byId(*document, u"first")->all()), u"P B TABLE TBODY TR TD");
+    ASSERT_TRUE(byId(*document, u"first")->setInnerHTML(u"<ol><li>1</li></ol>"));
+    checkEvery("after a replacement");
+    EXPECT_EQ(tags(byId(*document, u"first")->all()), u"OL LI");
+}
+
 struct SerializeCase {
     const char* name;
     const char16_t* body; // markup parsed as a whole document
