@@ -159,12 +159,13 @@ ElementList& DomElement::rows()
 // the HTML standard gives the same index rules.
 bool DomElement::removeListItem(LiveElementList& items, int index)
 {
-    const int count = items.length();
-    // 1. An index below -1 or at or past the number of items is an error.
-    if (index < -1 || index >= count)
+    // 1. An index below -1 or at or past the number of items is an error;
+    //    only -1 needs the number of items.
+    if (index < -1 || (index >= 0 && !items.at(index)))
         return false;
     // 2. -1 means the last item; with no items there is nothing to remove.
     if (index == -1) {
+        const int count = items.length();
         if (count == 0)
             return true;
         index = count - 1;

@@ -4,6 +4,7 @@
 #include "html/DomElement.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace nivaro::html {
 
@@ -17,6 +18,7 @@ LiveElementList::LiveElementList(DomDocument& document, DomNode& root, Scope sco
 int LiveElementList::length() const
 {
     refresh();
+    findRows(std::numeric_limits<int>::max());
     return int(m_cache.size());
 }
 
@@ -28,7 +30,10 @@ Element* LiveElementList::item(int index) const
 DomElement* LiveElementList::at(int index) const
 {
     refresh();
-    if (index < 0 || index >= int(m_cache.size()))
+    if (index < 0)
+        return nullptr;
+    findRows(index);
+    if (index >= int(m_cache.size()))
         return nullptr;
     m_cursor = index;
     return m_cache[std::size_t(index)];
@@ -49,32 +54,12 @@ void LiveElementList::refresh() const
             if (DomElement* element = asElement(node))
                 m_cache.push_back(element);
         break;
-    case Scope::TableRows: {
-        // thead's rows, then the rows of tbody sections and of the table
-        // itself in tree order, then tfoot's rows.
-        auto rowsOf = [this](const DomNode* section) {
-            for (DomNode* node = section->firstChild; node; node = node->nextSibling)
-                if (DomElement* row = asElement(node); row && row->info().is(Tag::Tr))
-                    m_cache.push_back(row);
-        };
-        auto sections = [&](Tag wanted) {
-            for (DomNode* node = m_root.firstChild; node; node = node->nextSibling)
-                if (DomElement* child = asElement(node); child && child->info().is(wanted))
-                    rowsOf(child);
-        };
-        sections(Tag::Thead);
-        for (DomNode* node = m_root.firstChild; node; node = node->nextSibling) {
-            DomElement* child = asElement(node);
-            if (!child)
-                continue;
-            if (child->info().is(Tag::Tr))
-                m_cache.push_back(child);
-            else if (child->info().is(Tag::Tbody))
-                rowsOf(child);
-        }
-        sections(Tag::Tfoot);
+    case Scope::TableRows:
+        // Found as they are asked for.
+        m_rowPhase = 0;
+        m_nextChild = m_root.firstChild;
+        m_nextInSection = nullptr;
         break;
-    }
     case Scope::RowCells:
         for (DomNode* node = m_root.firstChild; node; node = node->nextSibling)
             if (DomElement* cell = asElement(node); cell && cell->info().isCell())
@@ -83,6 +68,39 @@ void LiveElementList::refresh() const
     }
     m_version = m_document.version();
     m_document.listBuilt(const_cast<LiveElementList*>(this));
+}
+
+// thead's rows, then the rows of tbody sections and of the table itself in
+// tree order, then tfoot's rows.
+void LiveElementList::findRows(int index) const
+{
+    while (m_rowPhase < 3 && int(m_cache.size()) <= index) {
+        if (DomNode* node = m_nextInSection) {
+            m_nextInSection = node->nextSibling;
+            if (DomElement* row = asElement(node); row && row->info().is(Tag::Tr))
+                m_cache.push_back(row);
+            continue;
+        }
+        DomNode* node = m_nextChild;
+        if (!node) {
+            ++m_rowPhase;
+            m_nextChild = m_root.firstChild;
+            continue;
+        }
+        m_nextChild = node->nextSibling;
+        const DomElement* child = asElement(node);
+        if (!child)
+            continue;
+        const TagInfo& info = child->info();
+        if (m_rowPhase == 0 && info.is(Tag::Thead))
+            m_nextInSection = child->firstChild;
+        else if (m_rowPhase == 1 && info.is(Tag::Tr))
+            m_cache.push_back(const_cast<DomElement*>(child));
+        else if (m_rowPhase == 1 && info.is(Tag::Tbody))
+            m_nextInSection = child->firstChild;
+        else if (m_rowPhase == 2 && info.is(Tag::Tfoot))
+            m_nextInSection = child->firstChild;
+    }
 }
 
 // Copying eight bytes per element out of a list is much less memory traffic
@@ -156,6 +174,10 @@ bool LiveElementList::followRemoval(const DomNode* parent, const DomElement* rem
         return true;
     }
     case Scope::TableRows: {
+        // Part-way through the rows, the place findRows goes on from may be
+        // what is removed: the list is found afresh instead.
+        if (m_rowPhase < 3)
+            return false;
         const TagInfo& info = removed->info();
         const bool rowOfTable = info.is(Tag::Tr)
             && (parent == &m_root

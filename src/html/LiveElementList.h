@@ -5,7 +5,9 @@
 // each structural change; a list whose elements a removal touches drops them
 // from its cache in place (a walk that deletes a few rows stays O(n)), a list
 // it cannot update so simply goes stale and rebuilds once on its next use.
-// Attribute changes never touch the lists.
+// Attribute changes never touch the lists. A table's rows are found only as
+// far as they are asked for: removing the first row of a table with a hundred
+// thousand does not look at the others.
 
 #include "html/Document.h"
 
@@ -39,6 +41,8 @@ private:
     friend class DomDocument;
 
     void refresh() const;
+    // Finds a table's rows until the cache holds the one at `index`, or all.
+    void findRows(int index) const;
     // A subtree's elements copied out of the document's own list when that is
     // current: they stand together there, right after the root. False when
     // the document's list cannot serve.
@@ -59,6 +63,12 @@ private:
     mutable std::uint64_t m_version = ~std::uint64_t(0);
     mutable bool m_registered = false;
     mutable int m_cursor = 0;
+    // Where findRows goes on: the phase (0 thead rows, 1 rows of the table
+    // and its tbody sections, 2 tfoot rows, 3 done), the next child of the
+    // table to look at, and the next child of the section being read.
+    mutable std::uint8_t m_rowPhase = 3;
+    mutable DomNode* m_nextChild = nullptr;
+    mutable DomNode* m_nextInSection = nullptr;
     mutable int m_rebuilds = 0;
 };
 

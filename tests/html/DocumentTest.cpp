@@ -176,6 +176,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeleteCell,
         DeleteCase { "BelowMinusOne", -2, false, u"a b c" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Rows read one at a time, with removals between the reads, come in the
+// standard's order (the footer last although it stands first) and never show
+// a removed row.
+TEST(DeleteRow, RowsReadPartWayStayInStepWithRemovals)
+{
+    auto document = parsed(u"<table id=t><tfoot><tr id=f></tfoot><thead><tr id=h></thead>"
+                           u"<tbody><tr id=a><tr id=b></tbody><tbody><tr id=c></tbody></table>");
+    Element* table = byId(*document, u"t");
+    ElementList& rows = table->rows();
+    auto idAt = [&](int index) {
+        Element* row = rows.item(index);
+        return row ? row->attribute(u"id").value_or(QString()) : QStringLiteral("none");
+    };
+    EXPECT_EQ(idAt(0), u"h");
+    ASSERT_TRUE(table->deleteRow(0));
+    EXPECT_EQ(idAt(0), u"a");
+    ASSERT_TRUE(table->deleteRow(1)); // b, found without reading past it
+    EXPECT_EQ(idAt(1), u"c");
+    EXPECT_EQ(idAt(2), u"f");
+    EXPECT_EQ(idAt(3), u"none");
+    ASSERT_TRUE(table->deleteRow(-1));
+    EXPECT_FALSE(table->deleteRow(2));
+    EXPECT_EQ(ids(rows), u"a c");
+    ASSERT_TRUE(table->deleteRow(1));
+    ASSERT_TRUE(table->deleteRow(0));
+    EXPECT_EQ(rows.length(), 0);
+    EXPECT_EQ(tags(document->all()), u"HTML HEAD BODY TABLE TFOOT THEAD TBODY TBODY");
+}
+
 TEST(DeleteRowAndCell, EmptyTablesAndOtherElements)
 {
     auto document = parsed(u"<table id=t></table><div id=d></div><table><tr id=r></tr></table>");
