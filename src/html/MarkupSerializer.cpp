@@ -60,8 +60,13 @@ private:
     void grow(qsizetype needed)
     {
         constexpr qsizetype Minimum = 4096;
-        // Room the string already has is used first.
-        const qsizetype capacity = std::max({ Minimum, m_capacity * 2, m_size + needed, m_out.capacity() });
+        const qsizetype wanted = m_size + needed;
+        // Room the string already has is used first; past it, the string
+        // doubles. (Doubling from the length alone would reallocate a
+        // half-full string at every call that appends to it.)
+        qsizetype capacity = m_out.capacity();
+        if (capacity < wanted)
+            capacity = std::max({ Minimum, 2 * std::max(capacity, m_size), wanted });
         m_out.resize(capacity);
         m_data = reinterpret_cast<char16_t*>(m_out.data());
         m_capacity = capacity;

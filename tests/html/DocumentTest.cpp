@@ -379,6 +379,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, Serialize,
             u"<svg viewBox=\"0 0 1 1\"><foreignObject></foreignObject></svg>" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Serialising into a string that has room uses the room: many small tables
+// appended one by one to a string reserved for them never reallocate it.
+TEST(Serialize, AppendsUseTheRoomAString)
+{
+    auto document = parsed(u"<table id=t><tr><td>ячейка</td></tr></table>");
+    Element* table = byId(*document, u"t");
+    const qsizetype one = table->innerHTML().size();
+    QString markup;
+    markup.reserve(1000 * one);
+    const qsizetype capacity = markup.capacity();
+    const QChar* storage = markup.constData();
+    for (int i = 0; i < 1000; ++i)
+        table->appendInnerHTML(markup);
+    EXPECT_EQ(markup.size(), 1000 * one);
+    EXPECT_EQ(markup.capacity(), capacity);
+    EXPECT_EQ(markup.constData(), storage);
+    EXPECT_EQ(markup.first(one), table->innerHTML());
+    // Past the room the string grows geometrically, not by each append.
+    table->appendInnerHTML(markup);
+    EXPECT_GE(markup.capacity(), 2 * capacity);
+}
+
 TEST(Serialize, WholeDocumentWithDoctype)
 {
     auto document = parsed(u"<!DOCTYPE html><!--c--><p>x");
