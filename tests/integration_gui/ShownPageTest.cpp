@@ -103,30 +103,32 @@ bool selectZBookBoard(f_Show& window, const SiteTable& sites)
     return false;
 }
 
+// The main window on `sites`, shown and past its start-up; null when it did
+// not get there.
+std::unique_ptr<f_Show> startedWindow(const SiteTable& sites)
+{
+    auto window = std::make_unique<f_Show>(sites);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())
+        || !QTest::qWaitFor([&] { return !window->loader().Starting(); }, 20000))
+        return nullptr;
+    return window;
+}
+
 } // namespace
 
 TEST(ShownPage, ZBookBoardIsShownRewritten)
 {
-    QFile fixture(QStringLiteral(NIVARO_FIXTURES "/pages/zbookhost.html"));
-    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
-    PageServer server(fixture.readAll().toStdString());
+    const std::string page = fixture("zbookhost.html");
+    ASSERT_FALSE(page.empty());
+    PageServer server(page);
     ASSERT_TRUE(server.listening());
 
     SiteTable sites = SiteTable::defaults();
     ASSERT_TRUE(sites.setBaseAddress(SiteKind::ZBookHost, server.base()));
-    auto window = std::make_unique<f_Show>(sites);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->loader().Starting(); }, 20000));
-
-    // The first board of the section whose site is a ZBook host.
-    int slot = -1;
-    for (int i = 0; i < BoardSelection::slotCount() && slot < 0; ++i) {
-        window->boards().clickBoard(i);
-        if (sites.matches(SiteKind::ZBookHost, window->boards().SelectedBoardURL()))
-            slot = i;
-    }
-    ASSERT_GE(slot, 0) << "no ZBook board in the first section";
+    auto window = startedWindow(sites);
+    ASSERT_TRUE(window) << "the window did not start";
+    ASSERT_TRUE(selectZBookBoard(*window, sites)) << "no ZBook board in the first section";
     const QString caption = window->boards().SelectedBoardCaption();
     window->cmdOpen->click();
 
@@ -151,10 +153,8 @@ TEST(ShownPage, TheToolbarShowsTheBoardsOwnPageAndTheRewrittenOne)
     ASSERT_TRUE(server.listening());
     SiteTable sites = SiteTable::defaults();
     ASSERT_TRUE(sites.setBaseAddress(SiteKind::ZBookHost, server.base()));
-    auto window = std::make_unique<f_Show>(sites);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->loader().Starting(); }, 20000));
+    auto window = startedWindow(sites);
+    ASSERT_TRUE(window) << "the window did not start";
     QToolButton* toggle = window->chkOriginal;
     EXPECT_EQ(toggle->toolTip(), QStringLiteral("Показать исходную страницу"));
     EXPECT_TRUE(toggle->isCheckable());
