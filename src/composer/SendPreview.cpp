@@ -8,17 +8,21 @@ namespace {
 const QString PreviewSetting = QStringLiteral("Composer/SendPreview");
 }
 
+QList<SendPreviewRow> sendPreviewRows(const QList<OutgoingRequest>& outgoing)
+{
+    QList<SendPreviewRow> rows;
+    rows.reserve(outgoing.size());
+    for (const OutgoingRequest& out : outgoing) {
+        rows.append({ out.entry.key, out.entry.caption, out.entry.request.text(),
+                      out.wire.toEncoded() });
+    }
+    return rows;
+}
+
 QList<SendPreviewRow> sendPreviewRows(const SubmitRequests& requests,
                                       const BoardCodepages& codePages)
 {
-    QList<SendPreviewRow> rows;
-    rows.reserve(requests.size());
-    for (const RequestEntry& entry : requests) {
-        const CodePage& codePage = codePages.codePage(entry.request.kind);
-        rows.append({ entry.key, entry.caption, entry.request.text(),
-                      entry.request.wireUrl(codePage).toEncoded() });
-    }
-    return rows;
+    return sendPreviewRows(encodeForBoards(requests, codePages));
 }
 
 bool sendPreviewEnabled()

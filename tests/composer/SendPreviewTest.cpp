@@ -24,7 +24,7 @@ TEST(SendPreview, RowsCarryTheBoardTheTextAndTheExactWireBytes)
     const SiteTable sites = SiteTable::defaults();
     const QString gbView = sites.baseAddress(SiteKind::GuestbookHost) + QStringLiteral("cgi-bin/gb?id=10208");
     const QString meView = sites.baseAddress(SiteKind::MetalExchange) + QStringLiteral("bottom_main.php?tab=0");
-    std::array<ChecklistBox, 12> boxes;
+    Checklist boxes;
     boxes[0] = { QStringLiteral("Лес: книга"), gbView, true, true };
     boxes[3] = { QStringLiteral("Металл: биржа"), meView, true, true };
     const SubmitOutcome outcome = SubmitAd(adWithText(QStringLiteral("Продаю лес=#%€")), boxes, sites);
