@@ -39,7 +39,7 @@ SendDialog::SendDialog(AdSubmission& submission, QWidget* parent)
     }
     m_progress->setRange(0, static_cast<int>(outgoing.size()));
     m_progress->setValue(0);
-    m_summary->setText(QStringLiteral("Отправка на %1 досок…").arg(outgoing.size()));
+    m_summary->setText(QStringLiteral("Отправка на %1…").arg(boardsCountText(outgoing.size())));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_summary);

@@ -25,6 +25,19 @@ QList<SendPreviewRow> sendPreviewRows(const SubmitRequests& requests,
     return sendPreviewRows(encodeForBoards(requests, codePages));
 }
 
+QString boardsCountText(qsizetype count)
+{
+    const qsizetype tens = count % 100;
+    const qsizetype ones = count % 10;
+    const bool teen = tens >= 11 && tens <= 14;
+    const char16_t* word = u"досок";
+    if (!teen && ones == 1)
+        word = u"доску";
+    else if (!teen && ones >= 2 && ones <= 4)
+        word = u"доски";
+    return QStringLiteral("%1 %2").arg(count).arg(QString::fromUtf16(word));
+}
+
 bool sendPreviewEnabled()
 {
     return programSettings()->value(PreviewSetting, true).toBool();

@@ -25,6 +25,9 @@ QList<SendPreviewRow> sendPreviewRows(const QList<OutgoingRequest>& outgoing);
 QList<SendPreviewRow> sendPreviewRows(const SubmitRequests& requests,
                                       const BoardCodepages& codePages);
 
+// "1 доску", "3 доски", "5 досок", "21 доску": the count after "на".
+QString boardsCountText(qsizetype count);
+
 // Whether the list is shown before sending ("Composer/SendPreview", on
 // unless the user turned it off).
 bool sendPreviewEnabled();

@@ -24,8 +24,8 @@ SendPreviewDialog::SendPreviewDialog(const QList<SendPreviewRow>& rows, QWidget*
     , m_showNextTime(new QCheckBox(QStringLiteral("Показывать этот список перед отправкой"), this))
 {
     setWindowTitle(QStringLiteral("Что будет отправлено"));
-    auto* intro = new QLabel(QStringLiteral("Объявление уйдёт на %1 досок такими запросами:")
-                                 .arg(rows.size()),
+    auto* intro = new QLabel(QStringLiteral("Объявление уйдёт на %1 такими запросами:")
+                                 .arg(boardsCountText(rows.size())),
                              this);
     m_list->setColumnCount(3);
     m_list->setHeaderLabels({ QStringLiteral("Доска"), QStringLiteral("Запрос"),
@@ -56,7 +56,7 @@ SendPreviewDialog::SendPreviewDialog(const QList<SendPreviewRow>& rows, QWidget*
     m_details->setReadOnly(true);
     m_details->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_details->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    m_details->setMaximumHeight(m_details->fontMetrics().lineSpacing() * 7);
+    m_details->setMinimumHeight(m_details->fontMetrics().lineSpacing() * 8);
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         m_details->setPlainText(item ? QStringLiteral("Запрос:\n%1\n\nАдрес в сети:\n%2")
                                            .arg(item->text(1), item->text(2))
@@ -80,8 +80,8 @@ SendPreviewDialog::SendPreviewDialog(const QList<SendPreviewRow>& rows, QWidget*
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(intro);
-    layout->addWidget(m_list);
-    layout->addWidget(m_details);
+    layout->addWidget(m_list, 1);
+    layout->addWidget(m_details, 1);
     layout->addWidget(m_showNextTime);
     layout->addWidget(buttons);
 }

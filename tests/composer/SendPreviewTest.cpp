@@ -84,3 +84,14 @@ TEST(SendPreview, TheSettingTurnsTheListOffAndOnAgain)
     setSendPreviewEnabled(true);
     EXPECT_TRUE(sendPreviewEnabled());
 }
+
+TEST(SendPreview, BoardCountsAgreeWithTheirNumber)
+{
+    const std::pair<qsizetype, const char16_t*> cases[] = {
+        { 1, u"1 доску" },   { 2, u"2 доски" },   { 4, u"4 доски" },     { 5, u"5 досок" },
+        { 11, u"11 досок" }, { 12, u"12 досок" }, { 14, u"14 досок" },   { 21, u"21 доску" },
+        { 22, u"22 доски" }, { 0, u"0 досок" },   { 111, u"111 досок" }, { 101, u"101 доску" },
+    };
+    for (const auto& [count, text] : cases)
+        EXPECT_EQ(boardsCountText(count), QString::fromUtf16(text)) << count;
+}
