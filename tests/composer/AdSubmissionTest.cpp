@@ -1,4 +1,5 @@
 #include "LoopbackHttpServer.h"
+#include "support/EventLoopWait.h"
 #include "support/RecordingConfirmation.h"
 #include "support/RecordingMessages.h"
 
@@ -28,16 +29,6 @@ AdFields sampleAd()
     return { QStringLiteral("Иван & Ко"), QStringLiteral("Пермь"), QStringLiteral("ул. Мира, 1"),
              QStringLiteral("+7 342 1"), QString(), QStringLiteral("ivan@mail.ru"),
              QStringLiteral("http://"), QStringLiteral("Продаю лес=#%€") };
-}
-
-template <typename F>
-bool waitFor(F done, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
 }
 
 // Section "Лес" with its guest books on the loopback server.
