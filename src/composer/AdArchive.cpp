@@ -1,6 +1,8 @@
 #include "composer/AdArchive.h"
 
 #include "composer/CodePage.h"
+#include "composer/WriteFailure.h"
+#include "platform/DateTimeText.h"
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
@@ -118,15 +120,7 @@ QString AdArchive::defaultFilePath()
 
 QString AdArchive::archiveKeyText(const QDateTime& when, const QLocale& locale)
 {
-    // The regional long time format may carry a time zone ("t"); the key
-    // keeps hours, minutes and seconds only.
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(u't');
-    timeFormat = timeFormat.trimmed();
-    if (!timeFormat.contains(QStringLiteral("ss")))
-        timeFormat = QStringLiteral("HH:mm:ss");
-    QString key = locale.toString(when.date(), QLocale::ShortFormat) + u' '
-        + locale.toString(when.time(), timeFormat);
+    QString key = dateTimeText(when, locale);
     // The key names a section and stands before "=" in the list: it must
     // hold none of "[", "]", "=" and fit the file's code page.
     const bool usable = !key.contains(u'[') && !key.contains(u']') && !key.contains(u'=')
@@ -294,6 +288,15 @@ AdArchive::SaveResult AdArchive::SaveAd(const AdFields& ad, const QString& curre
     const bool written = m_file.CreateKeys(values);
     result.status = written ? Status::Saved : Status::MemoryOnly;
     result.number = written ? number : 0;
+    if (!written) {
+        // The user must know the ad is not in the file, or it is gone at exit.
+        result.entry += QString::fromUtf8(NotWrittenMark);
+        result.message
+            = QStringLiteral("Объявление не записано в файл %1: %2.\n\nОно останется в списке с "
+                             "пометкой «не записано» только до закрытия программы. Устраните "
+                             "причину и нажмите «Сохранить» ещё раз.")
+                  .arg(QDir::toNativeSeparators(filePath()), describeWriteFailure(filePath()));
+    }
     return result;
 }
 

@@ -36,6 +36,8 @@ public:
     using Clock = std::function<QDateTime()>;
 
     static constexpr const char* FileName = "Messages.ini";
+    // Ends the list entry of an ad kept in memory only (UTF-8).
+    static constexpr const char* NotWrittenMark = " (не записано)";
 
     explicit AdArchive(Clock clock = {}, QLocale locale = QLocale::system());
 
@@ -71,9 +73,9 @@ public:
         };
         Status status = Status::Saved;
         QString key;     // the ad's archive key (for Saved and MemoryOnly)
-        QString entry;   // its list entry
+        QString entry;   // its list entry; marked with NotWrittenMark for MemoryOnly
         int number = 0;  // its archive number in the file (0 when not written)
-        QString message; // for Unstorable and Busy: what to tell the user
+        QString message; // for Unstorable, Busy and MemoryOnly: what to tell the user
     };
 
     // Saves the ad now in the fields; `currentKey` empty makes a new ad.
@@ -81,8 +83,9 @@ public:
     [[nodiscard]] SaveResult SaveAd(const AdFields& ad, const QString& currentKey,
                                     const QString& sectionCaption);
 
-    // The key text for a first save at `when`: the regional short date, a
-    // blank, and hours, minutes and seconds.
+    // The key text for a first save at `when`: the program's date and time
+    // text (dateTimeText), or the Russian form where that would hold a
+    // character a key cannot.
     static QString archiveKeyText(const QDateTime& when, const QLocale& locale);
 
 private:

@@ -53,6 +53,11 @@ std::optional<qsizetype> CodePage::firstUnencodable(QStringView text) const
     return std::nullopt;
 }
 
+QByteArray CodePage::characterReference(char32_t codePoint)
+{
+    return "&#" + QByteArray::number(static_cast<quint32>(codePoint)) + ';';
+}
+
 QByteArray CodePage::formEncode(QStringView text) const
 {
     const QByteArray latin = m_name.toLatin1();
@@ -64,7 +69,7 @@ QByteArray CodePage::formEncode(QStringView text) const
         QStringEncoder encoder(latin.constData(), QStringConverter::Flag::Stateless);
         const QByteArray encoded = encoder.encode(one);
         if (encoder.hasError() || !m_valid)
-            bytes += "&#" + QByteArray::number(one.toUcs4().value(0)) + ';';
+            bytes += characterReference(one.toUcs4().value(0));
         else
             bytes += encoded;
         i += n;

@@ -31,6 +31,9 @@ public:
     // as "+". So "&", "=", "+", "#" and "%" stay inside their value.
     QByteArray formEncode(QStringView text) const;
 
+    // How formEncode writes a character the code page lacks: "&#179;".
+    static QByteArray characterReference(char32_t codePoint);
+
 private:
     QString m_name;
     bool m_valid = false;

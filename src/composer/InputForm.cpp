@@ -1,6 +1,7 @@
 #include "composer/InputForm.h"
 
 #include "catalogue/BoardSelection.h"
+#include "composer/AdSubmission.h"
 #include "composer/BoardCodepages.h"
 #include "composer/ScrollArrangement.h"
 #include "composer/SendDialog.h"
@@ -22,20 +23,43 @@
 #include <QSettings>
 #include <QShowEvent>
 
+#include <algorithm>
+#include <iterator>
+#include <tuple>
+
 namespace nivaro {
 
 namespace {
 
-// The captions were laid out for a narrower font than the ones this machine
-// may have: one that would be cut off gets a smaller size until it fits.
-void fitCaption(QLabel* label)
+// The labels' room was laid out for a narrower font than the ones this
+// machine may have. A caption that needs more keeps its right edge against
+// its field and grows to the left, into the frame's margin, then to the
+// right, into the gap before the field; only one that still does not fit
+// gets a smaller size, so the labels keep one font wherever they can.
+void placeCaption(QLabel* label, const QRect& design, int fieldLeft)
 {
-    QFont font = label->font();
     const QString text = label->text();
-    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(text) > label->width()) {
-        font.setPointSizeF(font.pointSizeF() - 0.5);
+    const int needed = QFontMetrics(label->font()).horizontalAdvance(text) + 1;
+    QRect room = design;
+    if (needed > room.width()) {
+        room.setLeft(std::max(0, room.right() + 1 - needed));
+        if (room.width() < needed)
+            room.setRight(std::max(room.right(), std::min(fieldLeft - 3, room.left() + needed - 1)));
     }
+    label->setGeometry(room);
+    QFont font = label->font();
+    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(text) > label->width())
+        font.setPointSizeF(font.pointSizeF() - 0.5);
     label->setFont(font);
+}
+
+// The frames' palette draws their captions in navy; their controls take the
+// default colour of text instead.
+void useDefaultTextColour(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, QApplication::palette(widget).color(QPalette::WindowText));
+    widget->setPalette(palette);
 }
 
 const QString SettingsGroup = QStringLiteral("InputForm");
@@ -115,7 +139,11 @@ InputForm::InputForm(BoardSelection& boards, UserMessages& messages, QWidget* pa
     restoreProperties();
 }
 
-InputForm::~InputForm() = default;
+InputForm::~InputForm()
+{
+    // The window shows the submission: it goes first.
+    delete m_sendDialog;
+}
 
 SendDialog* InputForm::sendDialog() const
 {
@@ -189,31 +217,33 @@ void InputForm::buildControls()
         QLineEdit** edit;
         const char* objectName;
         int top;
-        const char16_t* caption;
+        AdField field;
         bool required;
     };
     const FieldRow rows[] = {
-        { &txtName, "txtName", 360, u"Имя:", true },
-        { &txtCity, "txtCity", 765, u"Город:", true },
-        { &txtAddress, "txtAddress", 1170, u"Адрес:", false },
-        { &txtPhone, "txtPhone", 1575, u"Телефон:", true },
-        { &txtFax, "txtFax", 1980, u"Факс:", false },
-        { &txtEmail, "txtEmail", 2385, u"E-Mail:", true },
-        { &txtWWW, "txtWWW", 2790, u"Web:", false },
-        { nullptr, "txtMessage", 3195, u"Объявление:", true },
+        { &txtName, "txtName", 360, AdField::Name, true },
+        { &txtCity, "txtCity", 765, AdField::City, true },
+        { &txtAddress, "txtAddress", 1170, AdField::Address, false },
+        { &txtPhone, "txtPhone", 1575, AdField::Phone, true },
+        { &txtFax, "txtFax", 1980, AdField::Fax, false },
+        { &txtEmail, "txtEmail", 2385, AdField::EMail, true },
+        { &txtWWW, "txtWWW", 2790, AdField::WWW, false },
+        { nullptr, "txtMessage", 3195, AdField::Desc, true },
     };
-    for (int i = 0; i < 8; ++i) {
+    static_assert(std::size(rows) == std::tuple_size_v<decltype(labels)>);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
         const FieldRow& row = rows[i];
-        auto* label = new QLabel(QString::fromUtf16(row.caption), frInput);
+        auto* label = new QLabel(fieldLabel(row.field) + u':', frInput);
         label->setFont(plainFont);
         label->setAlignment(Qt::AlignRight | Qt::AlignTop);
         if (row.required) {
             QPalette palette = label->palette();
             palette.setColor(QPalette::WindowText, RequiredRed);
             label->setPalette(palette);
+        } else {
+            useDefaultTextColour(label);
         }
-        place(label, 90, row.top + 45, 1140, 285);
-        fitCaption(label);
+        placeCaption(label, QRect(twips(90), twips(row.top + 45), twips(1140), twips(285)), twips(1350));
         labels[i] = label;
         if (row.edit) {
             auto* edit = new QLineEdit(frInput);
@@ -246,11 +276,13 @@ void InputForm::buildControls()
     makeLine(frInput, 1440, 5265, 5535, 5265);
 
     // The board checklist.
-    constexpr int tops[12] = { 360, 695, 1030, 1365, 1700, 2035, 2370, 2705, 3040, 3375, 3710, 4050 };
-    for (int i = 0; i < 12; ++i) {
+    constexpr int tops[] = { 360, 695, 1030, 1365, 1700, 2035, 2370, 2705, 3040, 3375, 3710, 4050 };
+    static_assert(std::size(tops) == BoardSlotCount);
+    for (int i = 0; i < BoardSlotCount; ++i) {
         auto* box = new QCheckBox(Frame1);
         box->setObjectName(QStringLiteral("chkURL%1").arg(i));
         box->setFont(plainFont);
+        useDefaultTextColour(box);
         place(box, 135, tops[i], 3435, 330);
         chkURL[i] = box;
     }
@@ -400,114 +432,45 @@ QList<QPair<QString, QString>> InputForm::RequestTexts() const
     return texts;
 }
 
-void InputForm::SubmitAd()
+Checklist InputForm::checklist() const
 {
-    if (m_sendDialog && m_sendDialog->isSending()) {
-        m_messages.information(QStringLiteral("Предыдущее объявление ещё отправляется. Дождитесь "
-                                              "окончания отправки или отмените её."));
-        m_sendDialog->raise();
-        return;
-    }
-    std::array<ChecklistBox, 12> boxes;
-    for (int i = 0; i < 12; ++i) {
+    Checklist boxes;
+    for (int i = 0; i < BoardSlotCount; ++i) {
         // isVisibleTo: the box counts as shown even while the composer
         // itself is hidden.
         boxes[i] = { chkURL[i]->text(), chkURL[i]->property(TagProperty).toString(),
                      chkURL[i]->isVisibleTo(Frame1), chkURL[i]->isChecked() };
     }
-    SubmitOutcome outcome = nivaro::SubmitAd(fields(), boxes, m_boards.sites());
-    if (!outcome.passed()) {
-        m_messages.warning(outcome.failedCheck);
+    return boxes;
+}
+
+void InputForm::SubmitAd()
+{
+    if (m_submission && m_submission->isSending()) {
+        m_messages.information(QStringLiteral("Предыдущее объявление ещё отправляется. Дождитесь "
+                                              "окончания отправки или отмените её."));
+        if (m_sendDialog)
+            m_sendDialog->raise();
         return;
     }
-    m_requests = std::move(outcome.requests);
-    if (m_requests.isEmpty())
+    auto submission = std::make_unique<AdSubmission>(AdSubmission::Services {
+        m_messages, *m_confirmation, m_history, BoardCodepages::fromUserSettings() });
+    connect(submission.get(), &AdSubmission::statusMessage, this,
+            [this](const QString& text) { Q_EMIT statusMessage(text, QString()); });
+    const auto prepared = submission->prepare(fields(), checklist(), m_boards.sites(), m_currentKey);
+    if (prepared == AdSubmission::Prepared::FailedCheck)
+        return;
+    m_requests = submission->requests();
+    if (prepared != AdSubmission::Prepared::Ready)
         return;
 
-    // The same text to a board that took it within the week: ask first.
-    const QString adText = ObjDesc();
-    SubmitRequests toSend = dropRecentRepeats(m_requests, adText);
-    if (toSend.isEmpty()) {
-        Q_EMIT statusMessage(QStringLiteral("Объявление не отправлено: все выбранные доски уже получили его."),
-                             QString());
-        return;
-    }
-
-    // The list of what goes out, unless the user turned it off.
-    const BoardCodepages codePages = BoardCodepages::fromUserSettings();
-    if (sendPreviewEnabled()) {
-        const SendConfirmation::Answer answer = m_confirmation->confirm(sendPreviewRows(toSend, codePages));
-        if (!answer.showNextTime)
-            setSendPreviewEnabled(false);
-        if (!answer.send)
-            return;
-    }
-
+    // The old window shows the old submission: both go.
     delete m_sendDialog;
-    m_sendDialog = new SendDialog(toSend, codePages, this);
+    m_submission = std::move(submission);
+    m_sendDialog = new SendDialog(*m_submission, this);
     m_sendDialog->setAttribute(Qt::WA_DeleteOnClose);
-    // Every answer goes into the history, under the key the ad had when sent.
-    const QString archiveKey = m_currentKey;
-    connect(m_sendDialog, &SendDialog::requestFinished, this,
-            [this, toSend, archiveKey, adText](int row, const SendResult& result) {
-                if (row >= 0 && row < toSend.size())
-                    recordAnswer(toSend[row], archiveKey, adText, result);
-            });
     m_sendDialog->show();
-    m_sendDialog->start();
-}
-
-SubmitRequests InputForm::dropRecentRepeats(SubmitRequests requests, const QString& adText)
-{
-    // A history that cannot be read holds no repeats: it never stops a send.
-    const QList<PostingRecord> records = m_history.read();
-    const QDateTime now = m_history.now();
-    QStringList repeats;
-    QList<qsizetype> repeatRows;
-    for (qsizetype i = 0; i < requests.size(); ++i) {
-        if (auto last = PostingHistory::recentSend(records, adText, requests[i].viewAddress, now)) {
-            repeats.append(PostingHistory::describe(*last));
-            repeatRows.append(i);
-        }
-    }
-    if (repeats.isEmpty())
-        return requests;
-    const QString question
-        = QStringLiteral("Это объявление уже отправлялось за последние 7 дней:\n%1\n\n"
-                         "Отправить его на эти доски ещё раз?")
-              .arg(repeats.join(u'\n'));
-    if (m_messages.question(question))
-        return requests;
-    for (auto it = repeatRows.crbegin(); it != repeatRows.crend(); ++it)
-        requests.removeAt(*it);
-    return requests;
-}
-
-void InputForm::recordAnswer(const RequestEntry& entry, const QString& archiveKey,
-                             const QString& adText, const SendResult& result)
-{
-    using O = SendResult::Outcome;
-    using R = PostingRecord::Outcome;
-    PostingRecord record;
-    record.archiveKey = archiveKey;
-    record.textDigest = PostingHistory::digestOf(adText);
-    record.board = entry.caption;
-    record.boardAddress = entry.viewAddress;
-    record.request = entry.request.text();
-    record.time = m_history.now();
-    switch (result.outcome) {
-    case O::Sent: record.outcome = R::Sent; break;
-    case O::HttpError: record.outcome = R::HttpError; break;
-    case O::NetworkError: record.outcome = R::NetworkError; break;
-    case O::TimedOut: record.outcome = R::TimedOut; break;
-    case O::Cancelled: record.outcome = R::Cancelled; break;
-    }
-    record.httpStatus = result.httpStatus;
-    record.answer = result.text;
-    if (!m_history.append(record))
-        Q_EMIT statusMessage(QStringLiteral("История отправки не записана: файл %1 недоступен.")
-                                 .arg(m_history.filePath()),
-                             QString());
+    m_submission->start();
 }
 
 void InputForm::showSendHistory(const QString& key, const QString& adText)
@@ -547,8 +510,20 @@ void InputForm::SaveAd()
         return;
     }
     m_currentKey = result.key;
+    const QString mark = QString::fromUtf8(AdArchive::NotWrittenMark);
+    if (result.status == Status::Saved) {
+        // Earlier entries of this ad that only memory held are in the file now.
+        for (int i = 0; i < cmbMsg->count(); ++i) {
+            const QString entry = cmbMsg->itemText(i);
+            if (entry.endsWith(mark) && AdArchive::keyOfEntry(entry) == result.key)
+                cmbMsg->setItemText(i, entry.chopped(mark.size()));
+        }
+    }
     cmbMsg->addItem(result.entry);
     cmbMsg->setCurrentIndex(cmbMsg->count() - 1);
+    // Kept for this run only: said in words, never passed off as saved.
+    if (result.status == Status::MemoryOnly)
+        m_messages.warning(result.message);
 }
 
 void InputForm::LoadAd()

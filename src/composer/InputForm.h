@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/Catalogue.h"
 #include "composer/AdArchive.h"
 #include "composer/AdFields.h"
 #include "composer/PostingHistory.h"
@@ -25,9 +26,9 @@ class QScrollBar;
 
 namespace nivaro {
 
+class AdSubmission;
 class BoardSelection;
 class SendDialog;
-struct SendResult;
 class UserMessages;
 
 // The ad composer: the fields of one advertisement, the checklist of boards
@@ -113,9 +114,7 @@ private:
     void BuildChecklist();
     void ArrangeScrollBars();
     void ScrollContents();
-    [[nodiscard]] SubmitRequests dropRecentRepeats(SubmitRequests requests, const QString& adText);
-    void recordAnswer(const RequestEntry& entry, const QString& archiveKey, const QString& adText,
-                      const SendResult& result);
+    Checklist checklist() const;
     void showSendHistory(const QString& key, const QString& adText);
     QList<QWidget*> scrolledFrames() const;
 
@@ -126,6 +125,8 @@ private:
     QString m_currentKey;
     double m_scrollX = 0;
     double m_scrollY = 0;
+    // The last submission, kept while its window shows it and until the next.
+    std::unique_ptr<AdSubmission> m_submission;
     QPointer<SendDialog> m_sendDialog;
     PostingHistory m_history;
     std::unique_ptr<SendConfirmation> m_dialogConfirmation;
@@ -153,7 +154,7 @@ public:
     QPushButton* cmdReset = nullptr;
     QPushButton* cmdLoad = nullptr;
     QComboBox* cmbMsg = nullptr;
-    std::array<QCheckBox*, 12> chkURL {};
+    std::array<QCheckBox*, BoardSlotCount> chkURL {};
     QPushButton* cmdSelect = nullptr;
     QPushButton* cmdUnselect = nullptr;
 };

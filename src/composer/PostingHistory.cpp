@@ -1,5 +1,7 @@
 #include "composer/PostingHistory.h"
 
+#include "platform/DateTimeText.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -221,7 +223,7 @@ std::optional<PostingRecord> PostingHistory::recentSend(const QList<PostingRecor
 QString PostingHistory::describe(const PostingRecord& r)
 {
     return QStringLiteral("%1 — %2: %3")
-        .arg(r.time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")), r.board, r.answer);
+        .arg(dateTimeText(r.time.toLocalTime()), r.board, r.answer);
 }
 
 } // namespace nivaro

@@ -83,7 +83,7 @@ public:
     static QByteArray encode(const PostingRecord& record);
     static std::optional<PostingRecord> decode(QByteArrayView line);
 
-    // "12.03.2024 14:05 — Доска: ответ" in local time, for the user.
+    // "12.03.2024 14:05:09 — Доска: ответ" in local time (dateTimeText), for the user.
     static QString describe(const PostingRecord& record);
 
 private:

@@ -1,6 +1,6 @@
 #include "composer/SendDialog.h"
 
-#include "composer/AdSender.h"
+#include "composer/AdSubmission.h"
 #include "composer/SendPreview.h"
 
 #include <QCheckBox>
@@ -13,10 +13,9 @@
 
 namespace nivaro {
 
-SendDialog::SendDialog(const SubmitRequests& requests, const BoardCodepages& codePages,
-                       QWidget* parent)
+SendDialog::SendDialog(AdSubmission& submission, QWidget* parent)
     : QDialog(parent)
-    , m_sender(new AdSender(this))
+    , m_submission(submission)
     , m_list(new QTreeWidget(this))
     , m_progress(new QProgressBar(this))
     , m_summary(new QLabel(this))
@@ -33,16 +32,14 @@ SendDialog::SendDialog(const SubmitRequests& requests, const BoardCodepages& cod
     m_list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_list->setMinimumWidth(560);
 
-    QList<AdSender::Item> items;
-    for (const RequestEntry& entry : requests) {
-        const QUrl url = entry.request.wireUrl(codePages.codePage(entry.request.kind));
-        items.append({ entry.key, entry.caption, url });
-        auto* row = new QTreeWidgetItem(m_list, { entry.caption, QStringLiteral("Отправляется…") });
-        row->setToolTip(0, entry.request.text());
+    const QList<OutgoingRequest>& outgoing = submission.outgoing();
+    for (const OutgoingRequest& out : outgoing) {
+        auto* row = new QTreeWidgetItem(m_list, { out.entry.caption, QStringLiteral("Отправляется…") });
+        row->setToolTip(0, out.entry.request.text());
     }
-    m_progress->setRange(0, static_cast<int>(items.size()));
+    m_progress->setRange(0, static_cast<int>(outgoing.size()));
     m_progress->setValue(0);
-    m_summary->setText(QStringLiteral("Отправка на %1 досок…").arg(items.size()));
+    m_summary->setText(QStringLiteral("Отправка на %1…").arg(boardsCountText(outgoing.size())));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_summary);
@@ -51,38 +48,31 @@ SendDialog::SendDialog(const SubmitRequests& requests, const BoardCodepages& cod
     layout->addWidget(m_previewBox);
     layout->addWidget(m_button, 0, Qt::AlignRight);
 
-    connect(m_sender, &AdSender::itemFinished, this, &SendDialog::onItemFinished);
-    connect(m_sender, &AdSender::finished, this, &SendDialog::onFinished);
+    connect(&submission, &AdSubmission::answered, this, &SendDialog::onItemFinished);
+    connect(&submission, &AdSubmission::finished, this, &SendDialog::onFinished);
     connect(m_button, &QPushButton::clicked, this, [this] {
         if (isSending())
             cancel();
         else
             accept();
     });
-    m_pendingItems = items;
 }
 
 SendDialog::~SendDialog() = default;
 
-void SendDialog::setTimeout(std::chrono::milliseconds timeout)
-{
-    m_sender->setTimeout(timeout);
-}
-
-void SendDialog::start()
-{
-    m_done = 0;
-    m_sender->send(m_pendingItems);
-}
-
 void SendDialog::cancel()
 {
-    m_sender->cancel();
+    m_submission.cancel();
 }
 
 bool SendDialog::isSending() const
 {
-    return m_sender->isRunning();
+    return m_submission.isSending();
+}
+
+const AdSender& SendDialog::sender() const
+{
+    return m_submission.sender();
 }
 
 int SendDialog::rowCount() const
@@ -122,15 +112,15 @@ void SendDialog::onItemFinished(int row, const SendResult& result)
         item->setForeground(1, result.ok() ? QColor(0, 128, 0) : QColor(192, 0, 0));
     }
     m_progress->setValue(++m_done);
-    Q_EMIT requestFinished(row, result);
 }
 
 void SendDialog::onFinished()
 {
     int sent = 0;
-    for (const SendResult& r : m_sender->results())
+    const QList<SendResult>& results = m_submission.sender().results();
+    for (const SendResult& r : results)
         sent += r.ok() ? 1 : 0;
-    m_summary->setText(QStringLiteral("Отправлено: %1 из %2").arg(sent).arg(m_sender->results().size()));
+    m_summary->setText(QStringLiteral("Отправлено: %1 из %2").arg(sent).arg(results.size()));
     m_button->setText(QStringLiteral("Закрыть"));
     Q_EMIT allFinished();
 }

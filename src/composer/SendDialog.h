@@ -1,12 +1,8 @@
 #pragma once
 
 #include "composer/AdSender.h"
-#include "composer/BoardCodepages.h"
-#include "composer/SubmitRequest.h"
 
 #include <QDialog>
-
-#include <chrono>
 
 class QCheckBox;
 class QLabel;
@@ -16,17 +12,18 @@ class QTreeWidget;
 
 namespace nivaro {
 
+class AdSubmission;
+
 // The window of one sending: every board the ad goes to with its result,
 // a progress bar, and a button that cancels while sending and closes after.
+// It shows what the submission holds and reports; the submission, which
+// outlives it, does the sending.
 class SendDialog : public QDialog {
     Q_OBJECT
 public:
-    SendDialog(const SubmitRequests& requests, const BoardCodepages& codePages,
-               QWidget* parent = nullptr);
+    explicit SendDialog(AdSubmission& submission, QWidget* parent = nullptr);
     ~SendDialog() override;
 
-    void setTimeout(std::chrono::milliseconds timeout);
-    void start();
     void cancel();
     bool isSending() const;
 
@@ -35,13 +32,11 @@ public:
     QString boardText(int row) const;
     QString resultText(int row) const;
     int progressValue() const;
-    const AdSender& sender() const { return *m_sender; }
+    const AdSender& sender() const;
 
     QCheckBox* previewBox() const { return m_previewBox; }
 
 Q_SIGNALS:
-    // Request `row` (in the order given) has its answer.
-    void requestFinished(int row, const nivaro::SendResult& result);
     void allFinished();
 
 protected:
@@ -51,8 +46,7 @@ private:
     void onItemFinished(int row, const nivaro::SendResult& result);
     void onFinished();
 
-    AdSender* m_sender;
-    QList<AdSender::Item> m_pendingItems;
+    AdSubmission& m_submission;
     QTreeWidget* m_list;
     QProgressBar* m_progress;
     QLabel* m_summary;

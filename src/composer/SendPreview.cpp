@@ -8,17 +8,34 @@ namespace {
 const QString PreviewSetting = QStringLiteral("Composer/SendPreview");
 }
 
+QList<SendPreviewRow> sendPreviewRows(const QList<OutgoingRequest>& outgoing)
+{
+    QList<SendPreviewRow> rows;
+    rows.reserve(outgoing.size());
+    for (const OutgoingRequest& out : outgoing) {
+        rows.append({ out.entry.key, out.entry.caption, out.entry.request.text(),
+                      out.wire.toEncoded() });
+    }
+    return rows;
+}
+
 QList<SendPreviewRow> sendPreviewRows(const SubmitRequests& requests,
                                       const BoardCodepages& codePages)
 {
-    QList<SendPreviewRow> rows;
-    rows.reserve(requests.size());
-    for (const RequestEntry& entry : requests) {
-        const CodePage& codePage = codePages.codePage(entry.request.kind);
-        rows.append({ entry.key, entry.caption, entry.request.text(),
-                      entry.request.wireUrl(codePage).toEncoded() });
-    }
-    return rows;
+    return sendPreviewRows(encodeForBoards(requests, codePages));
+}
+
+QString boardsCountText(qsizetype count)
+{
+    const qsizetype tens = count % 100;
+    const qsizetype ones = count % 10;
+    const bool teen = tens >= 11 && tens <= 14;
+    const char16_t* word = u"досок";
+    if (!teen && ones == 1)
+        word = u"доску";
+    else if (!teen && ones >= 2 && ones <= 4)
+        word = u"доски";
+    return QStringLiteral("%1 %2").arg(count).arg(QString::fromUtf16(word));
 }
 
 bool sendPreviewEnabled()

@@ -18,10 +18,15 @@ struct SendPreviewRow {
     QByteArray wire; // the encoded address the request line carries
 };
 
-// The rows for `requests`, each encoded in its board's code page, through
-// the same wire form the sender issues.
+// The rows for requests ready to go: their wire address is the one the
+// sender issues.
+QList<SendPreviewRow> sendPreviewRows(const QList<OutgoingRequest>& outgoing);
+// The same for `requests`, each encoded in its board's code page.
 QList<SendPreviewRow> sendPreviewRows(const SubmitRequests& requests,
                                       const BoardCodepages& codePages);
+
+// "1 доску", "3 доски", "5 досок", "21 доску": the count after "на".
+QString boardsCountText(qsizetype count);
 
 // Whether the list is shown before sending ("Composer/SendPreview", on
 // unless the user turned it off).

@@ -6,14 +6,17 @@
 #include <QPointer>
 
 class QCheckBox;
+class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 
 namespace nivaro {
 
 // The window before sending: one row per request with the board, the request
-// as text and the encoded address; "Отправить все" or "Отмена", and a box
-// that keeps the window from coming back.
+// as text and the encoded address, each elided in the middle with the whole
+// text as its tooltip; the chosen row in full below, wrapped and selectable;
+// "Отправить все" or "Отмена", and a box that keeps the window from coming
+// back.
 class SendPreviewDialog : public QDialog {
     Q_OBJECT
 public:
@@ -24,14 +27,20 @@ public:
     QString requestText(int row) const;
     QString wireText(int row) const;
     bool showNextTime() const;
+    // Puts the whole text of the chosen cell on the clipboard (Ctrl+C and
+    // the list's menu) and returns it.
+    QString copyCurrent() const;
 
     QTreeWidget* list() const { return m_list; }
+    // The chosen row's request and address in full, wrapped.
+    QPlainTextEdit* details() const { return m_details; }
     QPushButton* sendButton() const { return m_send; }
     QPushButton* cancelButton() const { return m_cancel; }
     QCheckBox* showNextTimeBox() const { return m_showNextTime; }
 
 private:
     QTreeWidget* m_list;
+    QPlainTextEdit* m_details;
     QCheckBox* m_showNextTime;
     QPushButton* m_send;
     QPushButton* m_cancel;

@@ -20,9 +20,21 @@ std::optional<QString> cutAfter(const QString& piece, QStringView marker)
 }
 
 SubmitRequest makeRequest(const SiteTable& sites, SiteKind kind, const QString& path,
-                          QList<QPair<QString, QString>> pairs)
+                          QList<QueryPair> pairs)
 {
     return SubmitRequest { kind, sites.baseAddress(kind), path, std::move(pairs) };
+}
+
+// A pair whose value is fixed by the request format or the view address.
+QueryPair fixed(const char* name, const QString& value)
+{
+    return { QString::fromLatin1(name), value, std::nullopt };
+}
+
+// A pair whose value is the ad's field.
+QueryPair from(const char* name, const AdFields& ad, AdField field)
+{
+    return { QString::fromLatin1(name), ad.value(field), field };
 }
 
 } // namespace
@@ -32,9 +44,9 @@ QString SubmitRequest::text() const
     QString out = base + path;
     for (qsizetype i = 0; i < pairs.size(); ++i) {
         out += i == 0 ? u'?' : u'&';
-        out += pairs[i].first;
+        out += pairs[i].name;
         out += u'=';
-        out += pairs[i].second;
+        out += pairs[i].value;
     }
     return out;
 }
@@ -46,9 +58,9 @@ QByteArray SubmitRequest::wireForm(const CodePage& codePage) const
     QByteArray out = (base + path).toUtf8();
     for (qsizetype i = 0; i < pairs.size(); ++i) {
         out += i == 0 ? '?' : '&';
-        out += codePage.formEncode(pairs[i].first);
+        out += codePage.formEncode(pairs[i].name);
         out += '=';
-        out += codePage.formEncode(pairs[i].second);
+        out += codePage.formEncode(pairs[i].value);
     }
     return out;
 }
@@ -76,16 +88,11 @@ std::optional<SubmitRequest> BuildSubmitRequest(const SiteTable& sites, const QS
         if (db.isEmpty() || category.isEmpty())
             return std::nullopt;
         return makeRequest(sites, SiteKind::LinkCatalogue, QString(),
-                           { { QStringLiteral("action"), QStringLiteral("add_links") },
-                             { QStringLiteral("db"), db },
-                             { QStringLiteral("Category"), category },
-                             { QStringLiteral("Name"), ad.name },
-                             { QStringLiteral("Address"), ad.address },
-                             { QStringLiteral("EMail"), ad.email },
-                             { QStringLiteral("Phone"), ad.phone },
-                             { QStringLiteral("Fax"), ad.fax },
-                             { QStringLiteral("Homepage"), ad.www },
-                             { QStringLiteral("Description"), ad.desc } });
+                           { fixed("action", QStringLiteral("add_links")), fixed("db", db),
+                             fixed("Category", category), from("Name", ad, AdField::Name),
+                             from("Address", ad, AdField::Address), from("EMail", ad, AdField::EMail),
+                             from("Phone", ad, AdField::Phone), from("Fax", ad, AdField::Fax),
+                             from("Homepage", ad, AdField::WWW), from("Description", ad, AdField::Desc) });
     }
 
     // 2. The trade board takes no request (its prefix also holds the
@@ -99,11 +106,9 @@ std::optional<SubmitRequest> BuildSubmitRequest(const SiteTable& sites, const QS
         if (id.isEmpty())
             return std::nullopt;
         return makeRequest(sites, SiteKind::GuestbookHost, QStringLiteral("cgi-bin/gb_add"),
-                           { { QStringLiteral("action"), QStringLiteral("add") },
-                             { QStringLiteral("id"), id },
-                             { QStringLiteral("name"), ad.name },
-                             { QStringLiteral("email"), ad.email },
-                             { QStringLiteral("message"), ad.desc } });
+                           { fixed("action", QStringLiteral("add")), fixed("id", id),
+                             from("name", ad, AdField::Name), from("email", ad, AdField::EMail),
+                             from("message", ad, AdField::Desc) });
     }
 
     // 4. A metal exchange board: the board number after "tab=" ("0" included).
@@ -112,14 +117,10 @@ std::optional<SubmitRequest> BuildSubmitRequest(const SiteTable& sites, const QS
         if (board.isEmpty())
             return std::nullopt;
         return makeRequest(sites, SiteKind::MetalExchange, QStringLiteral("message.php"),
-                           { { QStringLiteral("update_type"), QStringLiteral("insert") },
-                             { QStringLiteral("board"), board },
-                             { QStringLiteral("name"), ad.name },
-                             { QStringLiteral("e_mail"), ad.email },
-                             { QStringLiteral("phones"), ad.phone },
-                             { QStringLiteral("address"), ad.address },
-                             { QStringLiteral("contact_to"), QString() },
-                             { QStringLiteral("message"), ad.desc } });
+                           { fixed("update_type", QStringLiteral("insert")), fixed("board", board),
+                             from("name", ad, AdField::Name), from("e_mail", ad, AdField::EMail),
+                             from("phones", ad, AdField::Phone), from("address", ad, AdField::Address),
+                             fixed("contact_to", QString()), from("message", ad, AdField::Desc) });
     }
 
     // 5. Every other kind takes no request.
@@ -132,8 +133,7 @@ QString BuildSubmitURL(const SiteTable& sites, const QString& viewAddress, const
     return request ? request->text() : QString();
 }
 
-SubmitOutcome SubmitAd(const AdFields& ad, const std::array<ChecklistBox, 12>& boxes,
-                       const SiteTable& sites)
+SubmitOutcome SubmitAd(const AdFields& ad, const Checklist& boxes, const SiteTable& sites)
 {
     SubmitOutcome outcome;
     // The checks first; the first failing one ends the submit.
@@ -149,6 +149,15 @@ SubmitOutcome SubmitAd(const AdFields& ad, const std::array<ChecklistBox, 12>& b
             outcome.requests.append({ QString::number(i), box.caption, std::move(*request), box.viewAddress });
     }
     return outcome;
+}
+
+QList<OutgoingRequest> encodeForBoards(const SubmitRequests& requests, const BoardCodepages& codePages)
+{
+    QList<OutgoingRequest> outgoing;
+    outgoing.reserve(requests.size());
+    for (const RequestEntry& entry : requests)
+        outgoing.append({ entry, entry.request.wireUrl(codePages.codePage(entry.request.kind)) });
+    return outgoing;
 }
 
 } // namespace nivaro

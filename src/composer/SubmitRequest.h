@@ -1,7 +1,9 @@
 #pragma once
 
+#include "catalogue/Catalogue.h"
 #include "catalogue/SiteKind.h"
 #include "composer/AdFields.h"
+#include "composer/BoardCodepages.h"
 
 #include <QByteArray>
 #include <QList>
@@ -17,6 +19,16 @@ namespace nivaro {
 class CodePage;
 class SiteTable;
 
+// One name=value pair of a request's query; a value taken from the ad names
+// its field, so that a message about the value can name the field too.
+struct QueryPair {
+    QString name;
+    QString value;
+    std::optional<AdField> field; // none for a fixed value or one from the view address
+
+    bool operator==(const QueryPair&) const = default;
+};
+
 // One submission request, kept as its parts: the site base address, the
 // fixed path after it and the query pairs in order. The unescaped address
 // text that the composer shows and keeps, and the encoded form that goes
@@ -25,7 +37,7 @@ struct SubmitRequest {
     SiteKind kind = SiteKind::LinkCatalogue;
     QString base;
     QString path;
-    QList<QPair<QString, QString>> pairs;
+    QList<QueryPair> pairs;
 
     // base + path + "?" + name=value pairs joined by "&", every value
     // inserted as it is, nothing escaped.
@@ -61,6 +73,9 @@ struct RequestEntry {
 };
 using SubmitRequests = QList<RequestEntry>;
 
+// The composer's checklist: one box per board slot.
+using Checklist = std::array<ChecklistBox, BoardSlotCount>;
+
 // The outcome of a submit: the message of the failed check, or the requests
 // (possibly none) for every visible, ticked box whose board takes one.
 struct SubmitOutcome {
@@ -69,7 +84,14 @@ struct SubmitOutcome {
     bool passed() const { return failedCheck.isEmpty(); }
 };
 
-SubmitOutcome SubmitAd(const AdFields& ad, const std::array<ChecklistBox, 12>& boxes,
-                       const SiteTable& sites);
+SubmitOutcome SubmitAd(const AdFields& ad, const Checklist& boxes, const SiteTable& sites);
+
+// A request ready to go: its entry and the address exactly as it goes on the
+// wire, the values encoded in the code page of the board's site kind.
+struct OutgoingRequest {
+    RequestEntry entry;
+    QUrl wire;
+};
+QList<OutgoingRequest> encodeForBoards(const SubmitRequests& requests, const BoardCodepages& codePages);
 
 } // namespace nivaro

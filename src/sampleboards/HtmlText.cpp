@@ -28,6 +28,32 @@ const std::array<bool, 0x10000>& windows1251Repertoire()
     return table;
 }
 
+// The length of the well-formed numeric character reference of a character
+// ("&#179;", "&#xB3;") that starts at `i`, or 0.
+qsizetype numericReferenceAt(QStringView text, qsizetype i)
+{
+    if (text.mid(i, 2) != u"&#")
+        return 0;
+    qsizetype j = i + 2;
+    const bool hex = j < text.size() && (text[j] == u'x' || text[j] == u'X');
+    if (hex)
+        ++j;
+    const qsizetype digitsFrom = j;
+    auto isDigit = [hex](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= '0' && u <= '9') || (hex && ((u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')));
+    };
+    while (j < text.size() && j - digitsFrom < 8 && isDigit(text[j]))
+        ++j;
+    if (j == digitsFrom || j >= text.size() || text[j] != u';')
+        return 0;
+    bool ok = false;
+    const uint codePoint = text.mid(digitsFrom, j - digitsFrom).toUInt(&ok, hex ? 16 : 10);
+    const bool character = ok && codePoint > 0 && codePoint <= 0x10FFFF
+        && !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
+    return character ? j + 1 - i : 0;
+}
+
 } // namespace
 
 QByteArray charsetName(Charset charset)
@@ -35,12 +61,19 @@ QByteArray charsetName(Charset charset)
     return charset == Charset::Utf8 ? QByteArrayLiteral("utf-8") : QByteArrayLiteral("windows-1251");
 }
 
-QString escapeHtml(QStringView text)
+QString escapeHtml(QStringView text, NumericReferences references)
 {
     QString out;
     out.reserve(text.size() + text.size() / 8);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
+        if (c == u'&' && references == NumericReferences::Kept) {
+            if (const qsizetype n = numericReferenceAt(text, i)) {
+                out += text.mid(i, n);
+                i += n - 1;
+                continue;
+            }
+        }
         switch (c.unicode()) {
         case '&': out += QLatin1String("&amp;"); break;
         case '<': out += QLatin1String("&lt;"); break;

@@ -1,5 +1,7 @@
 #include "sampleboards/SampleContent.h"
 
+#include "platform/DateTimeText.h"
+
 #include <QDateTime>
 
 #include <array>
@@ -144,8 +146,7 @@ QList<SampleAd> seededAds(int section, int seed, int count)
         ad.www = i % 2 == 0 ? QStringLiteral("www.%1.example.ru").arg(QString::fromUtf16(firm.domain))
                             : QString();
         ad.text = QString::fromUtf16(texts[(seed + i) % texts.size()]);
-        ad.date = newest.addSecs(-3600LL * (7 * i + seed % 5) - 60LL * (n % 50))
-                      .toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+        ad.date = dateTimeText(newest.addSecs(-3600LL * (7 * i + seed % 5) - 60LL * (n % 50)));
         ads.append(ad);
     }
     return ads;
@@ -153,7 +154,7 @@ QList<SampleAd> seededAds(int section, int seed, int count)
 
 QString currentDateStamp()
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+    return dateTimeText(QDateTime::currentDateTime());
 }
 
 } // namespace nivaro::sample

@@ -15,7 +15,7 @@ struct SampleAd {
     QString email;
     QString www;
     QString text;
-    QString date; // as the board shows it, "dd.MM.yyyy hh:mm"
+    QString date; // as the program shows dates (dateTimeText)
 };
 
 // The invented listing a board starts with: `count` ads on the trade of the

@@ -14,7 +14,7 @@ namespace {
 
 QString e(const QString& text)
 {
-    return escapeHtml(text);
+    return escapeHtml(text, NumericReferences::Kept);
 }
 
 // An address put into an attribute.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 using namespace nivaro;
@@ -349,4 +350,86 @@ TEST_F(ArchiveFixture, TwoCopiesSavingAtOnceKeepEveryAd)
         EXPECT_TRUE(names.contains(QStringLiteral("A%1").arg(i)));
         EXPECT_TRUE(names.contains(QStringLiteral("B%1").arg(i)));
     }
+}
+
+TEST_F(ArchiveFixture, AFailedWriteSaysInWordsThatTheAdIsNotInTheFileAndWhy)
+{
+    struct Case {
+        const char* name;
+        // Sets up `folder` so that the archive's writes fail; gives the archive's path.
+        std::function<QString(const QString& folder)> breakIt;
+        bool breakOff; // the write itself breaks off halfway, as on a full disk
+        const char16_t* why;
+    };
+    const Case cases[] = {
+        { "a folder where the file should be",
+          [](const QString& folder) {
+              const QString path = QDir(folder).filePath(QStringLiteral("Messages.ini"));
+              QDir().mkpath(path);
+              return path;
+          },
+          false, u"на месте файла находится папка" },
+        { "the folder is a plain file",
+          [](const QString& folder) {
+              const QString blocker = QDir(folder).filePath(QStringLiteral("not-a-folder"));
+              writeFile(blocker, QStringLiteral("x"));
+              return blocker + QStringLiteral("/Messages.ini");
+          },
+          false, u"не папка, а файл" },
+        { "a missing folder",
+          [](const QString& folder) { return QDir(folder).filePath(QStringLiteral("gone/Messages.ini")); },
+          false, u"папки " },
+        { "a read-only file",
+          [](const QString& folder) {
+              const QString path = QDir(folder).filePath(QStringLiteral("Messages.ini"));
+              writeFile(path, QStringLiteral("[ARCHIVE]\r\n1=\r\n"));
+              QFile::setPermissions(path, QFile::ReadOwner);
+              return path;
+          },
+          false, u"файл доступен только для чтения" },
+        { "a write that breaks off",
+          [](const QString& folder) { return QDir(folder).filePath(QStringLiteral("Messages.ini")); },
+          true, u"запись на диск прервалась" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = c.breakIt(folder.path());
+        AdArchive archive(stepClock(), QLocale(QLocale::Russian, QLocale::Russia));
+        archive.LoadArchive(path);
+        PrivateProfile::failNextWritesForTests(c.breakOff ? 1 : 0);
+        const auto result = archive.SaveAd(ad(QStringLiteral("Иван")), QString(), Wood);
+        PrivateProfile::failNextWritesForTests(0);
+        EXPECT_EQ(result.status, AdArchive::SaveResult::Status::MemoryOnly);
+        EXPECT_TRUE(result.message.startsWith(QStringLiteral("Объявление не записано в файл ")
+                                              + QDir::toNativeSeparators(path) + u':'))
+            << result.message.toStdString();
+        EXPECT_TRUE(result.message.contains(QString::fromUtf16(c.why))) << result.message.toStdString();
+        // Never listed as if saved.
+        EXPECT_EQ(result.entry, result.key + QStringLiteral(" = Лес") + QString::fromUtf8(AdArchive::NotWrittenMark));
+        EXPECT_EQ(AdArchive::keyOfEntry(result.entry), result.key);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    // A save that reaches the file says nothing and carries no mark.
+    const auto saved = open().SaveAd(ad(QStringLiteral("Иван")), QString(), Wood);
+    EXPECT_EQ(saved.status, AdArchive::SaveResult::Status::Saved);
+    EXPECT_TRUE(saved.message.isEmpty());
+    EXPECT_EQ(saved.entry, saved.key + QStringLiteral(" = Лес"));
+}
+
+TEST_F(ArchiveFixture, KeysWrittenInAnotherFormatStayAsTheyAre)
+{
+    // Written by a run under an English locale before the date became Russian everywhere.
+    writeFile(path(), QStringLiteral("[ARCHIVE]\r\n1=18 Dec 2026 17:44:06\r\n"
+                                     "[18 Dec 2026 17:44:06]\r\nDate=18 Dec 2026 17:44:06\r\nSection=Лес\r\nName=Иван\r\n"));
+    AdArchive archive(stepClock(), QLocale::c());
+    archive.LoadArchive(path());
+    ASSERT_EQ(archive.listEntries(), QStringList { QStringLiteral("18 Dec 2026 17:44:06 = Лес") });
+    const auto again = archive.SaveAd(ad(QStringLiteral("Иван")), QStringLiteral("18 Dec 2026 17:44:06"), Wood);
+    EXPECT_EQ(again.key, QStringLiteral("18 Dec 2026 17:44:06"));
+    EXPECT_EQ(again.number, 1);
+    // A new ad under a C locale gets the Russian form.
+    const auto fresh = archive.SaveAd(ad(QStringLiteral("Пётр")), QString(), Wood);
+    EXPECT_EQ(fresh.key, QStringLiteral("05.03.2024 09:07:05"));
+    EXPECT_EQ(fresh.number, 2);
 }

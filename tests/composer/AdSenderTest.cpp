@@ -1,4 +1,5 @@
 #include "LoopbackHttpServer.h"
+#include "support/EventLoopWait.h"
 
 #include "composer/AdSender.h"
 
@@ -10,21 +11,6 @@
 
 using namespace nivaro;
 using Outcome = SendResult::Outcome;
-
-namespace {
-
-// Runs the event loop until `done` holds or `ms` pass.
-template <typename F>
-bool waitFor(F done, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-} // namespace
 
 TEST(AdSender, IssuesEveryRequestAndReportsEach)
 {

@@ -1,4 +1,5 @@
 #include "LoopbackHttpServer.h"
+#include "support/RecordingConfirmation.h"
 #include "support/RecordingMessages.h"
 
 #include "catalogue/BoardSelection.h"
@@ -6,20 +7,24 @@
 #include "composer/InputForm.h"
 #include "composer/SendDialog.h"
 #include "composer/SendPreviewDialog.h"
+#include "platform/DateTimeText.h"
 #include "platform/Settings.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -34,17 +39,6 @@ void typeText(QWidget* widget, const QString& text)
     for (QChar c : text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
-
-// Answers the list before sending as the test says, and keeps what it listed.
-struct RecordingConfirmation final : SendConfirmation {
-    QList<QList<SendPreviewRow>> asked;
-    Answer answer { true, true };
-    Answer confirm(const QList<SendPreviewRow>& rows) override
-    {
-        asked.append(rows);
-        return answer;
-    }
-};
 
 struct InputFormFixture : ::testing::Test {
     LoopbackHttpServer server;
@@ -140,7 +134,7 @@ TEST_F(InputFormFixture, ChecklistIsRebuiltAtEveryShow)
     EXPECT_FALSE(form->chkURL[3]->isChecked()); // not until shown again
     form->hide();
     form->show();
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < BoardSlotCount; ++i)
         EXPECT_EQ(form->chkURL[i]->isChecked(), i == 3) << i;
 
     form->cmdSelect->click();
@@ -471,4 +465,140 @@ TEST_F(InputFormFixture, AHistoryThatCannotBeWrittenStillLetsTheAdGo)
     EXPECT_EQ(form->sendDialog()->resultText(0), QStringLiteral("Отправлено (ответ сервера 200)"));
     ASSERT_EQ(status.size(), 1);
     EXPECT_TRUE(status[0][0].toString().startsWith(QStringLiteral("История отправки не записана")));
+}
+
+TEST_F(InputFormFixture, AFailedSaveSaysSoAndIsNotListedAsSaved)
+{
+    ASSERT_TRUE(QDir().mkpath(archivePath())); // a folder where the file should be
+    auto form = makeForm();
+    form->show();
+    fill(*form);
+    form->cmdSave->click();
+
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].kind, RecordingMessages::Shown::Warning);
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Объявление не записано в файл ")))
+        << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("на месте файла находится папка")));
+    const QString key = form->CurrentKey();
+    ASSERT_FALSE(key.isEmpty()); // the next save rewrites this ad, not a new one
+    const QString mark = QString::fromUtf8(AdArchive::NotWrittenMark);
+    ASSERT_EQ(form->cmbMsg->count(), 1);
+    EXPECT_EQ(form->cmbMsg->currentText(), key + QStringLiteral(" = Лес") + mark);
+
+    // The cause removed, the next save reaches the file, silently, and the
+    // earlier entry loses its mark.
+    ASSERT_TRUE(QDir(archivePath()).removeRecursively());
+    form->cmdSave->click();
+    EXPECT_EQ(messages.shown.size(), 1) << messages.last().toStdString();
+    EXPECT_EQ(form->CurrentKey(), key);
+    ASSERT_EQ(form->cmbMsg->count(), 2);
+    EXPECT_EQ(form->cmbMsg->itemText(0), key + QStringLiteral(" = Лес"));
+    EXPECT_EQ(form->cmbMsg->itemText(1), key + QStringLiteral(" = Лес"));
+    auto restarted = makeForm();
+    ASSERT_EQ(restarted->cmbMsg->count(), 1);
+    EXPECT_EQ(restarted->cmbMsg->itemText(0), key + QStringLiteral(" = Лес"));
+}
+
+TEST_F(InputFormFixture, DatesAreRussianInTheListAndInTheHistory)
+{
+    // The tests run under LC_ALL=C.UTF-8, a machine without a Russian locale.
+    ASSERT_NE(QLocale::system().language(), QLocale::Russian);
+    const QRegularExpression russian(QStringLiteral("^(\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d)"));
+    auto form = makeForm();
+    form->show();
+    fill(*form);
+    const QDateTime before = QDateTime::currentDateTime();
+    form->cmdSave->click();
+    const QString key = form->CurrentKey();
+    const QRegularExpressionMatch keyMatch = russian.match(key);
+    ASSERT_TRUE(keyMatch.hasMatch()) << key.toStdString();
+    EXPECT_EQ(keyMatch.captured(1), key);
+    const QDateTime saved = QDateTime::fromString(key, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    EXPECT_LE(std::abs(saved.secsTo(before)), 5) << key.toStdString();
+    EXPECT_EQ(form->cmbMsg->currentText(), key + QStringLiteral(" = Лес"));
+
+    // The history's lines name the time the same way.
+    ASSERT_TRUE(submitAndWait(*form));
+    const QList<PostingRecord> records = form->history().read();
+    ASSERT_EQ(records.size(), 1);
+    form->cmdLoad->click();
+    const QString shown = dateTimeText(records[0].time.toLocalTime());
+    EXPECT_TRUE(russian.match(shown).hasMatch()) << shown.toStdString();
+    EXPECT_TRUE(form->sendHistoryText().startsWith(shown)) << form->sendHistoryText().toStdString();
+}
+
+TEST_F(InputFormFixture, LabelsTakeTheDefaultColourAndOneFont)
+{
+    auto form = makeForm();
+    form->show();
+    const QColor navy(0, 0, 128);
+    const QColor red(192, 0, 0);
+    const QColor plain = QApplication::palette(form->labels[2]).color(QPalette::WindowText);
+    ASSERT_NE(plain, navy);
+    const bool required[] = { true, true, false, true, false, true, false, true };
+    for (int i = 0; i < int(form->labels.size()); ++i) {
+        const QLabel* label = form->labels[i];
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), required[i] ? red : plain);
+        // One font for all, the whole caption in sight, right edges in line.
+        EXPECT_EQ(label->font().pointSizeF(), form->labels[0]->font().pointSizeF());
+        EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width());
+        EXPECT_LT(label->geometry().right(), form->txtName->x());
+    }
+    EXPECT_EQ(form->labels[7]->text(), QStringLiteral("Объявление:"));
+    EXPECT_EQ(form->labels[2]->text(), QStringLiteral("Адрес:"));
+    for (QCheckBox* box : form->chkURL)
+        EXPECT_EQ(box->palette().color(QPalette::WindowText), plain);
+    // The frames' own captions stay navy.
+    EXPECT_EQ(form->frInput->palette().color(QPalette::WindowText), navy);
+}
+
+TEST_F(InputFormFixture, ACharacterTheBoardCannotTakeIsToldOnceAndGoesAsAReference)
+{
+    auto form = makeForm();
+    form->show();
+    fill(*form);
+    form->txtMessage->setPlainText(QStringLiteral("Продаю брус, 10 м³, и ещё 5 м³"));
+    ASSERT_TRUE(submitAndWait(*form));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].kind, RecordingMessages::Shown::Information);
+    EXPECT_EQ(messages.last(), QStringLiteral("Поле «Объявление» содержит знак «³», которого нет в кодировке "
+                                              "доски (windows-1251): он будет отправлен как «&#179;»."));
+    ASSERT_EQ(server.requestLines.size(), 1);
+    EXPECT_TRUE(server.requestLines[0].contains("10+%EC%26%23179%3B%2C")) << server.requestLines[0].toStdString();
+    // The same ad cannot be saved: the archive's code page has no such character either.
+    form->cmdSave->click();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("нельзя сохранить в архиве")));
+}
+
+TEST(SendPreviewWindow, ALongRequestIsElidedInTheMiddleAndCopiedWhole)
+{
+    const QString request = QStringLiteral("http://127.0.0.1:8080/cgi-bin/gb_add?action=add&id=10208&name=Иван"
+                                           "&email=ivan@mail.ru&message=")
+        + QString(400, u'ж') + QStringLiteral("конец");
+    const QByteArray wire = "http://127.0.0.1:8080/cgi-bin/gb_add?action=add&id=10208&name=%C8%E2%E0%ED"
+                            "&email=ivan%40mail.ru&message=" + QByteArray(400, 'x') + "END";
+    SendPreviewDialog dialog({ { QStringLiteral("0"), QStringLiteral("Лес: книга"), request, wire } });
+    dialog.show();
+    QTreeWidget* list = dialog.list();
+    EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
+    // Too long for its column: the picture is elided, the text is whole.
+    EXPECT_GT(list->fontMetrics().horizontalAdvance(request), list->columnWidth(1));
+    const QTreeWidgetItem* item = list->topLevelItem(0);
+    EXPECT_EQ(item->text(1), request);
+    EXPECT_EQ(item->toolTip(1), request);
+    EXPECT_EQ(item->toolTip(2), QString::fromLatin1(wire));
+    // The chosen row in full below the list.
+    EXPECT_TRUE(dialog.details()->toPlainText().contains(request));
+    EXPECT_TRUE(dialog.details()->toPlainText().contains(QString::fromLatin1(wire)));
+    EXPECT_TRUE(dialog.details()->isReadOnly());
+    // Ctrl+C in the list copies the chosen cell whole.
+    list->setFocus();
+    list->setCurrentItem(list->topLevelItem(0), 1);
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), request);
+    list->setCurrentItem(list->topLevelItem(0), 2);
+    EXPECT_EQ(dialog.copyCurrent(), QString::fromLatin1(wire));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(wire));
 }

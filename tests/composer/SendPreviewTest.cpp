@@ -24,7 +24,7 @@ TEST(SendPreview, RowsCarryTheBoardTheTextAndTheExactWireBytes)
     const SiteTable sites = SiteTable::defaults();
     const QString gbView = sites.baseAddress(SiteKind::GuestbookHost) + QStringLiteral("cgi-bin/gb?id=10208");
     const QString meView = sites.baseAddress(SiteKind::MetalExchange) + QStringLiteral("bottom_main.php?tab=0");
-    std::array<ChecklistBox, 12> boxes;
+    Checklist boxes;
     boxes[0] = { QStringLiteral("Лес: книга"), gbView, true, true };
     boxes[3] = { QStringLiteral("Металл: биржа"), meView, true, true };
     const SubmitOutcome outcome = SubmitAd(adWithText(QStringLiteral("Продаю лес=#%€")), boxes, sites);
@@ -83,4 +83,15 @@ TEST(SendPreview, TheSettingTurnsTheListOffAndOnAgain)
     EXPECT_FALSE(sendPreviewEnabled());
     setSendPreviewEnabled(true);
     EXPECT_TRUE(sendPreviewEnabled());
+}
+
+TEST(SendPreview, BoardCountsAgreeWithTheirNumber)
+{
+    const std::pair<qsizetype, const char16_t*> cases[] = {
+        { 1, u"1 доску" },   { 2, u"2 доски" },   { 4, u"4 доски" },     { 5, u"5 досок" },
+        { 11, u"11 досок" }, { 12, u"12 досок" }, { 14, u"14 досок" },   { 21, u"21 доску" },
+        { 22, u"22 доски" }, { 0, u"0 досок" },   { 111, u"111 досок" }, { 101, u"101 доску" },
+    };
+    for (const auto& [count, text] : cases)
+        EXPECT_EQ(boardsCountText(count), QString::fromUtf16(text)) << count;
 }

@@ -109,8 +109,8 @@ TEST(SubmitAd, OnlyVisibleTickedBoxesCount)
     BoardSelection boards(sites);
     auto boxesOf = [&](int section, bool tickAll) {
         boards.clickSection(section);
-        std::array<ChecklistBox, 12> boxes;
-        for (int i = 0; i < 12; ++i)
+        Checklist boxes;
+        for (int i = 0; i < BoardSlotCount; ++i)
             boxes[i] = { boards.slot(i).caption, boards.slot(i).viewAddress, boards.slot(i).visible, tickAll };
         return boxes;
     };

@@ -69,6 +69,34 @@ TEST(HtmlText, EscapesMarkupAndKeepsText)
     EXPECT_EQ(escapeHtml(u"строка 1\r\nстрока 2\nстрока 3"), u"строка 1<br>строка 2<br>строка 3");
 }
 
+TEST(HtmlText, KeepsWellFormedNumericReferencesWhereAskedTo)
+{
+    struct Case {
+        const char16_t* text;
+        const char16_t* kept;
+    };
+    const Case cases[] = {
+        { u"м&#179;", u"м&#179;" },
+        { u"&#xB3;&#X4E2D;", u"&#xB3;&#X4E2D;" },
+        { u"&#128512; end", u"&#128512; end" },
+        { u"&#179", u"&amp;#179" },               // no semicolon
+        { u"&#;&#x;", u"&amp;#;&amp;#x;" },       // no digits
+        { u"&#0;", u"&amp;#0;" },                 // not a character
+        { u"&#55296;", u"&amp;#55296;" },         // a lone surrogate
+        { u"&#1114112;", u"&amp;#1114112;" },     // past the last code point
+        { u"&#000000000179;", u"&amp;#000000000179;" }, // too many digits
+        { u"&amp; &lt;", u"&amp;amp; &amp;lt;" }, // named references stay text
+        { u"<b>&#60;</b>", u"&lt;b&gt;&#60;&lt;/b&gt;" },
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(escapeHtml(text, NumericReferences::Kept), QString::fromUtf16(c.kept));
+        // By default every "&" is escaped: no reference but the apostrophe's own.
+        EXPECT_FALSE(escapeHtml(text).remove(QStringLiteral("&#39;")).contains(u"&#"));
+    }
+}
+
 TEST(HtmlText, EncodesWindows1251WithReferencesForTheRest)
 {
     const QString page = QStringLiteral("Цена 5 €, «лес» — м³ 中 😀");

@@ -273,6 +273,19 @@ TEST_F(SampleBoardsTest, TakesTheThreeSubmissionFormatsDecodedAndListsTheAd)
     }
 }
 
+TEST_F(SampleBoardsTest, ShowsAReceivedCharacterReferenceAsTheCharacter)
+{
+    // What a browser sends for "м³" from a windows-1251 page: "м&#179;".
+    const QString text = QStringLiteral("Брус 10 м&#179;, не &#xZZ; и не &amp;");
+    const QByteArray target = "cgi-bin/gb_add?action=add&id=10195&name=" + enc(QStringLiteral("Иван"))
+        + "&email=" + enc(QStringLiteral("a@b.ru")) + "&message=" + enc(text);
+    ASSERT_EQ(fetch(base(SiteKind::GuestbookHost) + QString::fromLatin1(target)).status, 200);
+    const Fetched listing = fetch(base(SiteKind::GuestbookHost) + QStringLiteral("cgi-bin/gb?id=10195"));
+    // The reference stays one, so the page shows "м³"; everything else is text.
+    EXPECT_TRUE(listing.text.contains(QStringLiteral("Брус 10 м&#179;, не &amp;#xZZ; и не &amp;amp;")))
+        << listing.text.toStdString();
+}
+
 TEST_F(SampleBoardsTest, TakesFormPostsInTheirCharset)
 {
     SampleSite& catalogue = boards->site(SiteKind::LinkCatalogue);

@@ -1,0 +1,190 @@
+#include "composer/AdSubmission.h"
+
+#include "composer/CodePage.h"
+#include "platform/UserMessages.h"
+
+#include <QSet>
+#include <QStringList>
+
+namespace nivaro {
+
+AdSubmission::AdSubmission(Services services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_sender(new AdSender(this))
+{
+    connect(m_sender, &AdSender::itemFinished, this, &AdSubmission::record);
+    connect(m_sender, &AdSender::finished, this, &AdSubmission::finished);
+}
+
+AdSubmission::~AdSubmission() = default;
+
+QString AdSubmission::allSentBeforeText()
+{
+    return QStringLiteral("Объявление не отправлено: все выбранные доски уже получили его.");
+}
+
+AdSubmission::Prepared AdSubmission::prepare(const AdFields& ad, const Checklist& boxes,
+                                             const SiteTable& sites, const QString& archiveKey)
+{
+    m_archiveKey = archiveKey;
+    m_adText = ad.desc;
+
+    // 1. The checks; then the requests of the shown, ticked boards.
+    SubmitOutcome outcome = SubmitAd(ad, boxes, sites);
+    if (!outcome.passed()) {
+        m_services.messages.warning(outcome.failedCheck);
+        return Prepared::FailedCheck;
+    }
+    m_requests = std::move(outcome.requests);
+    if (m_requests.isEmpty())
+        return Prepared::NoRequests;
+
+    // 2. The same text to a board that took it within the week: ask first.
+    const SubmitRequests toSend = dropRecentRepeats(m_requests);
+    if (toSend.isEmpty()) {
+        Q_EMIT statusMessage(allSentBeforeText());
+        return Prepared::AllSentBefore;
+    }
+    m_outgoing = encodeForBoards(toSend, m_services.codePages);
+
+    // 3. Characters the boards' code pages lack, once for the whole sending.
+    const QString notice = unencodableNotice(m_outgoing, m_services.codePages);
+    if (!notice.isEmpty())
+        m_services.messages.information(notice);
+
+    // 4. The list of what goes out, unless the user turned it off.
+    if (sendPreviewEnabled()) {
+        const SendConfirmation::Answer answer
+            = m_services.confirmation.confirm(sendPreviewRows(m_outgoing));
+        if (!answer.showNextTime)
+            setSendPreviewEnabled(false);
+        if (!answer.send) {
+            m_outgoing.clear();
+            return Prepared::Declined;
+        }
+    }
+    return Prepared::Ready;
+}
+
+SubmitRequests AdSubmission::dropRecentRepeats(SubmitRequests requests)
+{
+    // A history that cannot be read holds no repeats: it never stops a send.
+    const PostingHistory& history = m_services.history;
+    const QList<PostingRecord> records = history.read();
+    const QDateTime now = history.now();
+    QStringList repeats;
+    QList<qsizetype> repeatRows;
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        if (auto last = PostingHistory::recentSend(records, m_adText, requests[i].viewAddress, now)) {
+            repeats.append(PostingHistory::describe(*last));
+            repeatRows.append(i);
+        }
+    }
+    if (repeats.isEmpty())
+        return requests;
+    const QString question
+        = QStringLiteral("Это объявление уже отправлялось за последние 7 дней:\n%1\n\n"
+                         "Отправить его на эти доски ещё раз?")
+              .arg(repeats.join(u'\n'));
+    if (m_services.messages.question(question))
+        return requests;
+    for (auto it = repeatRows.crbegin(); it != repeatRows.crend(); ++it)
+        requests.removeAt(*it);
+    return requests;
+}
+
+QString AdSubmission::unencodableNotice(const QList<OutgoingRequest>& outgoing,
+                                        const BoardCodepages& codePages)
+{
+    // One line per field, character and code page, however many boards share them.
+    QStringList lines;
+    QSet<QString> told;
+    for (const OutgoingRequest& out : outgoing) {
+        const CodePage& codePage = codePages.codePage(out.entry.request.kind);
+        for (const QueryPair& pair : out.entry.request.pairs) {
+            if (!pair.field)
+                continue;
+            const QStringView value = pair.value;
+            qsizetype from = 0;
+            while (const auto at = codePage.firstUnencodable(value.mid(from))) {
+                const qsizetype i = from + *at;
+                const qsizetype n = value[i].isHighSurrogate() && i + 1 < value.size()
+                        && value[i + 1].isLowSurrogate()
+                    ? 2
+                    : 1;
+                const QStringView character = value.mid(i, n);
+                from = i + n;
+                const QString label = fieldLabel(*pair.field);
+                const QString key = label + u'\n' + character.toString() + u'\n' + codePage.name();
+                if (told.contains(key))
+                    continue;
+                told.insert(key);
+                const QString reference
+                    = QString::fromLatin1(CodePage::characterReference(character.toUcs4().value(0)));
+                lines.append(QStringLiteral("Поле «%1» содержит знак «%2», которого нет в кодировке "
+                                            "доски (%3): он будет отправлен как «%4».")
+                                 .arg(label, character.toString(), codePage.name(), reference));
+            }
+        }
+    }
+    return lines.join(u'\n');
+}
+
+void AdSubmission::setTimeout(std::chrono::milliseconds timeout)
+{
+    m_sender->setTimeout(timeout);
+}
+
+void AdSubmission::start()
+{
+    // 5. Each request as its wire address.
+    QList<AdSender::Item> items;
+    items.reserve(m_outgoing.size());
+    for (const OutgoingRequest& out : std::as_const(m_outgoing))
+        items.append({ out.entry.key, out.entry.caption, out.wire });
+    m_sender->send(items);
+}
+
+void AdSubmission::cancel()
+{
+    m_sender->cancel();
+}
+
+bool AdSubmission::isSending() const
+{
+    return m_sender->isRunning();
+}
+
+void AdSubmission::record(int row, const SendResult& result)
+{
+    // 6. Every answer goes into the history, under the key the ad had when sent.
+    if (row >= 0 && row < m_outgoing.size()) {
+        using O = SendResult::Outcome;
+        using R = PostingRecord::Outcome;
+        const RequestEntry& entry = m_outgoing[row].entry;
+        const PostingHistory& history = m_services.history;
+        PostingRecord record;
+        record.archiveKey = m_archiveKey;
+        record.textDigest = PostingHistory::digestOf(m_adText);
+        record.board = entry.caption;
+        record.boardAddress = entry.viewAddress;
+        record.request = entry.request.text();
+        record.time = history.now();
+        switch (result.outcome) {
+        case O::Sent: record.outcome = R::Sent; break;
+        case O::HttpError: record.outcome = R::HttpError; break;
+        case O::NetworkError: record.outcome = R::NetworkError; break;
+        case O::TimedOut: record.outcome = R::TimedOut; break;
+        case O::Cancelled: record.outcome = R::Cancelled; break;
+        }
+        record.httpStatus = result.httpStatus;
+        record.answer = result.text;
+        if (!history.append(record))
+            Q_EMIT statusMessage(QStringLiteral("История отправки не записана: файл %1 недоступен.")
+                                     .arg(history.filePath()));
+    }
+    Q_EMIT answered(row, result);
+}
+
+} // namespace nivaro

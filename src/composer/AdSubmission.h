@@ -1,0 +1,98 @@
+#pragma once
+
+#include "composer/AdFields.h"
+#include "composer/AdSender.h"
+#include "composer/BoardCodepages.h"
+#include "composer/PostingHistory.h"
+#include "composer/SendPreview.h"
+#include "composer/SubmitRequest.h"
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+
+namespace nivaro {
+
+class SiteTable;
+class UserMessages;
+
+// One press of "Отправить", from the ad's fields to the boards' answers, in
+// the order the ad travels:
+//   1. the checks, then one request per shown, ticked board (SubmitAd);
+//   2. boards that accepted the same text within the week: a question, and
+//      "no" leaves them out;
+//   3. a character that a board's code page lacks: one notice naming the
+//      field, the character and the reference it goes as;
+//   4. the list before sending, unless the user turned it off;
+//   5. the requests issued, each in its board's code page (AdSender);
+//   6. every answer recorded in the posting history.
+// prepare() runs steps 1 to 4 and asks through the user-message interface
+// and the confirmation; start() runs 5 and 6. The windows only show what
+// this object holds and reports.
+class AdSubmission : public QObject {
+    Q_OBJECT
+public:
+    // Where prepare() stopped.
+    enum class Prepared {
+        FailedCheck,   // a check failed; its warning was shown, nothing was built
+        NoRequests,    // no shown, ticked board takes a request
+        AllSentBefore, // every board had the text, and the user said no
+        Declined,      // the user cancelled the list before sending
+        Ready,         // start() sends
+    };
+
+    struct Services {
+        UserMessages& messages;
+        SendConfirmation& confirmation;
+        PostingHistory history;
+        BoardCodepages codePages;
+    };
+
+    explicit AdSubmission(Services services, QObject* parent = nullptr);
+    ~AdSubmission() override;
+
+    // `archiveKey`: the key the ad has in the archive, empty when unsaved;
+    // the history records the answers under it.
+    [[nodiscard]] Prepared prepare(const AdFields& ad, const Checklist& boxes,
+                                   const SiteTable& sites, const QString& archiveKey);
+
+    // Every request built by a passed check (repeats and all).
+    const SubmitRequests& requests() const { return m_requests; }
+    // The requests that go, in order: row i of every report is outgoing()[i].
+    const QList<OutgoingRequest>& outgoing() const { return m_outgoing; }
+
+    void setTimeout(std::chrono::milliseconds timeout);
+    void start();
+    void cancel();
+    bool isSending() const;
+    const AdSender& sender() const { return *m_sender; }
+
+    // What the notice of step 3 says for these requests; empty when every
+    // value fits its board's code page.
+    static QString unencodableNotice(const QList<OutgoingRequest>& outgoing,
+                                     const BoardCodepages& codePages);
+
+    // The status line when every board already had the text.
+    static QString allSentBeforeText();
+
+Q_SIGNALS:
+    // Request `row` has its answer; it is already in the history.
+    void answered(int row, const nivaro::SendResult& result);
+    void finished();
+    // A line for the window's status bar.
+    void statusMessage(const QString& text);
+
+private:
+    [[nodiscard]] SubmitRequests dropRecentRepeats(SubmitRequests requests);
+    void record(int row, const SendResult& result);
+
+    Services m_services;
+    AdSender* m_sender;
+    QString m_archiveKey;
+    QString m_adText;
+    SubmitRequests m_requests;
+    QList<OutgoingRequest> m_outgoing;
+};
+
+} // namespace nivaro
