@@ -57,11 +57,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Libraries the binaries link come from dpkg-shlibdeps. What they load at run
-# time cannot be seen there: the browser engine's helper process, the SVG
-# icon engine plugin of the toolbar icons.
+# Libraries the binaries link, and the browser engine's helper process, come
+# from dpkg-shlibdeps. The SVG icon engine that draws the toolbar icons is a
+# plugin, loaded at run time, which it cannot see.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin, libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
 # Fonts with Cyrillic glyphs in place of the faces the window is drawn in,
 # and the Russian texts of Qt's standard dialogs.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, fonts-dejavu-core, qt6-translations-l10n")
