@@ -10,6 +10,10 @@ set(NIVARO_APP_ID org.nivaro.Nivaro)
 install(TARGETS nivaro nivaro-integrate nivaro-sample-boards
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# Every Debian package carries its copyright notice under its own name.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/nivaro)
+
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/${NIVARO_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 

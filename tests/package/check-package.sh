@@ -37,6 +37,7 @@ expected=(
     /usr/share/applications/org.nivaro.Nivaro.desktop
     /usr/share/metainfo/org.nivaro.Nivaro.metainfo.xml
     /usr/share/icons/hicolor/scalable/apps/nivaro.svg
+    /usr/share/doc/nivaro/copyright
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/nivaro.png")
