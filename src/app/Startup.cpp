@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <QtGlobal>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -28,7 +29,8 @@ struct LoggingState {
     bool verbose = false;
     // While the application object is made, Qt's messages are held back: when
     // the display cannot be reached they are replaced by the program's own.
-    bool startingPlatform = false;
+    // Only the thread that makes it writes these; others may read the flag.
+    std::atomic<bool> startingPlatform = false;
     bool displayUnreachable = false;
     struct Held {
         QtMsgType type;
