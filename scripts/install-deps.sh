@@ -19,6 +19,9 @@ packages=(
   fonts-liberation fonts-dejavu-core fontconfig
   # a virtual display for screenshots of the real window
   xvfb xauth
+  # the Debian package: icons rendered from SVG, dependencies found by dpkg-shlibdeps,
+  # and the checks of the desktop entry and the AppStream metadata
+  librsvg2-bin dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

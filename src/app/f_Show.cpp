@@ -36,6 +36,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <algorithm>
+
 namespace nivaro {
 
 namespace {
@@ -74,6 +76,20 @@ QFont designFont(const char* family, double points, bool bold)
 QString rgb(const QColor& c)
 {
     return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+// Tab goes along the toolbar from left to right, wherever the layout put the
+// added tools, then to `rest` (the section buttons and the boards); the
+// browser and the composer follow.
+void chainTabOrder(QWidget* toolbar, const QList<QWidget*>& rest)
+{
+    QList<QWidget*> chain;
+    for (QToolButton* tool : toolbar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        chain.append(tool);
+    std::stable_sort(chain.begin(), chain.end(), [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+    chain.append(rest);
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i], chain[i + 1]);
 }
 
 } // namespace
@@ -294,8 +310,12 @@ void f_Show::buildToolbar()
         button->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(name)));
         button->setIconSize(QSize(size - 8, size - 8));
         button->setToolTip(QString::fromUtf16(t.tip));
+        // A picture button says what it does to a screen reader as its tip
+        // does to the eye.
+        button->setAccessibleName(button->toolTip());
         button->setCheckable(t.checkable);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab; a click leaves the focus where it was.
+        button->setFocusPolicy(Qt::TabFocus);
         this->*t.member = button;
     }
     chkOptions->setChecked(true);
@@ -450,6 +470,14 @@ void f_Show::buildOptionsPanel()
         const int top = i < 11 ? 270 + 330 * i : 3915;
         option->setGeometry(px(270), px(top), px(4335), px(330));
         connect(option, &QRadioButton::clicked, this, [this, i] { m_boards.clickBoard(i); });
+        // Enter on a board opens it, as the open command does for the selected one.
+        for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Enter }) {
+            auto* open = new QShortcut(QKeySequence(key), option, nullptr, nullptr, Qt::WidgetShortcut);
+            connect(open, &QShortcut::activated, this, [this, i] {
+                m_boards.clickBoard(i);
+                cmdOpen->click();
+            });
+        }
         optBoard[i] = option;
     }
 
@@ -600,6 +628,10 @@ void f_Show::layoutPass()
     chkOriginal->setGeometry(out.addedTools.value(1));
     lblStatus->setGeometry(lblProgress->x(), 0, std::max(0, picStatus->width() - 2 * lblProgress->x()),
                            picStatus->height());
+
+    QList<QWidget*> panel(optSection.begin(), optSection.end());
+    panel.append(QList<QWidget*>(optBoard.begin(), optBoard.end()));
+    chainTabOrder(picToolbar, panel);
 
     // 10. Repaint the frames, then let pending events run: a timer tick or a
     // browser event may come in here, after every control is in place.

@@ -11,13 +11,30 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
+    const nivaro::StartOptions options = nivaro::readStartOptions(argc, argv);
+    if (options.request == nivaro::StartOptions::Request::Help) {
+        std::fputs(nivaro::programHelp().text().toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (options.request == nivaro::StartOptions::Request::Version) {
+        std::fputs(nivaro::programHelp().versionText().toUtf8().constData(), stdout);
+        return 0;
+    }
+    nivaro::setStartupLogging(options.verbose);
     nivaro::tuneHeapForLargePages();
     nivaro::prepareProcess();
-    QApplication app(argc, argv);
+    const std::unique_ptr<QApplication> application = nivaro::startApplication(argc, argv);
+    if (!application)
+        return nivaro::NoDisplayStatus;
+    QApplication& app = *application;
     QCoreApplication::setOrganizationName(QStringLiteral("Nivaro"));
     QCoreApplication::setApplicationName(QStringLiteral("Nivaro"));
+    // Names the desktop entry, whose icon and name the desktop shows for the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.nivaro.Nivaro"));
 
     // Standard dialogs and buttons in Russian, as the rest of the interface.
     QTranslator qtTranslations;

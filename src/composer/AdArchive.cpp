@@ -94,6 +94,23 @@ void fillRecord(cObjav& record, const AdFields& ad, const QString& key, const QS
     record.setMessage(ad.desc);
 }
 
+// The folders where the system's package manager and local installs put
+// programs. Root can write them, yet an archive there would be shared by
+// every user and lost with the next upgrade.
+bool isSystemProgramFolder(const QString& folder)
+{
+    static const char* const systemFolders[] = {
+        "/usr/bin", "/usr/sbin", "/usr/local/bin", "/usr/local/sbin", "/bin", "/sbin", "/usr/games",
+    };
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    for (const char* systemFolder : systemFolders) {
+        const QString path = QString::fromLatin1(systemFolder);
+        if (canonical == path || canonical == QFileInfo(path).canonicalFilePath())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 AdArchive::AdArchive(Clock clock, QLocale locale)
@@ -104,14 +121,19 @@ AdArchive::AdArchive(Clock clock, QLocale locale)
 
 QString AdArchive::defaultFilePath()
 {
+    return defaultFilePath(QCoreApplication::applicationDirPath());
+}
+
+QString AdArchive::defaultFilePath(const QString& programFolder)
+{
     // A folder chosen in the settings comes first: a user may keep the
     // archive on a shared or backed-up disk.
     const QString chosenFolder
         = programSettings()->value(QStringLiteral("Archive/Folder")).toString().trimmed();
     if (!chosenFolder.isEmpty() && QDir().mkpath(chosenFolder))
         return QDir(chosenFolder).filePath(QString::fromLatin1(FileName));
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    if (!programFolder.isEmpty() && QFileInfo(programFolder).isWritable())
+    if (!programFolder.isEmpty() && QFileInfo(programFolder).isWritable()
+        && !isSystemProgramFolder(programFolder))
         return QDir(programFolder).filePath(QString::fromLatin1(FileName));
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(dataFolder);

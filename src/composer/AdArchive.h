@@ -42,9 +42,13 @@ public:
     explicit AdArchive(Clock clock = {}, QLocale locale = QLocale::system());
 
     // "Messages.ini" in the folder of the setting Archive/Folder when one is
-    // set, else in the program's folder when that folder can be written,
-    // otherwise in the user's data folder (created when needed).
+    // set, else in the program's folder when that folder can be written and
+    // is not one of the system's program folders (/usr/bin and the like, which
+    // every user of an installed program shares), otherwise in the user's
+    // data folder (created when needed).
     static QString defaultFilePath();
+    // The same for a program that lies in `programFolder`.
+    static QString defaultFilePath(const QString& programFolder);
 
     // Binds the file and fills the archive from it; a missing or empty list
     // is started with the entry "1" = "".

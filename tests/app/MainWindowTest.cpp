@@ -6,6 +6,7 @@
 #include "app/f_Show.h"
 #include "platform/BrowserShortcutFilter.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,6 +24,7 @@
 
 #include "support/WebViewSync.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -343,4 +345,81 @@ TEST(MainWindow, ControlFInTheBrowserAsksForFindAndControlASelectsThePage)
     // The find command gives the same hook.
     window->cmdFind->click();
     EXPECT_EQ(find.count(), 2);
+}
+
+TEST(MainWindow, KeyboardAndScreenReaderReachEveryToolbarControlAndTheBoards)
+{
+    TestHttpServer server;
+    ASSERT_TRUE(server.listen());
+    server.page = "<html><body><p>Доска</p></body></html>";
+    const auto window = startWindow(serverBase(server));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    // Every picture button tells assistive technology what its tip tells the eye.
+    const QList<QToolButton*> tools = window->picToolbar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(tools.size(), 15);
+    for (const QToolButton* tool : tools) {
+        EXPECT_FALSE(tool->toolTip().isEmpty()) << tool->objectName().toStdString();
+        EXPECT_EQ(tool->accessibleName(), tool->toolTip()) << tool->objectName().toStdString();
+    }
+
+    // Tab from the toolbar panel (where every command leaves the focus): the
+    // toolbar from left to right, the five sections, the shown boards, then on.
+    window->picToolbar->setFocus();
+    ASSERT_TRUE(waitFor([&] { return window->picToolbar->hasFocus(); }));
+    QList<QWidget*> visited;
+    for (int step = 0; step < 40; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.append(QApplication::focusWidget());
+    }
+    QList<QWidget*> expected;
+    for (QToolButton* tool : tools) {
+        if (tool->isEnabled())
+            expected.append(tool);
+    }
+    EXPECT_EQ(expected.size(), 14); // the original page is offered only once a page is rewritten
+    std::sort(expected.begin(), expected.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+    for (QPushButton* section : window->optSection)
+        expected.append(section);
+    for (QRadioButton* board : window->optBoard) {
+        if (board->isVisible())
+            expected.append(board);
+    }
+    ASSERT_EQ(expected.size(), 14 + 5 + 11);
+    EXPECT_EQ(visited.mid(0, expected.size()), expected);
+    // Then out of the options panel (to the page), not round the panel again.
+    ASSERT_GT(visited.size(), expected.size());
+    EXPECT_FALSE(window->picOptions->isAncestorOf(visited[expected.size()]))
+        << visited[expected.size()]->objectName().toStdString();
+
+    // Space on a board selects it; Enter opens it.
+    window->optBoard[3]->setFocus();
+    ASSERT_TRUE(waitFor([&] { return window->optBoard[3]->hasFocus(); }));
+    QTest::keyClick(window->optBoard[3], Qt::Key_Space);
+    EXPECT_TRUE(window->boards().slot(3).selected);
+    EXPECT_TRUE(window->picOptions->isVisible());
+    EXPECT_EQ(server.requests, 0);
+    const struct {
+        int slot;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } opens[] = { { 2, Qt::Key_Return, Qt::NoModifier }, { 4, Qt::Key_Enter, Qt::KeypadModifier } };
+    int requests = 0;
+    for (const auto& open : opens) {
+        SCOPED_TRACE(open.slot);
+        if (!window->chkOptions->isChecked())
+            window->chkOptions->click();
+        ASSERT_TRUE(window->picOptions->isVisible());
+        const QUrl wanted(window->boards().slot(open.slot).viewAddress);
+        window->optBoard[open.slot]->setFocus();
+        ASSERT_TRUE(waitFor([&] { return window->optBoard[open.slot]->hasFocus(); }));
+        QTest::keyClick(window->optBoard[open.slot], open.key, open.modifiers);
+        EXPECT_TRUE(window->boards().slot(open.slot).selected);
+        EXPECT_FALSE(window->boards().slot(3).selected);
+        EXPECT_FALSE(window->picOptions->isVisible());
+        EXPECT_TRUE(waitFor([&] { return server.requests == requests + 1; }));
+        requests = server.requests;
+        EXPECT_TRUE(waitFor([&] { return window->Web->url() == wanted && !window->loader().Loading(); }));
+    }
 }

@@ -130,9 +130,10 @@ TEST_F(WindowExtras, ThePreviewCommandStandsInAFreePlaceOfTheToolbar)
     EXPECT_EQ(preview->y(), window->cmdPrint->y());
     EXPECT_TRUE(window->picToolbar->rect().contains(preview->geometry()));
     for (QToolButton* other : window->picToolbar->findChildren<QToolButton*>()) {
-        if (other != preview)
+        if (other != preview) {
             EXPECT_FALSE(other->geometry().intersects(preview->geometry()))
                 << other->objectName().toStdString();
+        }
     }
     // It stays there after a resize.
     const QRect before = preview->geometry();

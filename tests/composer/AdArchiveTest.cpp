@@ -1,8 +1,10 @@
 #include "composer/AdArchive.h"
 #include "platform/PrivateProfile.h"
+#include "platform/Settings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
@@ -290,6 +292,33 @@ TEST_F(ArchiveFixture, AnAdTheCodePageCannotHoldIsNotSaved)
     const auto stored = archive.SaveAd(euro, QString(), Wood);
     ASSERT_EQ(stored.status, AdArchive::SaveResult::Status::Saved);
     EXPECT_EQ(open().find(stored.key)->Message(), euro.desc);
+}
+
+TEST_F(ArchiveFixture, TheArchiveFolderFollowsWhereTheProgramLies)
+{
+    // Without a folder in the settings: beside a program in a folder of its
+    // own, in the user's data folder for one installed with the system, even
+    // where the process may write there, as root may.
+    const std::unique_ptr<QSettings> settings = programSettings();
+    const QVariant chosen = settings->value(QStringLiteral("Archive/Folder"));
+    settings->remove(QStringLiteral("Archive/Folder"));
+    settings->sync();
+    const QString dataArchive = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                                    .filePath(QStringLiteral("Messages.ini"));
+    const struct {
+        const char* name;
+        QString programFolder;
+        QString archive;
+    } rows[] = {
+        { "own folder", dir.path(), path() },
+        { "/usr/bin", QStringLiteral("/usr/bin"), dataArchive },
+        { "/usr/local/bin", QStringLiteral("/usr/local/bin"), dataArchive },
+        { "/usr/bin/ spelt with a slash", QStringLiteral("/usr/bin/"), dataArchive },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(AdArchive::defaultFilePath(row.programFolder), row.archive) << row.name;
+    settings->setValue(QStringLiteral("Archive/Folder"), chosen);
+    settings->sync();
 }
 
 TEST_F(ArchiveFixture, AFolderThatCannotBeWrittenKeepsSavesInMemory)

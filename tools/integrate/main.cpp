@@ -1,4 +1,4 @@
-// nivaro-integrate --address URL [--caption TEXT] [--settings FILE] [--kind] [PAGE]
+// nivaro-integrate --address=URL [--caption=TEXT] [--settings=FILE] [--kind] [PAGE]
 //
 // Rewrites a saved board page as the program's window does and prints the
 // whole document (UTF-8) to standard output; with --kind, prints only the name
@@ -9,6 +9,7 @@
 #include "integration/PageDecoding.h"
 #include "integration/PageIntegration.h"
 #include "integration/UnshownPageHost.h"
+#include "platform/CommandLineHelp.h"
 #include "platform/HeapPolicy.h"
 
 #include <QCommandLineParser>
@@ -107,42 +108,45 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("nivaro-integrate"));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Rewrites a saved board page as Nivaro shows it and prints the document."));
-    parser.addHelpOption();
     const QCommandLineOption addressOption(QStringLiteral("address"),
-                                           QStringLiteral("The page's address (required)."),
+                                           QStringLiteral("the page's address (required)"),
                                            QStringLiteral("URL"));
     const QCommandLineOption captionOption(QStringLiteral("caption"),
-                                           QStringLiteral("Caption of the selected board."),
+                                           QStringLiteral("caption of the selected board"),
                                            QStringLiteral("TEXT"));
     const QCommandLineOption settingsOption(
         QStringLiteral("settings"),
-        QStringLiteral("Program settings (INI) with the site base addresses in group Sites."),
+        QStringLiteral("program settings (INI) with the site base addresses in group [Sites]"),
         QStringLiteral("FILE"));
-    const QCommandLineOption kindOption(QStringLiteral("kind"),
-                                        QStringLiteral("Print only the recognised site kind."));
-    parser.addOptions({ addressOption, captionOption, settingsOption, kindOption });
-    parser.addPositionalArgument(QStringLiteral("PAGE"),
-                                 QStringLiteral("Saved page; standard input when left out."),
-                                 QStringLiteral("[PAGE]"));
-    parser.process(app);
+    const QCommandLineOption kindOption(
+        QStringLiteral("kind"), QStringLiteral("print only the name of the site kind that the address belongs to"));
+    const CommandLineHelp help {
+        QStringLiteral("nivaro-integrate"),
+        { QStringLiteral("--address=URL [OPTION]... [PAGE]") },
+        QStringLiteral("Rewrite a saved board page (PAGE, or standard input) as Nivaro shows it\n"
+                       "and print the whole document, in UTF-8, on standard output."),
+        { addressOption, captionOption, settingsOption, kindOption },
+        {},
+        {
+            { 0, QStringLiteral("OK (also when the address belongs to no site kind)") },
+            { 1, QStringLiteral("the address, the page or the settings file cannot be used") },
+            { WrongCommandLine, QStringLiteral("the command line is wrong") },
+        },
+    };
+    QCommandLineParser parser;
+    if (const std::optional<int> status = parseCommandLine(parser, app.arguments(), help))
+        return *status;
 
-    if (!parser.isSet(addressOption)) {
-        printError(QStringLiteral("--address URL is required"));
-        return 2;
-    }
+    if (!parser.isSet(addressOption))
+        return complainAboutCommandLine(help, QStringLiteral("--address URL is required"));
     const QString address = parser.value(addressOption);
     if (!isWellFormedAddress(address)) {
         printError(QStringLiteral("malformed address: %1").arg(address));
         return 1;
     }
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() > 1) {
-        printError(QStringLiteral("one page at most"));
-        return 2;
-    }
+    if (positional.size() > 1)
+        return complainAboutCommandLine(help, QStringLiteral("one page at most"));
 
     QString error;
     SiteTable sites;

@@ -1,10 +1,12 @@
-// nivaro-sample-boards [--port-base N]
+// nivaro-sample-boards [--port-base=N]
 //
 // Runs the sample boards until Ctrl+C and prints where each site answers, so
 // that the program (or a browser) can be pointed at them by hand.
 #include "catalogue/BoardSelection.h"
+#include "platform/CommandLineHelp.h"
 #include "sampleboards/SampleBoards.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QSettings>
 #include <QTextStream>
@@ -12,38 +14,46 @@
 #include <csignal>
 #include <cstdio>
 
-namespace {
-
-int usage(QTextStream& err)
-{
-    err << "usage: nivaro-sample-boards [--port-base N]\n"
-           "  Serves one sample site per site kind on 127.0.0.1: on free ports, or on\n"
-           "  ports N to N+11 with --port-base. Runs until interrupted (Ctrl+C).\n";
-    return 2;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
 
+    const int highestBase = 65535 - nivaro::SiteKindCount + 1;
+    const QCommandLineOption portBaseOption(
+        QStringLiteral("port-base"),
+        QStringLiteral("serve the sites on the ports N to N+%1 instead of on free ports (N from 1 to %2)")
+            .arg(nivaro::SiteKindCount - 1)
+            .arg(highestBase),
+        QStringLiteral("N"));
+    const nivaro::CommandLineHelp help {
+        QStringLiteral("nivaro-sample-boards"),
+        { QStringLiteral("[--port-base=N]") },
+        QStringLiteral("Serve Nivaro's sample boards, one small web site per site kind, on 127.0.0.1;\n"
+                       "print their addresses in the form of the [Sites] settings group and the\n"
+                       "address of every board, then serve until interrupted (Ctrl+C)."),
+        { portBaseOption },
+        {},
+        {
+            { 0, QStringLiteral("stopped by Ctrl+C or SIGTERM") },
+            { 1, QStringLiteral("the sites could not be started (a port is taken)") },
+            { nivaro::WrongCommandLine, QStringLiteral("the command line is wrong") },
+        },
+    };
+    QCommandLineParser parser;
+    if (const std::optional<int> status = nivaro::parseCommandLine(parser, app.arguments(), help))
+        return *status;
+    if (!parser.positionalArguments().isEmpty())
+        return nivaro::complainAboutCommandLine(
+            help, QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
     int portBase = 0;
-    const QStringList args = app.arguments().mid(1);
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == u"--port-base" && i + 1 < args.size()) {
-            bool ok = false;
-            portBase = args[++i].toInt(&ok);
-            if (!ok || portBase < 1 || portBase > 65535 - nivaro::SiteKindCount + 1) {
-                err << "nivaro-sample-boards: --port-base needs a port from 1 to "
-                    << 65535 - nivaro::SiteKindCount + 1 << '\n';
-                return 2;
-            }
-        } else {
-            return usage(err);
-        }
+    if (parser.isSet(portBaseOption)) {
+        bool ok = false;
+        portBase = parser.value(portBaseOption).toInt(&ok);
+        if (!ok || portBase < 1 || portBase > highestBase)
+            return nivaro::complainAboutCommandLine(
+                help, QStringLiteral("--port-base needs a port from 1 to %1").arg(highestBase));
     }
 
     // Block the stop signals before any server thread exists, so that they
