@@ -169,4 +169,41 @@ void BM_GetValKept(benchmark::State& state)
         benchmark::DoNotOptimize(ini.GetVal(key, name));
 }
 BENCHMARK(BM_GetValKept);
+
+// The same read when every read looks at the file's identity afresh (no
+// shared look): the cost of that system call on top of the kept read, which
+// is why reads within SharedLookInterval of the last look share it. The
+// counter "look_ratio" is this read over the kept read of the same run.
+void BM_GetValFreshLook(benchmark::State& state)
+{
+    cINI ini;
+    ini.setFilePath(archives().path(1000));
+    const QString key = archiveKey(500);
+    const QString name = QStringLiteral("Message");
+    benchmark::DoNotOptimize(ini.GetVal(key, name));
+    constexpr int Reads = 1000;
+    double keptSeconds = 0;
+    double freshSeconds = 0;
+    for (auto _ : state) {
+        PrivateProfile::setSharedLookIntervalForTests(PrivateProfile::SharedLookInterval);
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < Reads; ++i)
+            benchmark::DoNotOptimize(ini.GetVal(key, name));
+        keptSeconds += secondsSince(start);
+
+        PrivateProfile::setSharedLookIntervalForTests(std::chrono::nanoseconds(0));
+        start = std::chrono::steady_clock::now();
+        for (int i = 0; i < Reads; ++i)
+            benchmark::DoNotOptimize(ini.GetVal(key, name));
+        const double fresh = secondsSince(start);
+        freshSeconds += fresh;
+        state.SetIterationTime(fresh / Reads);
+    }
+    PrivateProfile::setSharedLookIntervalForTests(PrivateProfile::SharedLookInterval);
+    const double reads = double(state.iterations()) * Reads;
+    state.counters["kept_ns"] = keptSeconds / reads * 1e9;
+    state.counters["fresh_ns"] = freshSeconds / reads * 1e9;
+    state.counters["look_ratio"] = freshSeconds / keptSeconds;
+}
+BENCHMARK(BM_GetValFreshLook)->UseManualTime()->Unit(benchmark::kNanosecond);
 } // namespace

@@ -6,47 +6,16 @@
 // file written by the Windows program reads the same here and a file written
 // here reads the same there.
 //
-// The file
-// - holds 8-bit text in the Windows-1251 code page; names and values are
-//   converted from and to Unicode at every access;
-// - is a list of lines ending in CR LF or LF (the last line may lack its line
-//   break); a NUL byte ends a name or a value, as in the platform's C strings;
-// - has sections: a line whose first non-blank character is "[" and which has a
-//   "]" opens the section named by the text between the "[" and the last "]",
-//   blanks trimmed; the lines up to the next such line belong to it. Lines
-//   before the first section belong to no section and are never read;
-// - has keys: in a section, a line "name = value"; only the first "=" splits,
-//   blanks around the name and the value are trimmed;
-// - has comment lines, whose first non-blank character is ";": never a key, and
-//   left out of the section list, as the platform's own profile code does.
-//   Blank lines are left out of the section list too. A line without "=" is a
-//   key without a value: a value read of it gives the default, the section list
-//   returns it as it is, a write gives it a value;
-// - compares names of sections and keys without regard to letter case, for
-//   Cyrillic as for Latin letters, after trimming blanks of the names asked for;
-// - may hold a section twice, or a key twice in a section: the first one counts
-//   for every read and write, the later one is never seen.
-//
-// Every read sees the file as it is now: every earlier write, through any
-// caller, and every change by another program made at least SharedLookInterval
-// before the read. Underneath, the parse of a file is kept and reused while the
-// file's identity (device, inode, size, change and modification times to the
-// nanosecond) stays the same; while the modification time is too recent to
-// tell a second change within the same clock tick, the bytes are read again
-// and compared before the parse is reused. A look at the identity is a system
-// call, which costs more than the read of a kept value (about 2 us against
-// well under 1 us on a virtual machine): reads that follow the last look at a
-// file within SharedLookInterval share it, so that a burst of reads (the
-// archive loaded value by value) looks once every SharedLookInterval. A write
-// always looks afresh, so it never works on contents older than the file's.
-//
-// Every write replaces the file as a whole through a temporary file beside it,
-// renamed over it: a write that fails (read-only file or folder, missing
-// folder, full disk) leaves the file exactly as it was. A write keeps every
-// other line of the file byte for byte (comments, blank lines, other sections,
-// their line breaks); the lines it writes end in CR LF. A file whose owner may
-// not write it counts as read-only, like the platform's read-only attribute,
-// which holds for an administrator too.
+// Three parts stand behind these functions, each in its own file:
+// - ProfileText: the file's text on its bytes: what is a line, a section and a
+//   key, what a read finds, and the new bytes of an edit (every other line
+//   kept byte for byte, the lines written ending in CR LF);
+// - ProfileCache: the kept parse of each file, reused while the file's
+//   identity stays the same, so that every read sees the file as it is now
+//   (every earlier write, and every change by another program made at least
+//   SharedLookInterval before the read) at the cost of one look at the file;
+// - AtomicSave: every write replaces the file as a whole through a temporary
+//   file renamed over it, so a write that fails leaves the file as it was.
 //
 // Safe to call from any thread; calls on the same file are serialised.
 
