@@ -173,7 +173,8 @@ BENCHMARK(BM_GetValKept);
 // The same read when every read looks at the file's identity afresh (no
 // shared look): the cost of that system call on top of the kept read, which
 // is why reads within SharedLookInterval of the last look share it. The
-// counter "look_ratio" is this read over the kept read of the same run.
+// iteration time is 1000 such reads; "fresh_ns" and "kept_ns" are one read
+// each way in the same run, "look_ratio" the one over the other.
 void BM_GetValFreshLook(benchmark::State& state)
 {
     cINI ini;
@@ -197,7 +198,7 @@ void BM_GetValFreshLook(benchmark::State& state)
             benchmark::DoNotOptimize(ini.GetVal(key, name));
         const double fresh = secondsSince(start);
         freshSeconds += fresh;
-        state.SetIterationTime(fresh / Reads);
+        state.SetIterationTime(fresh);
     }
     PrivateProfile::setSharedLookIntervalForTests(PrivateProfile::SharedLookInterval);
     const double reads = double(state.iterations()) * Reads;
@@ -205,5 +206,5 @@ void BM_GetValFreshLook(benchmark::State& state)
     state.counters["fresh_ns"] = freshSeconds / reads * 1e9;
     state.counters["look_ratio"] = freshSeconds / keptSeconds;
 }
-BENCHMARK(BM_GetValFreshLook)->UseManualTime()->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_GetValFreshLook)->UseManualTime()->Unit(benchmark::kMicrosecond);
 } // namespace
