@@ -18,11 +18,11 @@ bool named(const QString& name)
     return !trimBlanks(QStringView(name)).isEmpty();
 }
 
-// The new bytes of the file for an edit of its parse, or nothing when the
+// The new text of the file for an edit of its parse, or nothing when the
 // edit changes nothing.
 using Edit = std::function<std::optional<QByteArray>(const Profile&)>;
 
-WriteResult apply(const QString& path, const Edit& edit)
+WriteResult apply(const QString& path, const Edit& edit, FileLayout layout = FileLayout::AsItIs)
 {
     if (path.isEmpty())
         return WriteResult::FileNotWritten;
@@ -33,13 +33,26 @@ WriteResult apply(const QString& path, const Edit& edit)
     const LoadedProfile current = files.load(path, Look::Fresh);
     if (current.state == FileState::Unreadable)
         return WriteResult::FileNotWritten;
-    // 2. Work out the new contents; nothing to change, nothing written.
-    const std::optional<QByteArray> bytes = edit(*current.profile);
-    if (!bytes)
+    // 2. Asked for the program's own layout, a file in another one is
+    //    converted first, every character kept, or it is not written.
+    const Profile* profile = current.profile.get();
+    std::optional<Profile> converted;
+    if (layout == FileLayout::Own && current.state == FileState::Present && !profile->isOwnLayout()) {
+        converted = inOwnLayout(*profile, nullptr);
+        if (!converted)
+            return WriteResult::FileTextNotStorable;
+        profile = &*converted;
+    }
+    // 3. Work out the new contents; nothing to change, nothing written.
+    std::optional<QByteArray> text = edit(*profile);
+    if (!text && converted)
+        text = converted->bytes;
+    if (!text)
         return WriteResult::Written;
-    // 3. Replace the file.
+    // 4. Replace the file, in its encoding.
     files.forget(path);
-    return replaceFile(path, *bytes) ? WriteResult::Written : WriteResult::FileNotWritten;
+    return replaceFile(path, profile->fileBytes(*text)) ? WriteResult::Written
+                                                        : WriteResult::FileNotWritten;
 }
 
 } // namespace
@@ -129,15 +142,29 @@ WriteResult writeString(const QString& section, const QString& key, const QStrin
     return writeStrings({ { section, key, value } }, filePath);
 }
 
-WriteResult writeStrings(const QList<StringWrite>& writes, const QString& filePath)
+WriteResult writeStrings(const QList<StringWrite>& writes, const QString& filePath,
+                         FileLayout layout)
 {
-    // 1. Every name and value as the file's bytes; when the file cannot hold
-    //    one of them, nothing is written.
-    const std::optional<QList<EncodedWrite>> encoded = encodeWrites(writes);
-    if (!encoded)
+    // 1. When the file cannot hold one of the names or values, nothing is
+    //    written.
+    if (!areStorable(writes))
         return WriteResult::TextNotStorable;
     // 2. All of them in one edit of the file.
-    return apply(filePath, [&](const Profile& profile) { return edited(profile, *encoded); });
+    return apply(
+        filePath, [&](const Profile& profile) { return edited(profile, writes); }, layout);
+}
+
+std::optional<UnkeptCharacter> findUnkeptCharacter(const QString& filePath)
+{
+    ProfileCache& files = ProfileCache::instance();
+    QMutexLocker lock(&files.mutex);
+    const LoadedProfile file = files.load(filePath, Look::Fresh);
+    if (file.profile->encoding == FileEncoding::Windows1251)
+        return std::nullopt;
+    UnkeptCharacter unkept;
+    if (inOwnLayout(*file.profile, &unkept))
+        return std::nullopt;
+    return unkept;
 }
 
 WriteResult deleteKey(const QString& section, const QString& key, const QString& filePath)

@@ -17,6 +17,11 @@
 // - AtomicSave: every write replaces the file as a whole through a temporary
 //   file renamed over it, so a write that fails leaves the file as it was.
 //
+// The files are the platform's: Windows-1251 text whose lines end in CR LF,
+// LF or CR alone. A file that another editor saved with a byte order mark,
+// of UTF-8 or of UTF-16 (either byte order), is read in that encoding and,
+// unless a write asks for the program's own layout, written back in it.
+//
 // Safe to call from any thread; calls on the same file are serialised.
 
 #include <QList>
@@ -25,6 +30,7 @@
 #include <QStringView>
 
 #include <chrono>
+#include <optional>
 
 namespace nivaro::PrivateProfile {
 
@@ -40,6 +46,28 @@ enum class WriteResult {
     TextNotStorable,
     // The file could not be read or replaced; it is as it was.
     FileNotWritten,
+    // The write was to bring the file to the program's own layout, and the
+    // file holds a character that Windows-1251 cannot; it is as it was.
+    FileTextNotStorable,
+};
+
+// How a write leaves the rest of the file.
+enum class FileLayout {
+    // In its own encoding and with its own line breaks, byte for byte.
+    AsItIs,
+    // In the program's own layout: Windows-1251, every line ending in CR LF;
+    // a file in another encoding or with other line breaks is converted as a
+    // whole in the same replacement, every character kept, or not written.
+    Own,
+};
+
+// A character that a file holds and that its conversion to the program's own
+// layout could not keep.
+struct UnkeptCharacter {
+    int line = 0;      // its line, counted from 1
+    QString section;   // the section the line is in (empty before the first)
+    QString key;       // the key of the line (empty for a header or a comment)
+    QString character; // the character (two UTF-16 units for one beyond the BMP)
 };
 
 // Whether the text can be stored as a value: every character is in the file's
@@ -86,6 +114,11 @@ struct StringRead {
     QString key;
 };
 
+// The first character of the file that its conversion to the program's own
+// layout could not keep; nothing when every character can be kept (always so
+// for a Windows-1251 file) or the file is missing or cannot be read.
+[[nodiscard]] std::optional<UnkeptCharacter> findUnkeptCharacter(const QString& filePath);
+
 // Several readString calls with the empty default in one: the values in the
 // order asked for, all of them from one look at the file, so that they come
 // from the same contents of it and a long run of reads costs one look.
@@ -95,8 +128,11 @@ struct StringRead {
 [[nodiscard]] bool hasSection(const QString& section, const QString& filePath);
 
 // The values of the keys "1", "2", "3" ... of the section, each as readString
-// gives it, up to the first of them that is missing or empty: a numbered list
-// in one call. It looks at the file afresh, as a write does, so that a caller
+// gives it, up to the first of them that is missing or has nothing after its
+// "=": a numbered list in one call. A value that holds something and still
+// reads as empty (a NUL first, a pair of quotes) comes back empty and does
+// not end the list, so that a caller looking for a free number never takes
+// that entry's. It looks at the file afresh, as a write does, so that a caller
 // holding a lock under which other programs write the file sees every write
 // they made before it took the lock, and picks a free number by it.
 [[nodiscard]] QStringList readNumberedStrings(const QString& section, const QString& filePath);
@@ -113,7 +149,8 @@ struct StringWrite {
 // Every name and value is checked first: when one of them cannot be stored,
 // nothing is written at all; when the file cannot be replaced, none of the
 // values is in it.
-[[nodiscard]] WriteResult writeStrings(const QList<StringWrite>& writes, const QString& filePath);
+[[nodiscard]] WriteResult writeStrings(const QList<StringWrite>& writes, const QString& filePath,
+                                       FileLayout layout = FileLayout::AsItIs);
 
 // WritePrivateProfileString with a key and a null value: removes the key's line.
 [[nodiscard]] WriteResult deleteKey(const QString& section, const QString& key,

@@ -131,7 +131,7 @@ LoadedProfile ProfileCache::load(const QString& path, Look look)
     file.close();
     // 5. The same bytes as the kept parse: keep it; otherwise parse them.
     std::shared_ptr<const Profile> profile;
-    if (sameFile && kept->profile->bytes == bytes) {
+    if (sameFile && kept->profile->isParseOf(bytes)) {
         profile = kept->profile;
     } else {
         profile = std::make_shared<const Profile>(parse(std::move(bytes)));

@@ -22,7 +22,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QString>
-#include <QStringDecoder>
 
 #include <chrono>
 #include <memory>
@@ -46,7 +45,7 @@ public:
 
     QMutex mutex;
     // For the values that reads take out of a kept parse, under the mutex.
-    QStringDecoder decoder { CodePageName, QStringConverter::Flag::Stateless };
+    TextDecoder decoder;
 
     // The file as it is now: missing, unreadable, or its parse.
     LoadedProfile load(const QString& path, Look look);

@@ -3,6 +3,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cstring>
 
 namespace nivaro::PrivateProfile {
 
@@ -30,6 +31,44 @@ QString protectedValue(const QString& value)
     return blankEnd || quoted ? u'"' + value + u'"' : value;
 }
 
+// One write with its names and value in the text's encoding.
+struct EncodedWrite {
+    const StringWrite* write = nullptr;
+    QByteArray section; // trimmed
+    QByteArray key;     // trimmed
+    QByteArray value;   // protected
+};
+
+// Storable text in the encoding of the parse's text.
+QByteArray encodeFor(const Profile& profile, QStringView text)
+{
+    if (profile.encoding != FileEncoding::Windows1251)
+        return text.toUtf8();
+    return encode(text).value_or(QByteArray());
+}
+
+constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
+
+// The text of a file in its encoding, told by its byte order mark.
+struct FileText {
+    FileEncoding encoding = FileEncoding::Windows1251;
+    QByteArray text; // Windows-1251, or UTF-8 without the byte order mark
+};
+
+FileText textOf(QByteArray fileBytes)
+{
+    const QByteArrayView all(fileBytes);
+    if (all.startsWith(Utf8Bom))
+        return { FileEncoding::Utf8, fileBytes.sliced(3) };
+    const bool little = all.startsWith("\xFF\xFE");
+    if (!little && !all.startsWith("\xFE\xFF"))
+        return { FileEncoding::Windows1251, std::move(fileBytes) };
+    QStringDecoder decoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                           QStringConverter::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(all.sliced(2));
+    return { little ? FileEncoding::Utf16LE : FileEncoding::Utf16BE, text.toUtf8() };
+}
+
 // The keys that a run of writes adds to one place of the file, in the order
 // of their first write, each with its last value.
 struct NewKeys {
@@ -40,14 +79,14 @@ struct NewKeys {
     QList<Key> keys;
     QHash<QString, qsizetype> index; // folded name, as a read of the file would see it
 
-    void set(const EncodedWrite& w, QStringDecoder& decoder)
+    void set(const EncodedWrite& w)
     {
         const auto it = index.constFind(foldedName(w.write->key));
         if (it != index.cend()) {
             keys[*it].value = w.value;
             return;
         }
-        index.insert(foldedName(QString(decoder.decode(w.key))), keys.size());
+        index.insert(foldedName(w.write->key), keys.size());
         keys.append({ w.key, w.value });
     }
     qsizetype size() const
@@ -94,6 +133,20 @@ QString foldedName(QStringView name)
 {
     return trimBlanks(name).toString().toCaseFolded();
 }
+
+namespace {
+// Where the text first holds a character that the code page lacks.
+std::optional<qsizetype> firstNotInCodePage(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        if (!encode(text.sliced(i, n)))
+            return i;
+        i += n - 1;
+    }
+    return std::nullopt;
+}
+} // namespace
 
 std::optional<QByteArray> encode(QStringView text)
 {
@@ -156,28 +209,86 @@ QByteArrayView Profile::valueBytes(const Line& line) const
     return nul < 0 ? value : value.first(nul);
 }
 
-Profile parse(QByteArray bytes)
+bool Profile::isParseOf(const QByteArray& fileBytes) const
+{
+    switch (encoding) {
+    case FileEncoding::Windows1251:
+        return bytes == fileBytes;
+    case FileEncoding::Utf8:
+        return fileBytes.size() == bytes.size() + 3 && QByteArrayView(fileBytes).startsWith(Utf8Bom)
+            && QByteArrayView(fileBytes).sliced(3) == bytes;
+    case FileEncoding::Utf16LE:
+    case FileEncoding::Utf16BE:
+        return utf16Bytes == fileBytes;
+    }
+    return false;
+}
+
+QByteArray Profile::fileBytes(const QByteArray& text) const
+{
+    switch (encoding) {
+    case FileEncoding::Windows1251:
+        return text;
+    case FileEncoding::Utf8:
+        return Utf8Bom + text;
+    case FileEncoding::Utf16LE:
+    case FileEncoding::Utf16BE: {
+        const bool little = encoding == FileEncoding::Utf16LE;
+        QStringEncoder encoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return QByteArray(little ? "\xFF\xFE" : "\xFE\xFF", 2) + encoder.encode(QString::fromUtf8(text));
+    }
+    }
+    return text;
+}
+
+QString TextDecoder::decode(const Profile& profile, QByteArrayView bytes)
+{
+    return profile.encoding == FileEncoding::Windows1251 ? m_codePage.decode(bytes)
+                                                          : m_utf8.decode(bytes);
+}
+
+Profile parse(QByteArray fileBytes)
 {
     Profile profile;
-    profile.bytes = std::move(bytes);
+    FileText file = textOf(fileBytes);
+    profile.encoding = file.encoding;
+    if (file.encoding == FileEncoding::Utf16LE || file.encoding == FileEncoding::Utf16BE)
+        profile.utf16Bytes = std::move(fileBytes);
+    profile.bytes = std::move(file.text);
     const QByteArrayView all(profile.bytes);
-    QStringDecoder decoder(CodePageName);
+    TextDecoder decoder;
     // A NUL ends a name or a value.
-    const auto decode = [&decoder](QByteArrayView text) {
+    const auto decode = [&](QByteArrayView text) {
         const qsizetype nul = text.indexOf('\0');
-        return QString(decoder.decode(nul < 0 ? text : text.first(nul)));
+        return decoder.decode(profile, nul < 0 ? text : text.first(nul));
     };
 
     // The lines in one allocation, not one per growth.
     profile.lines.reserve(std::count(all.begin(), all.end(), '\n') + 1);
 
+    // The next LF at or after pos, found once for the lines before it: a file
+    // of CR lines must not be searched to its end for every line.
+    qsizetype lf = -1;
     qsizetype pos = 0;
     while (pos < all.size()) {
         Line line;
         line.begin = pos;
-        const qsizetype lf = all.indexOf('\n', pos);
-        line.next = lf < 0 ? all.size() : lf + 1;
-        line.end = lf < 0 ? all.size() : (lf > pos && all[lf - 1] == '\r' ? lf - 1 : lf);
+        // 1. The line ends at the first CR or LF; CR LF is one line break.
+        if (lf < pos) {
+            lf = all.indexOf('\n', pos);
+            if (lf < 0)
+                lf = all.size();
+        }
+        const auto cr = static_cast<const char*>(std::memchr(all.data() + pos, '\r', lf - pos));
+        if (cr) {
+            line.end = cr - all.data();
+            line.next = line.end + 1 == lf && lf < all.size() ? lf + 1 : line.end + 1;
+        } else {
+            line.end = lf;
+            line.next = lf < all.size() ? lf + 1 : lf;
+        }
+        if (line.next != line.end + 2)
+            profile.otherLineEnds = true;
         pos = line.next;
 
         const QByteArrayView whole = all.sliced(line.begin, line.end - line.begin);
@@ -239,24 +350,24 @@ Profile parse(QByteArray bytes)
 // Reads.
 
 std::optional<QString> valueOf(const Profile& profile, const QString& section, const QString& key,
-                               QStringDecoder& decoder)
+                               TextDecoder& decoder)
 {
     const Section* in = profile.section(section);
     const Line* line = in ? profile.key(*in, key) : nullptr;
     if (!line || line->kind != LineKind::Entry)
         return std::nullopt;
     if (!line->value) {
-        // One byte is one character in the code page, and quotes are the same.
+        // Quotes are one byte in either encoding of the text.
         QByteArrayView value = profile.valueBytes(*line);
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
             && value.back() == value.front())
             value = value.sliced(1, value.size() - 2);
-        line->value = QString(decoder.decode(value));
+        line->value = decoder.decode(profile, value);
     }
     return *line->value;
 }
 
-QString sectionList(const Profile& profile, const QString& section, QStringDecoder& decoder)
+QString sectionList(const Profile& profile, const QString& section, TextDecoder& decoder)
 {
     const QChar nul(0);
     QString list;
@@ -266,7 +377,7 @@ QString sectionList(const Profile& profile, const QString& section, QStringDecod
     for (qsizetype i = in->header + 1; i < in->end; ++i) {
         const Line& line = profile.lines[i];
         if (line.kind == LineKind::Entry) {
-            const QString value = decoder.decode(profile.valueBytes(line));
+            const QString value = decoder.decode(profile, profile.valueBytes(line));
             list += line.name + u'=' + value + nul;
         } else if (line.kind == LineKind::Text && !line.name.isEmpty())
             list += line.name + nul; // (empty when a NUL starts the line)
@@ -274,41 +385,84 @@ QString sectionList(const Profile& profile, const QString& section, QStringDecod
     return list;
 }
 
-QStringList numberedValues(const Profile& profile, const QString& section, QStringDecoder& decoder)
+QStringList numberedValues(const Profile& profile, const QString& section, TextDecoder& decoder)
 {
     QStringList values;
-    for (int n = 1;; ++n) {
-        std::optional<QString> value = valueOf(profile, section, QString::number(n), decoder);
-        if (!value || value->isEmpty())
+    const Section* in = profile.section(section);
+    for (int n = 1; in; ++n) {
+        // 1. The list ends at a missing number, or one with nothing after "=".
+        const Line* line = profile.key(*in, QString::number(n));
+        if (!line || line->kind != LineKind::Entry || line->valueBegin == line->valueEnd)
             break;
-        values.append(std::move(*value));
+        // 2. A value that holds something is an entry, even one that reads as
+        //    empty (a NUL first): it keeps its number.
+        values.append(valueOf(profile, section, QString::number(n), decoder).value_or(QString()));
     }
     return values;
 }
 
 // ---------------------------------------------------------------------------
+// The program's own layout.
+
+std::optional<Profile> inOwnLayout(const Profile& profile, UnkeptCharacter* unkept)
+{
+    const QByteArrayView all(profile.bytes);
+    const bool convert = profile.encoding != FileEncoding::Windows1251;
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QStringEncoder encoder(CodePageName, QStringConverter::Flag::Stateless);
+    QByteArray out;
+    out.reserve(profile.bytes.size() + profile.lines.size() + 2);
+    QString section;
+    for (qsizetype i = 0; i < profile.lines.size(); ++i) {
+        const Line& line = profile.lines[i];
+        if (line.kind == LineKind::Header)
+            section = line.name;
+        const QByteArrayView text = all.sliced(line.begin, line.end - line.begin);
+        if (!convert) {
+            out += text;
+        } else {
+            // 1. A line in UTF-8 goes into the code page whole, or the file
+            //    is not converted at all.
+            const QString decoded = decoder.decode(text);
+            const QByteArray bytes = encoder.encode(decoded);
+            if (encoder.hasError()) {
+                if (unkept) {
+                    const std::optional<qsizetype> at = firstNotInCodePage(decoded);
+                    const qsizetype n = at && decoded[*at].isHighSurrogate() && *at + 1 < decoded.size() ? 2 : 1;
+                    const bool keyed = line.kind == LineKind::Entry || line.kind == LineKind::Text;
+                    *unkept = { int(i + 1), line.kind == LineKind::Header ? QString() : section,
+                                keyed ? line.name : QString(), decoded.mid(at.value_or(0), n) };
+                }
+                return std::nullopt;
+            }
+            out += bytes;
+        }
+        // 2. Every line ends in CR LF.
+        out += "\r\n";
+    }
+    return parse(std::move(out));
+}
+
+// ---------------------------------------------------------------------------
 // Edits.
 
-std::optional<QList<EncodedWrite>> encodeWrites(const QList<StringWrite>& writes)
+bool areStorable(const QList<StringWrite>& writes)
+{
+    return std::all_of(writes.begin(), writes.end(), [](const StringWrite& w) {
+        return isStorableName(w.section) && isStorableKey(w.key) && isStorable(w.value);
+    });
+}
+
+std::optional<QByteArray> edited(const Profile& profile, const QList<StringWrite>& writes)
 {
     QList<EncodedWrite> encoded;
     encoded.reserve(writes.size());
     for (const StringWrite& w : writes) {
-        if (!isStorableName(w.section) || !isStorableKey(w.key) || !isStorable(w.value))
-            return std::nullopt;
-        std::optional<QByteArray> section = encode(trimBlanks(QStringView(w.section)));
-        std::optional<QByteArray> key = encode(trimBlanks(QStringView(w.key)));
-        std::optional<QByteArray> value = encode(protectedValue(w.value));
-        if (!section || !key || !value)
-            return std::nullopt;
-        encoded.append({ &w, std::move(*section), std::move(*key), std::move(*value) });
+        encoded.append({ &w, encodeFor(profile, trimBlanks(QStringView(w.section))),
+                         encodeFor(profile, trimBlanks(QStringView(w.key))),
+                         encodeFor(profile, protectedValue(w.value)) });
     }
-    return encoded;
-}
-
-std::optional<QByteArray> edited(const Profile& profile, const QList<EncodedWrite>& writes)
-{
-    QStringDecoder decoder(CodePageName);
     QHash<qsizetype, QByteArray> replaced; // line index -> its new text, line break left out
     QHash<qsizetype, NewKeys> inserted;    // line index -> the keys that go after it
     struct NewSection {
@@ -319,7 +473,7 @@ std::optional<QByteArray> edited(const Profile& profile, const QList<EncodedWrit
     QHash<QString, qsizetype> appendedIndex; // folded name, as a read would see it
 
     // 1. Where each write goes.
-    for (const EncodedWrite& w : writes) {
+    for (const EncodedWrite& w : encoded) {
         if (const Section* in = profile.section(w.write->section)) {
             if (const Line* line = profile.key(*in, w.write->key)) {
                 QByteArray text = profile.nameBytes(*line).toByteArray();
@@ -327,22 +481,25 @@ std::optional<QByteArray> edited(const Profile& profile, const QList<EncodedWrit
                 text += w.value;
                 replaced.insert(line - profile.lines.constData(), std::move(text));
             } else {
-                inserted[in->lastKeyLine >= 0 ? in->lastKeyLine : in->header].set(w, decoder);
+                inserted[in->lastKeyLine >= 0 ? in->lastKeyLine : in->header].set(w);
             }
             continue;
         }
         auto it = appendedIndex.constFind(foldedName(w.write->section));
         if (it == appendedIndex.cend()) {
-            it = appendedIndex.insert(foldedName(QString(decoder.decode(w.section))), appended.size());
+            it = appendedIndex.insert(foldedName(w.write->section), appended.size());
             appended.append({ w.section, {} });
         }
-        appended[*it].keys.set(w, decoder);
+        appended[*it].keys.set(w);
     }
 
-    // 2. Nothing new and every rewritten line as it was: nothing to write.
+    // 2. Nothing new and every rewritten line as it was, its line break
+    //    included: nothing to write.
     bool changed = !inserted.isEmpty() || !appended.isEmpty();
-    for (auto it = replaced.cbegin(); !changed && it != replaced.cend(); ++it)
-        changed = profile.text(profile.lines[it.key()]) != it.value();
+    for (auto it = replaced.cbegin(); !changed && it != replaced.cend(); ++it) {
+        const Line& line = profile.lines[it.key()];
+        changed = profile.text(line) != it.value() || line.next != line.end + 2;
+    }
     if (!changed)
         return std::nullopt;
 
@@ -352,7 +509,7 @@ std::optional<QByteArray> edited(const Profile& profile, const QList<EncodedWrit
     qsizetype size = profile.bytes.size() + 2;
     for (auto it = replaced.cbegin(); it != replaced.cend(); ++it) {
         at.append(it.key());
-        size += it.value().size();
+        size += it.value().size() + 2;
     }
     for (auto it = inserted.cbegin(); it != inserted.cend(); ++it) {
         if (!replaced.contains(it.key()))
@@ -364,8 +521,8 @@ std::optional<QByteArray> edited(const Profile& profile, const QList<EncodedWrit
     std::sort(at.begin(), at.end());
 
     // 4. One pass: the bytes up to each edited line, its edit, the rest, the
-    //    new sections. A last line without a line break gets one before
-    //    anything that goes after it.
+    //    new sections. A rewritten line ends in CR LF; a last line without a
+    //    line break gets one before anything that goes after it.
     const QByteArrayView all(profile.bytes);
     QByteArray out;
     out.reserve(size);
@@ -375,18 +532,21 @@ std::optional<QByteArray> edited(const Profile& profile, const QList<EncodedWrit
         if (const auto text = replaced.constFind(index); text != replaced.cend()) {
             out += all.sliced(copied, line.begin - copied);
             out += *text;
-            copied = line.end;
+            out += "\r\n";
+            copied = line.next;
         }
         if (const auto keys = inserted.constFind(index); keys != inserted.cend()) {
-            out += all.sliced(copied, line.next - copied);
-            copied = line.next;
-            if (line.next == line.end)
-                out += "\r\n";
+            if (copied < line.next) {
+                out += all.sliced(copied, line.next - copied);
+                copied = line.next;
+                if (line.next == line.end)
+                    out += "\r\n";
+            }
             keys->appendTo(out);
         }
     }
     out += all.sliced(copied);
-    if (!appended.isEmpty() && !out.isEmpty() && !out.endsWith('\n'))
+    if (!appended.isEmpty() && !out.isEmpty() && !out.endsWith('\n') && !out.endsWith('\r'))
         out += "\r\n";
     for (const NewSection& section : appended) {
         out += '[';

@@ -8,9 +8,13 @@
 //
 // The text
 // - is 8-bit text in the Windows-1251 code page; names and values are
-//   converted from and to Unicode at every access;
-// - is a list of lines ending in CR LF or LF (the last line may lack its line
-//   break); a NUL byte ends a name or a value, as in the platform's C strings;
+//   converted from and to Unicode at every access. A file that starts with a
+//   byte order mark of UTF-8 or UTF-16 is text in that encoding: it is worked
+//   on as UTF-8 (whose bytes below 0x80 are ASCII, as Windows-1251's are, so
+//   the same byte-wise parse serves) and written back in its own encoding;
+// - is a list of lines ending in CR LF, LF or CR alone (the last line may
+//   lack its line break); a NUL ends a name or a value, as in the platform's
+//   C strings;
 // - has sections: a line whose first non-blank character is "[" and which has a
 //   "]" opens the section named by the text between the "[" and the last "]",
 //   blanks trimmed; the lines up to the next such line belong to it. Lines
@@ -28,7 +32,8 @@
 //   for every read and write, the later one is never seen.
 //
 // An edit keeps every other line byte for byte (comments, blank lines, other
-// sections, their line breaks); the lines it writes end in CR LF.
+// sections, their line breaks); the lines it writes or rewrites end in CR LF,
+// a rewritten last line that had no line break included.
 
 #include "platform/PrivateProfile.h"
 
@@ -58,6 +63,9 @@ QString foldedName(QStringView name);
 // The text in the code page, or nothing when a character is not in it.
 std::optional<QByteArray> encode(QStringView text);
 
+// The encoding of a file's text.
+enum class FileEncoding { Windows1251, Utf8, Utf16LE, Utf16BE };
+
 // Whether a section or key name can be written: not blank, storable, and a key
 // that reads back as a key (no "=", not starting with "[" or ";").
 bool isStorableName(QStringView name);
@@ -68,7 +76,7 @@ enum class LineKind { Blank, Comment, Header, Entry, Text };
 struct Line {
     LineKind kind = LineKind::Blank;
     qsizetype begin = 0; // first byte of the line
-    qsizetype end = 0;   // one past its last byte, its CR LF or LF left out
+    qsizetype end = 0;   // one past its last byte, its line break left out
     qsizetype next = 0;  // first byte of the following line; == end on a last line without a break
     qsizetype nameBegin = 0; // bytes of the trimmed name (Header, Entry) or text (Text)
     qsizetype nameEnd = 0;
@@ -92,7 +100,16 @@ struct Section {
 
 // The parse of a file: the one place where its lines are told apart.
 struct Profile {
-    QByteArray bytes; // the file as read
+    FileEncoding encoding = FileEncoding::Windows1251;
+    // The text: the file's bytes for Windows-1251, else the file's text in
+    // UTF-8 without its byte order mark.
+    QByteArray bytes;
+    // The file's bytes as read, for a file whose text had to be converted
+    // (UTF-16); empty otherwise.
+    QByteArray utf16Bytes;
+    // Some line ends in something other than CR LF (LF or CR alone, or no
+    // line break at the end of the file).
+    bool otherLineEnds = false;
     QList<Line> lines;
     QList<Section> sections; // in file order, duplicates included
     QHash<QString, qsizetype> sectionIndex; // folded name -> its first section
@@ -103,54 +120,72 @@ struct Profile {
     QByteArrayView nameBytes(const Line& line) const;
     // Up to a NUL, which ends a value as it ends a C string.
     QByteArrayView valueBytes(const Line& line) const;
+
+    // Whether these are the bytes the parse was made of.
+    bool isParseOf(const QByteArray& fileBytes) const;
+    // The file's bytes for a text made in this parse's terms (its encoding).
+    QByteArray fileBytes(const QByteArray& text) const;
+    // Whether the file is in the program's own layout: Windows-1251, every
+    // line ending in CR LF.
+    bool isOwnLayout() const { return encoding == FileEncoding::Windows1251 && !otherLineEnds; }
 };
 
-[[nodiscard]] Profile parse(QByteArray bytes);
+// The parse of a file's bytes.
+[[nodiscard]] Profile parse(QByteArray fileBytes);
+
+// The names and values of parses in their own encodings; stateless, for one
+// thread at a time.
+class TextDecoder {
+public:
+    QString decode(const Profile& profile, QByteArrayView bytes);
+
+private:
+    QStringDecoder m_codePage { CodePageName, QStringConverter::Flag::Stateless };
+    QStringDecoder m_utf8 { QStringConverter::Utf8,
+                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom };
+};
+
+// The file in the program's own layout: every line in Windows-1251 and ending
+// in CR LF, every other byte as it was; nothing, and where, when a character
+// of the file is not in the code page.
+[[nodiscard]] std::optional<Profile> inOwnLayout(const Profile& profile, UnkeptCharacter* unkept);
 
 // The value a read gives for the key: the first key of that name in the
 // first section of that name, without matching quotes around it; nothing
 // when the section or the key is missing or the key has no "=". The decoder
 // is the caller's, stateless; the value is kept in the line for later reads.
 [[nodiscard]] std::optional<QString> valueOf(const Profile& profile, const QString& section,
-                                             const QString& key, QStringDecoder& decoder);
+                                             const QString& key, TextDecoder& decoder);
 
 // The section list as the platform's section read makes it: every line of the
 // first section of that name, blank and comment lines left out, each followed
 // by a NUL; empty for a missing or empty section.
 [[nodiscard]] QString sectionList(const Profile& profile, const QString& section,
-                                  QStringDecoder& decoder);
+                                  TextDecoder& decoder);
 
 // The values of the keys "1", "2", "3" ... of the section, up to the first
-// missing or empty one.
+// missing one or one with nothing after its "=".
 [[nodiscard]] QStringList numberedValues(const Profile& profile, const QString& section,
-                                         QStringDecoder& decoder);
+                                         TextDecoder& decoder);
 
-// One write with its names and value as the file's bytes.
-struct EncodedWrite {
-    const StringWrite* write = nullptr;
-    QByteArray section; // trimmed
-    QByteArray key;     // trimmed
-    QByteArray value;   // protected
-};
+// Whether every name and value of the writes can be stored.
+[[nodiscard]] bool areStorable(const QList<StringWrite>& writes);
 
-// The writes as the file's bytes, or nothing when one of them cannot be stored.
-[[nodiscard]] std::optional<QList<EncodedWrite>> encodeWrites(const QList<StringWrite>& writes);
-
-// The new bytes of the file after the writes, in their order, or nothing when
-// they change nothing. Each write does what a single write does on the file as
+// The new text of the file after the writes (storable ones), in their order,
+// or nothing when they change nothing. Each write does what a single write does on the file as
 // the writes before it left it: an existing key's line is rewritten in place,
 // the name spelt as in the file; a new key goes after the last key line of its
 // section (after the keys that earlier writes added there); a new section goes
 // at the end of the file, after those that earlier writes added.
 [[nodiscard]] std::optional<QByteArray> edited(const Profile& profile,
-                                               const QList<EncodedWrite>& writes);
+                                               const QList<StringWrite>& writes);
 
-// The bytes without the first key of that name in the first section of that
+// The text without the first key of that name in the first section of that
 // name (its whole line), or nothing when there is no such key.
 [[nodiscard]] std::optional<QByteArray> withoutKey(const Profile& profile, const QString& section,
                                                    const QString& key);
 
-// The bytes without the first section of that name (its header and every line
+// The text without the first section of that name (its header and every line
 // up to the next section), or nothing when there is no such section.
 [[nodiscard]] std::optional<QByteArray> withoutSection(const Profile& profile,
                                                        const QString& section);
