@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace nivaro {
 
 // The accessor of one INI file, the ad archive: reads a value or a whole
@@ -55,8 +57,15 @@ public:
     // Stores several values at once, each as CreateSection would, in one
     // replacement of the file: the file ends as that many CreateSection calls
     // in that order would leave it, or, when one value cannot be stored or
-    // the file cannot be written, as it was. False when nothing was written.
-    [[nodiscard]] bool CreateKeys(const QList<PrivateProfile::StringWrite>& values);
+    // the file cannot be written, as it was. With FileLayout::Own the rest of
+    // the file is brought to the program's own layout in the same replacement
+    // (see PrivateProfile::FileLayout). False when nothing was written.
+    [[nodiscard]] bool CreateKeys(const QList<PrivateProfile::StringWrite>& values,
+                                  PrivateProfile::FileLayout layout = PrivateProfile::FileLayout::AsItIs);
+
+    // The first character of the file that the program's own layout cannot
+    // keep, so that a caller about to write in that layout can say which.
+    [[nodiscard]] std::optional<PrivateProfile::UnkeptCharacter> FindUnkeptCharacter() const;
 
     // Removes the section with all of its lines. True when the file no longer
     // holds it.
