@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
@@ -60,21 +61,41 @@ QByteArray archiveBytes(int ads)
     return encoder.encode(text);
 }
 
-// One archive file per size, written once, dated an hour back as an archive
-// from an earlier run is.
+// How another editor may have saved the archive.
+enum class Layout { Own, CrOnly, Utf16 };
+
+QByteArray inLayout(QByteArray bytes, Layout layout)
+{
+    switch (layout) {
+    case Layout::Own:
+        return bytes;
+    case Layout::CrOnly:
+        return bytes.replace("\r\n", "\r");
+    case Layout::Utf16: {
+        QStringDecoder decoder("windows-1251");
+        QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+        return encoder.encode(QString(decoder.decode(bytes)));
+    }
+    }
+    return bytes;
+}
+
+// One archive file per size and layout, written once, dated an hour back as
+// an archive from an earlier run is.
 class Archives {
 public:
-    QString path(int ads)
+    QString path(int ads, Layout layout = Layout::Own)
     {
-        auto it = m_paths.find(ads);
+        const int id = ads * 4 + int(layout);
+        auto it = m_paths.find(id);
         if (it != m_paths.end())
             return it->second;
-        const QString file = m_dir.filePath(QStringLiteral("Messages-%1.ini").arg(ads));
+        const QString file = m_dir.filePath(QStringLiteral("Messages-%1-%2.ini").arg(ads).arg(int(layout)));
         QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(archiveBytes(ads)) < 0)
+        if (!out.open(QIODevice::WriteOnly) || out.write(inLayout(archiveBytes(ads), layout)) < 0)
             qFatal("cannot write %s", qPrintable(file));
         out.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
-        return m_paths[ads] = file;
+        return m_paths[id] = file;
     }
 
 private:
@@ -96,11 +117,10 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 // Every value of every ad read key by key, as the archive is loaded, against
 // one read and parse of the whole file. The iteration time is the walk; the
 // counter "ratio" is walk time over parse time.
-void BM_ReadEveryValue(benchmark::State& state)
+void readEveryValue(benchmark::State& state, int ads, Layout layout)
 {
-    const int ads = int(state.range(0));
     cINI ini;
-    ini.setFilePath(archives().path(ads));
+    ini.setFilePath(archives().path(ads, layout));
     const QString archive = QStringLiteral("ARCHIVE");
     double parseSeconds = 0;
     double walkSeconds = 0;
@@ -132,7 +152,26 @@ void BM_ReadEveryValue(benchmark::State& state)
     state.counters["ns_per_value"] = walkSeconds / iterations / (double(ads) * 11) * 1e9;
     state.counters["ratio"] = walkSeconds / parseSeconds;
 }
+void BM_ReadEveryValue(benchmark::State& state)
+{
+    readEveryValue(state, int(state.range(0)), Layout::Own);
+}
 BENCHMARK(BM_ReadEveryValue)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same walk over 10,000 ads saved by another editor: CR line ends alone
+// (one line break character, so the parse must not search the rest of the
+// file for each line) and UTF-16 (converted as a whole before the parse).
+void BM_ReadEveryValueCrOnly(benchmark::State& state)
+{
+    readEveryValue(state, 10000, Layout::CrOnly);
+}
+BENCHMARK(BM_ReadEveryValueCrOnly)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ReadEveryValueUtf16(benchmark::State& state)
+{
+    readEveryValue(state, 10000, Layout::Utf16);
+}
+BENCHMARK(BM_ReadEveryValueUtf16)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One save of one value into an archive of that many ads: the whole file is
 // read, changed in one line and written anew, so the time grows with the file.

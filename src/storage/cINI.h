@@ -42,8 +42,10 @@ public:
     [[nodiscard]] bool HasSection(const QString& section) const;
 
     // The values of the keys "1", "2", "3" ... of the section, up to the first
-    // missing or empty one: a numbered list, read whole in one call. It sees
-    // every write made to the file before the call, by any program.
+    // missing one or one with nothing after its "=": a numbered list, read
+    // whole in one call (a value that reads empty but holds something, a NUL
+    // first, comes back empty and does not end it). It sees every write made
+    // to the file before the call, by any program.
     [[nodiscard]] QStringList GetNumberedVals(const QString& section) const;
 
     // Stores the value under the key in the section, creating the file, the
