@@ -195,17 +195,28 @@ BENCHMARK(BM_CreateSection)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::k
 } // namespace
 
 namespace {
+// The ad text of one ad in the middle of an archive of 1000, its parse kept
+// once the first read is done.
+struct OneValue {
+    OneValue()
+    {
+        ini.setFilePath(archives().path(1000));
+        benchmark::DoNotOptimize(read());
+    }
+    QString read() const { return ini.GetVal(key, name); }
+
+    cINI ini;
+    const QString key = archiveKey(500);
+    const QString name = QStringLiteral("Message");
+};
+
 // One value read from an archive whose parse is kept: the cost of a read
 // itself, a look at the file's identity included.
 void BM_GetValKept(benchmark::State& state)
 {
-    cINI ini;
-    ini.setFilePath(archives().path(1000));
-    const QString key = archiveKey(500);
-    const QString name = QStringLiteral("Message");
-    benchmark::DoNotOptimize(ini.GetVal(key, name));
+    const OneValue value;
     for (auto _ : state)
-        benchmark::DoNotOptimize(ini.GetVal(key, name));
+        benchmark::DoNotOptimize(value.read());
 }
 BENCHMARK(BM_GetValKept);
 
@@ -216,11 +227,7 @@ BENCHMARK(BM_GetValKept);
 // each way in the same run, "look_ratio" the one over the other.
 void BM_GetValFreshLook(benchmark::State& state)
 {
-    cINI ini;
-    ini.setFilePath(archives().path(1000));
-    const QString key = archiveKey(500);
-    const QString name = QStringLiteral("Message");
-    benchmark::DoNotOptimize(ini.GetVal(key, name));
+    const OneValue value;
     constexpr int Reads = 1000;
     double keptSeconds = 0;
     double freshSeconds = 0;
@@ -228,13 +235,13 @@ void BM_GetValFreshLook(benchmark::State& state)
         PrivateProfile::setSharedLookIntervalForTests(PrivateProfile::SharedLookInterval);
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < Reads; ++i)
-            benchmark::DoNotOptimize(ini.GetVal(key, name));
+            benchmark::DoNotOptimize(value.read());
         keptSeconds += secondsSince(start);
 
         PrivateProfile::setSharedLookIntervalForTests(std::chrono::nanoseconds(0));
         start = std::chrono::steady_clock::now();
         for (int i = 0; i < Reads; ++i)
-            benchmark::DoNotOptimize(ini.GetVal(key, name));
+            benchmark::DoNotOptimize(value.read());
         const double fresh = secondsSince(start);
         freshSeconds += fresh;
         state.SetIterationTime(fresh);
