@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
@@ -60,21 +61,41 @@ QByteArray archiveBytes(int ads)
     return encoder.encode(text);
 }
 
-// One archive file per size, written once, dated an hour back as an archive
-// from an earlier run is.
+// How another editor may have saved the archive.
+enum class Layout { Own, CrOnly, Utf16 };
+
+QByteArray inLayout(QByteArray bytes, Layout layout)
+{
+    switch (layout) {
+    case Layout::Own:
+        return bytes;
+    case Layout::CrOnly:
+        return bytes.replace("\r\n", "\r");
+    case Layout::Utf16: {
+        QStringDecoder decoder("windows-1251");
+        QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+        return encoder.encode(QString(decoder.decode(bytes)));
+    }
+    }
+    return bytes;
+}
+
+// One archive file per size and layout, written once, dated an hour back as
+// an archive from an earlier run is.
 class Archives {
 public:
-    QString path(int ads)
+    QString path(int ads, Layout layout = Layout::Own)
     {
-        auto it = m_paths.find(ads);
+        const int id = ads * 4 + int(layout);
+        auto it = m_paths.find(id);
         if (it != m_paths.end())
             return it->second;
-        const QString file = m_dir.filePath(QStringLiteral("Messages-%1.ini").arg(ads));
+        const QString file = m_dir.filePath(QStringLiteral("Messages-%1-%2.ini").arg(ads).arg(int(layout)));
         QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(archiveBytes(ads)) < 0)
+        if (!out.open(QIODevice::WriteOnly) || out.write(inLayout(archiveBytes(ads), layout)) < 0)
             qFatal("cannot write %s", qPrintable(file));
         out.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
-        return m_paths[ads] = file;
+        return m_paths[id] = file;
     }
 
 private:
@@ -96,11 +117,10 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 // Every value of every ad read key by key, as the archive is loaded, against
 // one read and parse of the whole file. The iteration time is the walk; the
 // counter "ratio" is walk time over parse time.
-void BM_ReadEveryValue(benchmark::State& state)
+void readEveryValue(benchmark::State& state, int ads, Layout layout)
 {
-    const int ads = int(state.range(0));
     cINI ini;
-    ini.setFilePath(archives().path(ads));
+    ini.setFilePath(archives().path(ads, layout));
     const QString archive = QStringLiteral("ARCHIVE");
     double parseSeconds = 0;
     double walkSeconds = 0;
@@ -132,7 +152,26 @@ void BM_ReadEveryValue(benchmark::State& state)
     state.counters["ns_per_value"] = walkSeconds / iterations / (double(ads) * 11) * 1e9;
     state.counters["ratio"] = walkSeconds / parseSeconds;
 }
+void BM_ReadEveryValue(benchmark::State& state)
+{
+    readEveryValue(state, int(state.range(0)), Layout::Own);
+}
 BENCHMARK(BM_ReadEveryValue)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same walk over 10,000 ads saved by another editor: CR line ends alone
+// (one line break character, so the parse must not search the rest of the
+// file for each line) and UTF-16 (converted as a whole before the parse).
+void BM_ReadEveryValueCrOnly(benchmark::State& state)
+{
+    readEveryValue(state, 10000, Layout::CrOnly);
+}
+BENCHMARK(BM_ReadEveryValueCrOnly)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ReadEveryValueUtf16(benchmark::State& state)
+{
+    readEveryValue(state, 10000, Layout::Utf16);
+}
+BENCHMARK(BM_ReadEveryValueUtf16)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One save of one value into an archive of that many ads: the whole file is
 // read, changed in one line and written anew, so the time grows with the file.
@@ -156,17 +195,62 @@ BENCHMARK(BM_CreateSection)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::k
 } // namespace
 
 namespace {
+// The ad text of one ad in the middle of an archive of 1000, its parse kept
+// once the first read is done.
+struct OneValue {
+    OneValue()
+    {
+        ini.setFilePath(archives().path(1000));
+        benchmark::DoNotOptimize(read());
+    }
+    QString read() const { return ini.GetVal(key, name); }
+
+    cINI ini;
+    const QString key = archiveKey(500);
+    const QString name = QStringLiteral("Message");
+};
+
 // One value read from an archive whose parse is kept: the cost of a read
 // itself, a look at the file's identity included.
 void BM_GetValKept(benchmark::State& state)
 {
-    cINI ini;
-    ini.setFilePath(archives().path(1000));
-    const QString key = archiveKey(500);
-    const QString name = QStringLiteral("Message");
-    benchmark::DoNotOptimize(ini.GetVal(key, name));
+    const OneValue value;
     for (auto _ : state)
-        benchmark::DoNotOptimize(ini.GetVal(key, name));
+        benchmark::DoNotOptimize(value.read());
 }
 BENCHMARK(BM_GetValKept);
+
+// The same read when every read looks at the file's identity afresh (no
+// shared look): the cost of that system call on top of the kept read, which
+// is why reads within SharedLookInterval of the last look share it. The
+// iteration time is 1000 such reads; "fresh_ns" and "kept_ns" are one read
+// each way in the same run, "look_ratio" the one over the other.
+void BM_GetValFreshLook(benchmark::State& state)
+{
+    const OneValue value;
+    constexpr int Reads = 1000;
+    double keptSeconds = 0;
+    double freshSeconds = 0;
+    for (auto _ : state) {
+        PrivateProfile::setSharedLookIntervalForTests(PrivateProfile::SharedLookInterval);
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < Reads; ++i)
+            benchmark::DoNotOptimize(value.read());
+        keptSeconds += secondsSince(start);
+
+        PrivateProfile::setSharedLookIntervalForTests(std::chrono::nanoseconds(0));
+        start = std::chrono::steady_clock::now();
+        for (int i = 0; i < Reads; ++i)
+            benchmark::DoNotOptimize(value.read());
+        const double fresh = secondsSince(start);
+        freshSeconds += fresh;
+        state.SetIterationTime(fresh);
+    }
+    PrivateProfile::setSharedLookIntervalForTests(PrivateProfile::SharedLookInterval);
+    const double reads = double(state.iterations()) * Reads;
+    state.counters["kept_ns"] = keptSeconds / reads * 1e9;
+    state.counters["fresh_ns"] = freshSeconds / reads * 1e9;
+    state.counters["look_ratio"] = freshSeconds / keptSeconds;
+}
+BENCHMARK(BM_GetValFreshLook)->UseManualTime()->Unit(benchmark::kMicrosecond);
 } // namespace

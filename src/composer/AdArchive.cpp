@@ -44,22 +44,33 @@ private:
     bool m_busy = false;
 };
 
-// The field names as the composer's labels show them.
-struct NamedValue {
+// The field names as the composer's labels show them, and the keys the
+// fields are stored under.
+struct FieldLabel {
     const char16_t* label;
-    const QString* value;
+    const char* key;
 };
+constexpr FieldLabel FieldLabels[] = {
+    { u"Имя", "Name" },       { u"Город", "City" }, { u"Адрес", "Address" },
+    { u"Телефон", "Phone" },  { u"Факс", "Fax" },   { u"E-Mail", "E-Mail" },
+    { u"Web", "WWW" },        { u"Объявление", "Message" }, { u"Раздел", "Section" },
+};
+
+QString refusal(const QString& where, const QString& shown)
+{
+    return QStringLiteral("%1 содержит знак %2, который нельзя сохранить в архиве. "
+                          "Объявление не сохранено.")
+        .arg(where, shown);
+}
 
 std::optional<QString> unstorableMessage(const AdFields& ad, const QString& section)
 {
-    const NamedValue values[] = {
-        { u"Имя", &ad.name },         { u"Город", &ad.city },    { u"Адрес", &ad.address },
-        { u"Телефон", &ad.phone },    { u"Факс", &ad.fax },      { u"E-Mail", &ad.email },
-        { u"Web", &ad.www },          { u"Объявление", &ad.desc }, { u"Раздел", &section },
-    };
+    const QString* values[] = { &ad.name, &ad.city,  &ad.address, &ad.phone, &ad.fax,
+                                &ad.email, &ad.www, &ad.desc,    &section };
+    static_assert(std::size(values) == std::size(FieldLabels));
     const CodePage codePage;
-    for (const NamedValue& v : values) {
-        const QString& text = *v.value;
+    for (qsizetype field = 0; field < qsizetype(std::size(values)); ++field) {
+        const QString& text = *values[field];
         std::optional<qsizetype> at = codePage.firstUnencodable(text);
         // A line break or NUL would end the value's line in the file.
         for (qsizetype i = 0; i < text.size() && (!at || i < *at); ++i) {
@@ -73,11 +84,28 @@ std::optional<QString> unstorableMessage(const AdFields& ad, const QString& sect
         const qsizetype n = text[*at].isHighSurrogate() && *at + 1 < text.size() ? 2 : 1;
         const QString shown = text[*at].unicode() < 0x20 ? QStringLiteral("перевод строки")
                                                          : QStringLiteral("«%1»").arg(text.mid(*at, n));
-        return QStringLiteral("Поле «%1» содержит знак %2, который нельзя сохранить в архиве. "
-                              "Объявление не сохранено.")
-            .arg(QString::fromUtf16(v.label), shown);
+        return refusal(QStringLiteral("Поле «%1»").arg(QString::fromUtf16(FieldLabels[field].label)),
+                       shown);
     }
     return std::nullopt;
+}
+
+// A character that the file (saved by another editor, in another encoding)
+// holds and that the archive's own code page cannot: the same refusal as for
+// a field, saying which ad's field or which line of the file holds it.
+QString unkeptMessage(const PrivateProfile::UnkeptCharacter& unkept)
+{
+    const QString shown = QStringLiteral("«%1»").arg(unkept.character);
+    if (unkept.key.isEmpty() || unkept.section.isEmpty()
+        || unkept.section.compare(ArchiveSection, Qt::CaseInsensitive) == 0)
+        return refusal(QStringLiteral("Строка %1 файла архива").arg(unkept.line), shown);
+    QString label = unkept.key;
+    for (const FieldLabel& field : FieldLabels) {
+        if (unkept.key.compare(QLatin1String(field.key), Qt::CaseInsensitive) == 0)
+            label = QString::fromUtf16(field.label);
+    }
+    return refusal(QStringLiteral("Поле «%1» объявления «%2» в файле архива").arg(label, unkept.section),
+                   shown);
 }
 
 void fillRecord(cObjav& record, const AdFields& ad, const QString& key, const QString& section)
@@ -269,6 +297,13 @@ AdArchive::SaveResult AdArchive::SaveAd(const AdFields& ad, const QString& curre
         return result;
     }
     const QStringList numbered = m_file.GetNumberedVals(ArchiveSection);
+    // A file saved by another editor is written back in the archive's own
+    // layout; a character of it that layout cannot keep refuses the save.
+    if (const auto unkept = m_file.FindUnkeptCharacter()) {
+        result.status = Status::Unstorable;
+        result.message = unkeptMessage(*unkept);
+        return result;
+    }
 
     // 1. The key: the current one, or a new, unused one made now.
     QString key = currentKey;
@@ -307,7 +342,7 @@ AdArchive::SaveResult AdArchive::SaveAd(const AdFields& ad, const QString& curre
         { key, QStringLiteral("Fax"), ad.fax },         { key, QStringLiteral("E-Mail"), ad.email },
         { key, QStringLiteral("WWW"), ad.www },         { key, QStringLiteral("Message"), ad.desc },
     };
-    const bool written = m_file.CreateKeys(values);
+    const bool written = m_file.CreateKeys(values, PrivateProfile::FileLayout::Own);
     result.status = written ? Status::Saved : Status::MemoryOnly;
     result.number = written ? number : 0;
     if (!written) {

@@ -30,7 +30,14 @@ namespace nivaro {
 //   gaps a hand-edited file has, and two numbers naming one key load once;
 // - values are read and written whole, however long;
 // - an ad that the file's code page cannot hold is refused before anything
-//   is written.
+//   is written;
+// - a file saved by another editor (a UTF-8 or UTF-16 byte order mark, LF or
+//   CR line ends) is read as it is and written back, at the next save, in
+//   the archive's own layout (Windows-1251, CR LF) with every character it
+//   held, or, when one of them has no place in the code page, the save is
+//   refused with a message naming it;
+// - a numbered entry the loader cannot read (its value starts with a NUL,
+//   or its section has no "Date") keeps its number: a new ad never takes it.
 class AdArchive {
 public:
     using Clock = std::function<QDateTime()>;

@@ -6,47 +6,21 @@
 // file written by the Windows program reads the same here and a file written
 // here reads the same there.
 //
-// The file
-// - holds 8-bit text in the Windows-1251 code page; names and values are
-//   converted from and to Unicode at every access;
-// - is a list of lines ending in CR LF or LF (the last line may lack its line
-//   break); a NUL byte ends a name or a value, as in the platform's C strings;
-// - has sections: a line whose first non-blank character is "[" and which has a
-//   "]" opens the section named by the text between the "[" and the last "]",
-//   blanks trimmed; the lines up to the next such line belong to it. Lines
-//   before the first section belong to no section and are never read;
-// - has keys: in a section, a line "name = value"; only the first "=" splits,
-//   blanks around the name and the value are trimmed;
-// - has comment lines, whose first non-blank character is ";": never a key, and
-//   left out of the section list, as the platform's own profile code does.
-//   Blank lines are left out of the section list too. A line without "=" is a
-//   key without a value: a value read of it gives the default, the section list
-//   returns it as it is, a write gives it a value;
-// - compares names of sections and keys without regard to letter case, for
-//   Cyrillic as for Latin letters, after trimming blanks of the names asked for;
-// - may hold a section twice, or a key twice in a section: the first one counts
-//   for every read and write, the later one is never seen.
+// Three parts stand behind these functions, each in its own file:
+// - ProfileText: the file's text on its bytes: what is a line, a section and a
+//   key, what a read finds, and the new bytes of an edit (every other line
+//   kept byte for byte, the lines written ending in CR LF);
+// - ProfileCache: the kept parse of each file, reused while the file's
+//   identity stays the same, so that every read sees the file as it is now
+//   (every earlier write, and every change by another program made at least
+//   SharedLookInterval before the read) at the cost of one look at the file;
+// - AtomicSave: every write replaces the file as a whole through a temporary
+//   file renamed over it, so a write that fails leaves the file as it was.
 //
-// Every read sees the file as it is now: every earlier write, through any
-// caller, and every change by another program made at least SharedLookInterval
-// before the read. Underneath, the parse of a file is kept and reused while the
-// file's identity (device, inode, size, change and modification times to the
-// nanosecond) stays the same; while the modification time is too recent to
-// tell a second change within the same clock tick, the bytes are read again
-// and compared before the parse is reused. A look at the identity is a system
-// call, which costs more than the read of a kept value (about 2 us against
-// well under 1 us on a virtual machine): reads that follow the last look at a
-// file within SharedLookInterval share it, so that a burst of reads (the
-// archive loaded value by value) looks once every SharedLookInterval. A write
-// always looks afresh, so it never works on contents older than the file's.
-//
-// Every write replaces the file as a whole through a temporary file beside it,
-// renamed over it: a write that fails (read-only file or folder, missing
-// folder, full disk) leaves the file exactly as it was. A write keeps every
-// other line of the file byte for byte (comments, blank lines, other sections,
-// their line breaks); the lines it writes end in CR LF. A file whose owner may
-// not write it counts as read-only, like the platform's read-only attribute,
-// which holds for an administrator too.
+// The files are the platform's: Windows-1251 text whose lines end in CR LF,
+// LF or CR alone. A file that another editor saved with a byte order mark,
+// of UTF-8 or of UTF-16 (either byte order), is read in that encoding and,
+// unless a write asks for the program's own layout, written back in it.
 //
 // Safe to call from any thread; calls on the same file are serialised.
 
@@ -56,6 +30,7 @@
 #include <QStringView>
 
 #include <chrono>
+#include <optional>
 
 namespace nivaro::PrivateProfile {
 
@@ -71,6 +46,28 @@ enum class WriteResult {
     TextNotStorable,
     // The file could not be read or replaced; it is as it was.
     FileNotWritten,
+    // The write was to bring the file to the program's own layout, and the
+    // file holds a character that Windows-1251 cannot; it is as it was.
+    FileTextNotStorable,
+};
+
+// How a write leaves the rest of the file.
+enum class FileLayout {
+    // In its own encoding and with its own line breaks, byte for byte.
+    AsItIs,
+    // In the program's own layout: Windows-1251, every line ending in CR LF;
+    // a file in another encoding or with other line breaks is converted as a
+    // whole in the same replacement, every character kept, or not written.
+    Own,
+};
+
+// A character that a file holds and that its conversion to the program's own
+// layout could not keep.
+struct UnkeptCharacter {
+    int line = 0;      // its line, counted from 1
+    QString section;   // the section the line is in (empty before the first)
+    QString key;       // the key of the line (empty for a header or a comment)
+    QString character; // the character (two UTF-16 units for one beyond the BMP)
 };
 
 // Whether the text can be stored as a value: every character is in the file's
@@ -117,6 +114,11 @@ struct StringRead {
     QString key;
 };
 
+// The first character of the file that its conversion to the program's own
+// layout could not keep; nothing when every character can be kept (always so
+// for a Windows-1251 file) or the file is missing or cannot be read.
+[[nodiscard]] std::optional<UnkeptCharacter> findUnkeptCharacter(const QString& filePath);
+
 // Several readString calls with the empty default in one: the values in the
 // order asked for, all of them from one look at the file, so that they come
 // from the same contents of it and a long run of reads costs one look.
@@ -126,8 +128,11 @@ struct StringRead {
 [[nodiscard]] bool hasSection(const QString& section, const QString& filePath);
 
 // The values of the keys "1", "2", "3" ... of the section, each as readString
-// gives it, up to the first of them that is missing or empty: a numbered list
-// in one call. It looks at the file afresh, as a write does, so that a caller
+// gives it, up to the first of them that is missing or has nothing after its
+// "=": a numbered list in one call. A value that holds something and still
+// reads as empty (a NUL first, a pair of quotes) comes back empty and does
+// not end the list, so that a caller looking for a free number never takes
+// that entry's. It looks at the file afresh, as a write does, so that a caller
 // holding a lock under which other programs write the file sees every write
 // they made before it took the lock, and picks a free number by it.
 [[nodiscard]] QStringList readNumberedStrings(const QString& section, const QString& filePath);
@@ -144,7 +149,8 @@ struct StringWrite {
 // Every name and value is checked first: when one of them cannot be stored,
 // nothing is written at all; when the file cannot be replaced, none of the
 // values is in it.
-[[nodiscard]] WriteResult writeStrings(const QList<StringWrite>& writes, const QString& filePath);
+[[nodiscard]] WriteResult writeStrings(const QList<StringWrite>& writes, const QString& filePath,
+                                       FileLayout layout = FileLayout::AsItIs);
 
 // WritePrivateProfileString with a key and a null value: removes the key's line.
 [[nodiscard]] WriteResult deleteKey(const QString& section, const QString& key,

@@ -56,10 +56,17 @@ bool cINI::CreateSection(const QString& section, const QString& key, const QStri
         == PrivateProfile::WriteResult::Written;
 }
 
-bool cINI::CreateKeys(const QList<PrivateProfile::StringWrite>& values)
+bool cINI::CreateKeys(const QList<PrivateProfile::StringWrite>& values,
+                      PrivateProfile::FileLayout layout)
 {
     // 1. One write of all the values.
-    return PrivateProfile::writeStrings(values, m_filePath) == PrivateProfile::WriteResult::Written;
+    return PrivateProfile::writeStrings(values, m_filePath, layout)
+        == PrivateProfile::WriteResult::Written;
+}
+
+std::optional<PrivateProfile::UnkeptCharacter> cINI::FindUnkeptCharacter() const
+{
+    return PrivateProfile::findUnkeptCharacter(m_filePath);
 }
 
 bool cINI::DeleteSection(const QString& section)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace nivaro {
 
 // The accessor of one INI file, the ad archive: reads a value or a whole
@@ -40,8 +42,10 @@ public:
     [[nodiscard]] bool HasSection(const QString& section) const;
 
     // The values of the keys "1", "2", "3" ... of the section, up to the first
-    // missing or empty one: a numbered list, read whole in one call. It sees
-    // every write made to the file before the call, by any program.
+    // missing one or one with nothing after its "=": a numbered list, read
+    // whole in one call (a value that reads empty but holds something, a NUL
+    // first, comes back empty and does not end it). It sees every write made
+    // to the file before the call, by any program.
     [[nodiscard]] QStringList GetNumberedVals(const QString& section) const;
 
     // Stores the value under the key in the section, creating the file, the
@@ -55,8 +59,15 @@ public:
     // Stores several values at once, each as CreateSection would, in one
     // replacement of the file: the file ends as that many CreateSection calls
     // in that order would leave it, or, when one value cannot be stored or
-    // the file cannot be written, as it was. False when nothing was written.
-    [[nodiscard]] bool CreateKeys(const QList<PrivateProfile::StringWrite>& values);
+    // the file cannot be written, as it was. With FileLayout::Own the rest of
+    // the file is brought to the program's own layout in the same replacement
+    // (see PrivateProfile::FileLayout). False when nothing was written.
+    [[nodiscard]] bool CreateKeys(const QList<PrivateProfile::StringWrite>& values,
+                                  PrivateProfile::FileLayout layout = PrivateProfile::FileLayout::AsItIs);
+
+    // The first character of the file that the program's own layout cannot
+    // keep, so that a caller about to write in that layout can say which.
+    [[nodiscard]] std::optional<PrivateProfile::UnkeptCharacter> FindUnkeptCharacter() const;
 
     // Removes the section with all of its lines. True when the file no longer
     // holds it.

@@ -461,4 +461,136 @@ TEST_F(ArchiveFixture, KeysWrittenInAnotherFormatStayAsTheyAre)
     const auto fresh = archive.SaveAd(ad(QStringLiteral("Пётр")), QString(), Wood);
     EXPECT_EQ(fresh.key, QStringLiteral("05.03.2024 09:07:05"));
     EXPECT_EQ(fresh.number, 2);
+namespace {
+
+// The bytes of a text as other editors save it.
+QByteArray utf8WithBom(const QString& text)
+{
+    return "\xEF\xBB\xBF" + text.toUtf8();
+}
+
+QByteArray utf16WithBom(const QString& text, QStringConverter::Encoding byteOrder)
+{
+    QStringEncoder encoder(byteOrder, QStringConverter::Flag::WriteBom);
+    return encoder.encode(text);
+}
+
+QByteArray cp1251(const QString& text)
+{
+    QStringEncoder encoder("windows-1251");
+    return encoder.encode(text);
+}
+
+// Two ads with characters that Windows-1251 holds in one byte and UTF-8 in
+// two or three, a comment, and a list that ends in the middle of the file.
+const QString ForeignArchive = QStringLiteral(
+    "[ARCHIVE]\r\n1=01.02.2024 10:00:00\r\n2=01.02.2024 11:00:00\r\n"
+    "[01.02.2024 10:00:00]\r\nDate=01.02.2024 10:00:00\r\nSection=Лес\r\nName=Ёлкин\r\n"
+    "City=Пермь\r\nMessage=Доска № 1 — «сухая», 5 €\r\n; записано вручную\r\n"
+    "[01.02.2024 11:00:00]\r\nDate=01.02.2024 11:00:00\r\nSection=Металл\r\nName=Петров\r\n"
+    "Message=Лист\r\n");
+
+} // namespace
+
+TEST_F(ArchiveFixture, AFileSavedByAnotherEditorLoadsAndSavesWhole)
+{
+    QString crOnly = ForeignArchive;
+    crOnly.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    QString lfOnly = ForeignArchive;
+    lfOnly.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } rows[] = {
+        { "UTF-8 with BOM", utf8WithBom(ForeignArchive) },
+        { "UTF-16 LE with BOM", utf16WithBom(ForeignArchive, QStringConverter::Utf16LE) },
+        { "UTF-16 BE with BOM", utf16WithBom(ForeignArchive, QStringConverter::Utf16BE) },
+        { "CR line ends", cp1251(crOnly) },
+        { "LF line ends, no break at the end", cp1251(lfOnly.chopped(1)) },
+    };
+    const QString first = QStringLiteral("01.02.2024 10:00:00");
+    const QString second = QStringLiteral("01.02.2024 11:00:00");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        {
+            QFile f(path());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(row.bytes);
+        }
+        // 1. Load: both ads, every character.
+        AdArchive archive = open();
+        ASSERT_EQ(archive.records().size(), 2);
+        EXPECT_EQ(archive.find(first)->SenderName(), QStringLiteral("Ёлкин"));
+        EXPECT_EQ(archive.find(first)->Message(), QStringLiteral("Доска № 1 — «сухая», 5 €"));
+        EXPECT_EQ(archive.find(second)->Section(), QStringLiteral("Металл"));
+        // 2. Save a new ad and the first one again.
+        const auto fresh = archive.SaveAd(ad(QStringLiteral("Новиков")), QString(), Wood);
+        ASSERT_EQ(fresh.status, AdArchive::SaveResult::Status::Saved);
+        EXPECT_EQ(fresh.number, 3);
+        AdFields changed = ad(QStringLiteral("Ёлкин"), QStringLiteral("777"));
+        changed.desc = archive.find(first)->Message();
+        ASSERT_EQ(archive.SaveAd(changed, first, Wood).number, 1);
+        // 3. The file is in the archive's own layout, one list, the comment kept.
+        const QByteArray saved = bytesOf(path());
+        EXPECT_TRUE(saved.startsWith("[ARCHIVE]\r\n1="));
+        EXPECT_EQ(saved.count("[ARCHIVE]"), 1);
+        EXPECT_EQ(saved.count('\r'), saved.count("\r\n"));
+        EXPECT_EQ(saved.count('\n'), saved.count("\r\n"));
+        EXPECT_TRUE(saved.contains(cp1251(QStringLiteral("; записано вручную\r\n"))));
+        // 4. Load again: nothing lost.
+        AdArchive restarted = open();
+        ASSERT_EQ(restarted.records().size(), 3);
+        EXPECT_EQ(restarted.find(first)->Phone(), QStringLiteral("777"));
+        EXPECT_EQ(restarted.find(first)->Message(), QStringLiteral("Доска № 1 — «сухая», 5 €"));
+        EXPECT_EQ(restarted.find(first)->City(), QStringLiteral("Пермь"));
+        EXPECT_EQ(restarted.find(second)->SenderName(), QStringLiteral("Петров"));
+        EXPECT_EQ(restarted.find(second)->Message(), QStringLiteral("Лист"));
+        EXPECT_EQ(restarted.find(fresh.key)->SenderName(), QStringLiteral("Новиков"));
+    }
+}
+
+TEST_F(ArchiveFixture, AFileCharacterTheCodePageLacksRefusesTheSave)
+{
+    QString text = ForeignArchive;
+    text.replace(QStringLiteral("Message=Лист"), QStringLiteral("Message=Лист 中"));
+    const QByteArray original = utf8WithBom(text);
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(original);
+    }
+    AdArchive archive = open();
+    ASSERT_EQ(archive.records().size(), 2);
+    EXPECT_EQ(archive.find(QStringLiteral("01.02.2024 11:00:00"))->Message(), QStringLiteral("Лист 中"));
+    const auto result = archive.SaveAd(ad(QStringLiteral("Новиков")), QString(), Wood);
+    EXPECT_EQ(result.status, AdArchive::SaveResult::Status::Unstorable);
+    EXPECT_EQ(result.message,
+              QStringLiteral("Поле «Объявление» объявления «01.02.2024 11:00:00» в файле архива содержит "
+                             "знак «中», который нельзя сохранить в архиве. Объявление не сохранено."));
+    EXPECT_EQ(archive.records().size(), 2);
+    EXPECT_EQ(bytesOf(path()), original);
+}
+
+TEST_F(ArchiveFixture, AListEntryThatCannotBeReadKeepsItsNumber)
+{
+    // Number 2's value starts with a NUL: it reads as empty, yet it is an
+    // entry, and the ads after it are still listed.
+    static const char bytes[] = "[ARCHIVE]\r\n1=a\r\n2=\0b\r\n3=c\r\n[a]\r\nDate=a\r\nName=A\r\n"
+                                "[c]\r\nDate=c\r\nName=C\r\n";
+    const QByteArray before(bytes, sizeof bytes - 1);
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    {
+        AdArchive archive = open();
+        EXPECT_EQ(keysOf(archive), (QStringList { QStringLiteral("a"), QStringLiteral("c") }));
+        const auto fresh = archive.SaveAd(ad(QStringLiteral("Новый")), QString(), Wood);
+        EXPECT_EQ(fresh.number, 4);
+    }
+    EXPECT_TRUE(bytesOf(path()).contains(QByteArray("\r\n2=\0b\r\n", 8)));
+    AdArchive restarted = open();
+    ASSERT_EQ(restarted.records().size(), 3);
+    EXPECT_EQ(restarted.records().last().SenderName(), QStringLiteral("Новый"));
 }

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -298,6 +299,139 @@ TEST_F(PrivateProfileTest, OneWriteOfManyValuesWritesAllOrNothing)
 }
 
 // ---------------------------------------------------------------------------
+// Line breaks and encodings of files from other editors.
+
+enum class Enc { Cp1251, Utf8Bom, Utf16LE, Utf16BE };
+
+QByteArray inEncoding(Enc enc, const QString& text)
+{
+    switch (enc) {
+    case Enc::Cp1251:
+        return cp1251(text);
+    case Enc::Utf8Bom:
+        return "\xEF\xBB\xBF" + text.toUtf8();
+    case Enc::Utf16LE:
+    case Enc::Utf16BE: {
+        const bool little = enc == Enc::Utf16LE;
+        QStringEncoder encoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return QByteArray(little ? "\xFF\xFE" : "\xFE\xFF") + QByteArray(encoder.encode(text));
+    }
+    }
+    return {};
+}
+
+struct LayoutCase {
+    const char* what;
+    Enc enc;
+    const char* before; // the file's text (UTF-8 here), holding a=Ёлка, b=2 in [S]
+    const char* after;  // after S.a=Дуб and the new S.c=3, the file's layout kept
+    const char* own;    // after S.a=Дуб in the program's own layout (Windows-1251, CR LF)
+};
+
+const LayoutCase LayoutCases[] = {
+    { "CR LF", Enc::Cp1251, "[S]\r\na=Ёлка\r\nb=2\r\n", "[S]\r\na=Дуб\r\nb=2\r\nc=3\r\n",
+      "[S]\r\na=Дуб\r\nb=2\r\n" },
+    { "LF", Enc::Cp1251, "[S]\na=Ёлка\nb=2\n", "[S]\na=Дуб\r\nb=2\nc=3\r\n", "[S]\r\na=Дуб\r\nb=2\r\n" },
+    { "CR alone", Enc::Cp1251, "[S]\ra=Ёлка\rb=2\r", "[S]\ra=Дуб\r\nb=2\rc=3\r\n",
+      "[S]\r\na=Дуб\r\nb=2\r\n" },
+    { "mixed, another section after", Enc::Cp1251, "[S]\r\na=Ёлка\rb=2\n[T]\rd=4",
+      "[S]\r\na=Дуб\r\nb=2\nc=3\r\n[T]\rd=4", "[S]\r\na=Дуб\r\nb=2\r\n[T]\r\nd=4\r\n" },
+    { "LF CR is two line breaks", Enc::Cp1251, "[S]\n\ra=Ёлка\n\rb=2",
+      "[S]\n\ra=Дуб\r\n\rb=2\r\nc=3\r\n", "[S]\r\n\r\na=Дуб\r\n\r\nb=2\r\n" },
+    { "rewritten last line without a line break", Enc::Cp1251, "[S]\r\nb=2\r\na=Ёлка",
+      "[S]\r\nb=2\r\na=Дуб\r\nc=3\r\n", "[S]\r\nb=2\r\na=Дуб\r\n" },
+    { "untouched last line without a line break", Enc::Cp1251, "[S]\r\na=Ёлка\r\nb=2",
+      "[S]\r\na=Дуб\r\nb=2\r\nc=3\r\n", "[S]\r\na=Дуб\r\nb=2\r\n" },
+    { "UTF-8 with BOM", Enc::Utf8Bom, "[S]\r\na=Ёлка\r\nb=2\r\n", "[S]\r\na=Дуб\r\nb=2\r\nc=3\r\n",
+      "[S]\r\na=Дуб\r\nb=2\r\n" },
+    { "UTF-8 with BOM, LF", Enc::Utf8Bom, "[S]\na=Ёлка\nb=2", "[S]\na=Дуб\r\nb=2\r\nc=3\r\n",
+      "[S]\r\na=Дуб\r\nb=2\r\n" },
+    { "UTF-16 LE with BOM", Enc::Utf16LE, "[S]\r\na=Ёлка\r\nb=2\r\n", "[S]\r\na=Дуб\r\nb=2\r\nc=3\r\n",
+      "[S]\r\na=Дуб\r\nb=2\r\n" },
+    { "UTF-16 LE with BOM, CR alone", Enc::Utf16LE, "[S]\ra=Ёлка\rb=2\r", "[S]\ra=Дуб\r\nb=2\rc=3\r\n",
+      "[S]\r\na=Дуб\r\nb=2\r\n" },
+    { "UTF-16 BE with BOM", Enc::Utf16BE, "[S]\r\na=Ёлка\r\nb=2\r\n", "[S]\r\na=Дуб\r\nb=2\r\nc=3\r\n",
+      "[S]\r\na=Дуб\r\nb=2\r\n" },
+};
+
+TEST_F(PrivateProfileTest, LineBreaksAndEncodingsOfOtherEditors)
+{
+    for (const LayoutCase& row : LayoutCases) {
+        SCOPED_TRACE(row.what);
+        writeBytes(path, inEncoding(row.enc, u8(row.before)));
+        // 1. Every line reads, in the file's encoding.
+        EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("a")), u8("Ёлка"));
+        EXPECT_EQ(read(QStringLiteral("s"), QStringLiteral("B")), QStringLiteral("2"));
+        const PrivateProfile::SectionBuffer list = PrivateProfile::readSection(QStringLiteral("S"), 2048, path);
+        EXPECT_EQ(list.copied, 11);
+        EXPECT_TRUE(list.buffer.contains(u8("a=Ёлка") + QChar(0)));
+        EXPECT_TRUE(list.buffer.contains(u8("b=2") + QChar(0)));
+        // 2. A write keeps the file's encoding and every other line's break;
+        //    the lines it writes end in CR LF.
+        ASSERT_EQ(PrivateProfile::writeStrings({ { u8("S"), u8("a"), u8("Дуб") }, { u8("S"), u8("c"), u8("3") } }, path),
+                  WriteResult::Written);
+        EXPECT_EQ(readBytes(path), inEncoding(row.enc, u8(row.after)));
+        EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("a")), u8("Дуб"));
+        EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("c")), QStringLiteral("3"));
+        // 3. Asked for the program's own layout, the whole file is converted.
+        writeBytes(path, inEncoding(row.enc, u8(row.before)));
+        EXPECT_EQ(PrivateProfile::findUnkeptCharacter(path), std::nullopt);
+        ASSERT_EQ(PrivateProfile::writeStrings({ { u8("S"), u8("a"), u8("Дуб") } }, path,
+                                               PrivateProfile::FileLayout::Own),
+                  WriteResult::Written);
+        EXPECT_EQ(readBytes(path), cp1251(row.own));
+        // 4. A file already in that layout is left alone by a write that
+        //    changes nothing.
+        ASSERT_EQ(PrivateProfile::writeStrings({ { u8("S"), u8("a"), u8("Дуб") } }, path,
+                                               PrivateProfile::FileLayout::Own),
+                  WriteResult::Written);
+        EXPECT_EQ(readBytes(path), cp1251(row.own));
+    }
+}
+
+TEST_F(PrivateProfileTest, AConversionThatWouldLoseACharacterIsRefused)
+{
+    const QString text = u8("[ARCHIVE]\r\n1=k\r\n[k]\r\nName=Ёлка\r\nMessage=лес 中 дёшево\r\n");
+    const struct {
+        Enc enc;
+        const char* what;
+    } rows[] = { { Enc::Utf8Bom, "UTF-8" }, { Enc::Utf16LE, "UTF-16 LE" }, { Enc::Utf16BE, "UTF-16 BE" } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QByteArray original = inEncoding(row.enc, text);
+        writeBytes(path, original);
+        EXPECT_EQ(read(QStringLiteral("k"), QStringLiteral("Message")), u8("лес 中 дёшево"));
+        const std::optional<PrivateProfile::UnkeptCharacter> unkept = PrivateProfile::findUnkeptCharacter(path);
+        ASSERT_TRUE(unkept.has_value());
+        EXPECT_EQ(unkept->line, 5);
+        EXPECT_EQ(unkept->section, u8("k"));
+        EXPECT_EQ(unkept->key, u8("Message"));
+        EXPECT_EQ(unkept->character, u8("中"));
+        // The own layout is refused, the file stays as it was; a write that
+        // keeps the file's encoding can still store the value.
+        EXPECT_EQ(PrivateProfile::writeStrings({ { u8("k"), u8("Phone"), u8("1") } }, path,
+                                               PrivateProfile::FileLayout::Own),
+                  WriteResult::FileTextNotStorable);
+        EXPECT_EQ(readBytes(path), original);
+        ASSERT_EQ(PrivateProfile::writeStrings({ { u8("k"), u8("Phone"), u8("1") } }, path), WriteResult::Written);
+        EXPECT_EQ(read(QStringLiteral("k"), QStringLiteral("Message")), u8("лес 中 дёшево"));
+        EXPECT_EQ(read(QStringLiteral("k"), QStringLiteral("Phone")), QStringLiteral("1"));
+    }
+    // A character beyond the BMP is named whole, in a header line.
+    writeBytes(path, inEncoding(Enc::Utf8Bom, u8("[ARCHIVE]\r\n1=k\r\n[Ёлка 🌲]\r\nk=v\r\n")));
+    const auto unkept = PrivateProfile::findUnkeptCharacter(path);
+    ASSERT_TRUE(unkept.has_value());
+    EXPECT_EQ(unkept->line, 3);
+    EXPECT_EQ(unkept->section, QString());
+    EXPECT_EQ(unkept->key, QString());
+    EXPECT_EQ(unkept->character, u8("🌲"));
+    // A Windows-1251 file has nothing to lose; a missing one neither.
+    writeBytes(path, fixture("windows.ini"));
+    EXPECT_EQ(PrivateProfile::findUnkeptCharacter(path), std::nullopt);
+    EXPECT_EQ(PrivateProfile::findUnkeptCharacter(dir.filePath(QStringLiteral("none.ini"))), std::nullopt);
+}
+
+// ---------------------------------------------------------------------------
 // Several values in one read.
 
 TEST_F(PrivateProfileTest, ManyValuesInOneRead)
@@ -321,10 +455,15 @@ TEST_F(PrivateProfileTest, ManyValuesInOneRead)
 TEST_F(PrivateProfileTest, NumberedListAndSections)
 {
     const struct {
-        const char* file;
+        QByteArray file;
         QStringList numbered;
     } rows[] = {
         { "[L]\r\n1=a\r\n2=\"b\"\r\n3=c\r\n", { u8("a"), u8("b"), u8("c") } },
+        // A value that holds something but reads empty is an entry: the list
+        // goes on, and a free number is never taken from it.
+        { QByteArray("[L]\r\n1=a\r\n2=\0x\r\n3=c\r\n", 20), { u8("a"), QString(), u8("c") } },
+        { "[L]\r\n1=\"\"\r\n2=b\r\n", { QString(), u8("b") } },
+        { "[L]\r\n1=a\r\n2=  \r\n3=c\r\n", { u8("a") } }, // blanks only: nothing
         { "[L]\r\n2=b\r\n1=a\r\n4=d\r\n", { u8("a"), u8("b") } },   // up to the first missing number
         { "[L]\r\n1=a\r\n2=\r\n3=c\r\n", { u8("a") } },             // or the first empty one
         { "[L]\r\n1=a\r\n1=x\r\n2\r\n", { u8("a") } },              // first key counts; no "=" is no value
@@ -334,7 +473,8 @@ TEST_F(PrivateProfileTest, NumberedListAndSections)
     };
     for (const auto& row : rows) {
         writeBytes(path, row.file);
-        EXPECT_EQ(PrivateProfile::readNumberedStrings(QStringLiteral("L"), path), row.numbered) << row.file;
+        EXPECT_EQ(PrivateProfile::readNumberedStrings(QStringLiteral("L"), path), row.numbered)
+            << row.file.toStdString();
     }
     writeBytes(path, "[Empty]\r\n; only a comment\r\n[S]\r\nk=1\r\n");
     EXPECT_TRUE(PrivateProfile::hasSection(QStringLiteral("empty"), path));
