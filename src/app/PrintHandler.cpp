@@ -18,7 +18,8 @@ PrintHandler::PrintHandler(PrintTarget& target, PrintDialogs& dialogs, UserMessa
     , m_printer(QPrinter::HighResolution)
 {
     connect(&m_target, &PrintTarget::printFinished, this, &PrintHandler::onPrintFinished);
-    connect(&m_target, &PrintTarget::printRequested, this, &PrintHandler::cmdPrint);
+    connect(&m_target, &PrintTarget::printRequested, this, &PrintHandler::pageAskedToPrint);
+    connect(&m_target, &PrintTarget::documentStarted, this, [this] { m_pageAsked = false; });
     // The page setup of the last run.
     if (const auto layout = readPageLayout(*programSettings()))
         m_printer.setPageLayout(*layout);
@@ -29,8 +30,52 @@ void PrintHandler::keepPageLayout()
     writePageLayout(*programSettings(), m_printer.pageLayout());
 }
 
+bool PrintHandler::mayStartCommand()
+{
+    // A dialog's own event loop lets a page's request, or a queued click,
+    // reach here: it has nothing to do.
+    if (m_dialogOpen)
+        return false;
+    if (m_printing) {
+        m_messages.information(printingNotice());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Marks a dialog as open for as long as it is shown.
+class DialogOpen {
+public:
+    explicit DialogOpen(bool& open)
+        : m_open(open)
+    {
+        m_open = true;
+    }
+    ~DialogOpen() { m_open = false; }
+    DialogOpen(const DialogOpen&) = delete;
+    DialogOpen& operator=(const DialogOpen&) = delete;
+
+private:
+    bool& m_open;
+};
+
+} // namespace
+
+void PrintHandler::pageAskedToPrint()
+{
+    // Once per document, and never over a dialog or a running print.
+    if (m_dialogOpen || m_printing || m_pageAsked)
+        return;
+    m_pageAsked = true;
+    cmdPrint();
+}
+
 void PrintHandler::cmdPage()
 {
+    if (!mayStartCommand())
+        return;
     // 1. Ask whether page setup is available; if the question fails, stop silently.
     const PrintStatus status = m_target.status();
     if (status.error.pending())
@@ -38,6 +83,7 @@ void PrintHandler::cmdPage()
     // 2. The dialog when available (what the user chose there needs no
     //    answer), else the notice.
     if (status.enabled) {
+        DialogOpen open(m_dialogOpen);
         if (m_dialogs->pageSetup(m_printer, m_dialogParent))
             keepPageLayout();
     } else
@@ -46,6 +92,8 @@ void PrintHandler::cmdPage()
 
 void PrintHandler::cmdPrint()
 {
+    if (!mayStartCommand())
+        return;
     // 1. Ask whether printing is available.
     const PrintStatus status = m_target.status();
     PrintError pending = status.error;
@@ -53,9 +101,18 @@ void PrintHandler::cmdPrint()
     //    the notice. A cancelled dialog prints nothing and says nothing.
     if (!pending.pending()) {
         if (status.enabled) {
-            if (m_dialogs->print(m_printer, m_dialogParent)) {
+            bool accepted = false;
+            {
+                DialogOpen open(m_dialogOpen);
+                accepted = m_dialogs->print(m_printer, m_dialogParent);
+            }
+            if (accepted) {
                 keepPageLayout();
                 pending = m_target.print(m_printer);
+                if (!pending.pending()) {
+                    m_printing = true;
+                    emit printingChanged(true);
+                }
             }
         } else {
             m_messages.information(QStringLiteral("Печать сейчас недоступна."));
@@ -67,6 +124,8 @@ void PrintHandler::cmdPrint()
 
 void PrintHandler::cmdPreview()
 {
+    if (!mayStartCommand())
+        return;
     // 1. Like the print: only when the page can be printed now.
     const PrintStatus status = m_target.status();
     if (status.error.pending()) {
@@ -80,6 +139,7 @@ void PrintHandler::cmdPreview()
     // 2. The preview; its page setup and orientation buttons work on the
     //    run's printer, so what the user chose there is kept as well.
     m_renderOk = false;
+    DialogOpen open(m_dialogOpen);
     const bool printed = m_dialogs->printPreview(m_printer, m_dialogParent,
                                                  [this](QPrinter* printer) {
                                                      if (printer)
@@ -98,6 +158,8 @@ void PrintHandler::renderForPreview(QPrinter& printer)
         return;
     m_rendering = true;
     m_renderOk = false;
+    // A print from the preview to a PDF file is the browser's own PDF, like
+    // any other; the preview's pages are painted.
     const PrintError error = m_target.print(printer);
     if (!error.pending()) {
         // The preview paints synchronously; the browser answers later. A
@@ -126,6 +188,10 @@ void PrintHandler::onPrintFinished(bool success)
         if (m_renderLoop)
             m_renderLoop->quit();
         return;
+    }
+    if (m_printing) {
+        m_printing = false;
+        emit printingChanged(false);
     }
     if (success)
         m_messages.information(QStringLiteral("Информация послана на принтер!"));

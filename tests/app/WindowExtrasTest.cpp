@@ -1,10 +1,12 @@
 #include "TestHttpServer.h"
 
+#include "app/ElidedLabel.h"
 #include "app/PageLoader.h"
 #include "app/PageZoom.h"
 #include "app/PrintHandler.h"
 #include "app/f_Show.h"
 #include "composer/InputForm.h"
+#include "integration/ShownPageIntegration.h"
 #include "platform/Settings.h"
 
 #include "support/AnsweredPrintDialogs.h"
@@ -156,4 +158,53 @@ TEST_F(WindowExtras, TheComposersNoticesAppearInTheStatusBar)
     EXPECT_EQ(window->lblStatus->toolTip(), QStringLiteral("подробно"));
     EXPECT_TRUE(window->lblStatus->isVisible());
     EXPECT_TRUE(window->picStatus->rect().contains(window->lblStatus->geometry()));
+}
+
+TEST_F(WindowExtras, TheStatusBarShowsOneTextAtATimeCutToFitWithTheWholeTextAsTooltip)
+{
+    auto window = startWindow();
+    ElidedLabel* status = window->lblStatus;
+    // Texts, visible ones, in the status bar: the progress bar or one notice.
+    const auto shownTexts = [&] {
+        QStringList texts;
+        for (QLabel* label : window->picStatus->findChildren<QLabel*>()) {
+            if (label->isVisible() && label != window->lblProgress)
+                texts.append(label->text());
+        }
+        return texts;
+    };
+
+    // 1. A long notice is cut with "…" to its place; the tooltip has it whole.
+    const QString longText = QStringLiteral("Объявление отправлено на доски: ")
+        + QStringList(40, QStringLiteral("Покупка: Отправлено")).join(QStringLiteral(", "));
+    Q_EMIT window->InputForm1->statusMessage(longText, QString());
+    EXPECT_EQ(window->statusText(), longText);
+    EXPECT_TRUE(status->isElided());
+    EXPECT_TRUE(status->text().endsWith(QChar(0x2026))) << status->text().toStdString();
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()), status->contentsRect().width());
+    EXPECT_EQ(status->toolTip(), longText);
+    // Wider, more of it shows; a short text is shown whole.
+    const int cutAt = status->text().size();
+    window->resize(window->width() + 300, window->height());
+    EXPECT_TRUE(waitFor([&] { return status->text().size() > cutAt; }));
+    Q_EMIT window->InputForm1->statusMessage(QStringLiteral("Коротко."), QString());
+    EXPECT_EQ(status->text(), QStringLiteral("Коротко."));
+    EXPECT_FALSE(status->isElided());
+
+    // 2. While a page loads, the progress bar stands alone in the status bar.
+    server.pauseMs = 1500;
+    window->boards().clickBoard(0);
+    window->cmdOpen->click();
+    ASSERT_TRUE(waitFor([&] { return window->lblProgress->isVisible(); }));
+    EXPECT_EQ(shownTexts(), QStringList());
+    ASSERT_TRUE(waitFor([&] { return !window->loader().Loading(); }));
+    EXPECT_EQ(shownTexts(), QStringList { QStringLiteral("Доска: Гостевая книга (GuestbookHost)") });
+
+    // 3. A notice of the page rewriting takes the board's line's place.
+    auto* integration = window->findChild<ShownPageIntegration*>();
+    ASSERT_NE(integration, nullptr);
+    const QString slow = parseTooSlowNotice(std::chrono::milliseconds(5000));
+    Q_EMIT integration->notice(slow);
+    EXPECT_EQ(shownTexts().size(), 1);
+    EXPECT_EQ(window->statusText(), slow);
 }
