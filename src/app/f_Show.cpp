@@ -745,15 +745,26 @@ void f_Show::zoomReset()
     setZoom(PageZoom::Normal);
 }
 
+std::optional<BoardPlace> f_Show::shownBoard() const
+{
+    return findBoard(m_boards.sites(), Web->url(), m_boards.SelectedSection());
+}
+
 void f_Show::setZoom(double factor)
 {
     Web->setZoomFactor(factor);
-    PageZoom::remember(Web->url(), factor);
+    if (const auto board = shownBoard())
+        PageZoom::remember(*board, factor);
 }
 
 void f_Show::applyRememberedZoom()
 {
-    const double factor = PageZoom::rememberedFor(Web->url());
+    // A page of no board of the catalogue (a link followed from a board)
+    // keeps the zoom it is shown at.
+    const auto board = shownBoard();
+    if (!board)
+        return;
+    const double factor = PageZoom::rememberedFor(*board);
     if (!qFuzzyCompare(Web->zoomFactor(), factor))
         Web->setZoomFactor(factor);
 }

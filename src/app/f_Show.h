@@ -161,6 +161,8 @@ private:
     void chkOriginal_Click();
     void showPageVersions();
     void showPrinting(bool printing);
+    // The board of the catalogue the shown page is, if any.
+    std::optional<BoardPlace> shownBoard() const;
     void setZoom(double factor);
     void applyRememberedZoom();
 

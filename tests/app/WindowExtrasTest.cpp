@@ -45,10 +45,11 @@ struct WindowExtras : ::testing::Test {
     }
     void TearDown() override { programSettings()->remove(QStringLiteral("Zoom")); }
 
-    std::unique_ptr<f_Show> startWindow()
+    std::unique_ptr<f_Show> startWindow() { return startWindow(server); }
+    std::unique_ptr<f_Show> startWindow(const TestHttpServer& boards)
     {
         SiteTable sites = SiteTable::defaults();
-        EXPECT_TRUE(sites.setBaseAddress(SiteKind::GuestbookHost, server.address()));
+        EXPECT_TRUE(sites.setBaseAddress(SiteKind::GuestbookHost, boards.address()));
         auto window = std::make_unique<f_Show>(std::move(sites));
         window->setUserMessages(&messages);
         window->setPrintDialogs(&dialogs);
@@ -108,9 +109,13 @@ TEST_F(WindowExtras, ZoomKeysStepThePageAndEachBoardKeepsItsZoom)
     openBoard(*window, 0);
     EXPECT_TRUE(waitFor([&] { return qFuzzyCompare(window->Web->zoomFactor(), 1.25); }));
 
-    // The next run remembers both.
+    // The next run remembers both, with the boards on another port (as the
+    // sample boards are in every run).
     window.reset();
-    auto next = startWindow();
+    TestHttpServer moved;
+    ASSERT_TRUE(moved.listen());
+    moved.page = server.page;
+    auto next = startWindow(moved);
     openBoard(*next, 1);
     EXPECT_TRUE(waitFor([&] { return qFuzzyCompare(next->Web->zoomFactor(), 0.9); }));
     openBoard(*next, 0);
@@ -118,7 +123,8 @@ TEST_F(WindowExtras, ZoomKeysStepThePageAndEachBoardKeepsItsZoom)
     // Control+0: back to normal, and forgotten.
     press(*next, next->picToolbar, Qt::Key_0);
     EXPECT_DOUBLE_EQ(next->Web->zoomFactor(), 1.0);
-    EXPECT_DOUBLE_EQ(PageZoom::rememberedFor(QUrl(next->boards().slot(0).viewAddress)), 1.0);
+    EXPECT_DOUBLE_EQ(PageZoom::rememberedFor(BoardPlace { 0, 0 }), 1.0);
+    EXPECT_DOUBLE_EQ(PageZoom::rememberedFor(BoardPlace { 0, 1 }), 0.9);
 }
 
 TEST_F(WindowExtras, ThePreviewCommandStandsInAFreePlaceOfTheToolbar)
