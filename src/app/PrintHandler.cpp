@@ -4,6 +4,8 @@
 #include "platform/Settings.h"
 
 #include <QTimer>
+
+#include <algorithm>
 #include <QWidget>
 
 namespace nivaro {
@@ -140,11 +142,17 @@ void PrintHandler::cmdPreview()
     //    run's printer, so what the user chose there is kept as well.
     m_renderOk = false;
     DialogOpen open(m_dialogOpen);
+    // The preview's pages are pictures of the browser's pages; at the
+    // printer's full resolution a long page takes the better part of a
+    // minute for each look, at this one a few seconds.
+    const int resolution = m_printer.resolution();
+    m_printer.setResolution(std::min(resolution, PreviewResolution));
     const bool printed = m_dialogs->printPreview(m_printer, m_dialogParent,
                                                  [this](QPrinter* printer) {
                                                      if (printer)
                                                          renderForPreview(*printer);
                                                  });
+    m_printer.setResolution(resolution);
     keepPageLayout();
     // 3. A print from the preview ends like any other print.
     if (printed)
@@ -158,6 +166,7 @@ void PrintHandler::renderForPreview(QPrinter& printer)
         return;
     m_rendering = true;
     m_renderOk = false;
+    m_renderAnswered = false;
     // A print from the preview to a PDF file is the browser's own PDF, like
     // any other; the preview's pages are painted.
     const PrintError error = m_target.print(printer);
@@ -169,6 +178,8 @@ void PrintHandler::renderForPreview(QPrinter& printer)
         QTimer::singleShot(std::chrono::seconds(60), &loop, &QEventLoop::quit);
         loop.exec();
         m_renderLoop = nullptr;
+        // Abandoned: its late end is no print of the user's.
+        m_renderAbandoned = !m_renderOk && !m_renderAnswered;
     }
     m_rendering = false;
 }
@@ -185,8 +196,13 @@ void PrintHandler::onPrintFinished(bool success)
     if (m_rendering) {
         // The preview's pages, or the print from the preview: told after it closes.
         m_renderOk = success;
+        m_renderAnswered = true;
         if (m_renderLoop)
             m_renderLoop->quit();
+        return;
+    }
+    if (m_renderAbandoned && !m_printing) {
+        m_renderAbandoned = false;
         return;
     }
     if (m_printing) {

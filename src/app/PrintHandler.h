@@ -72,8 +72,13 @@ private:
     bool m_printing = false;
     bool m_pageAsked = false;
     bool m_rendering = false;
+    bool m_renderAnswered = false;
+    bool m_renderAbandoned = false;
     bool m_renderOk = false;
     QPointer<QEventLoop> m_renderLoop;
+
+    // Dots per inch of the preview's pages.
+    static constexpr int PreviewResolution = 300;
 };
 
 } // namespace nivaro
