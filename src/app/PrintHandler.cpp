@@ -67,8 +67,13 @@ private:
 
 void PrintHandler::pageAskedToPrint()
 {
-    // Once per document, and never over a dialog or a running print.
+    // Once per document, and never over a dialog or a running print. A
+    // request made while the page cannot be printed yet (still loading) is
+    // no reason for a message box; the page may ask again.
     if (m_dialogOpen || m_printing || m_pageAsked)
+        return;
+    const PrintStatus status = m_target.status();
+    if (status.error.pending() || !status.enabled)
         return;
     m_pageAsked = true;
     cmdPrint();

@@ -293,8 +293,15 @@ TEST(PrintRequests, APageAsksOncePerDocumentAndNeverOverAnOpenDialogOrARunningPr
     emit target.printFinished(true);
     EXPECT_FALSE(handler.printing());
     EXPECT_EQ(messages.last(), QStringLiteral("Информация послана на принтер!"));
-    // A new document may ask once again.
+    // A new document may ask once again, though not while it cannot be
+    // printed yet, and that says nothing.
     emit target.documentStarted();
+    const int shownBefore = messages.shown.size();
+    target.answer = { {}, false };
+    emit target.printRequested();
+    EXPECT_EQ(dialogs.prints, 1);
+    EXPECT_EQ(messages.shown.size(), shownBefore);
+    target.answer = { {}, true };
     emit target.printRequested();
     emit target.printRequested();
     EXPECT_EQ(dialogs.prints, 2);
