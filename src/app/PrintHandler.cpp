@@ -3,6 +3,7 @@
 #include "app/PageLayoutSettings.h"
 #include "platform/Settings.h"
 
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <algorithm>
@@ -45,26 +46,6 @@ bool PrintHandler::mayStartCommand()
     return true;
 }
 
-namespace {
-
-// Marks a dialog as open for as long as it is shown.
-class DialogOpen {
-public:
-    explicit DialogOpen(bool& open)
-        : m_open(open)
-    {
-        m_open = true;
-    }
-    ~DialogOpen() { m_open = false; }
-    DialogOpen(const DialogOpen&) = delete;
-    DialogOpen& operator=(const DialogOpen&) = delete;
-
-private:
-    bool& m_open;
-};
-
-} // namespace
-
 void PrintHandler::pageAskedToPrint()
 {
     // Once per document, and never over a dialog or a running print. A
@@ -90,7 +71,7 @@ void PrintHandler::cmdPage()
     // 2. The dialog when available (what the user chose there needs no
     //    answer), else the notice.
     if (status.enabled) {
-        DialogOpen open(m_dialogOpen);
+        const QScopedValueRollback<bool> open(m_dialogOpen, true);
         if (m_dialogs->pageSetup(m_printer, m_dialogParent))
             keepPageLayout();
     } else
@@ -110,7 +91,7 @@ void PrintHandler::cmdPrint()
         if (status.enabled) {
             bool accepted = false;
             {
-                DialogOpen open(m_dialogOpen);
+                const QScopedValueRollback<bool> open(m_dialogOpen, true);
                 accepted = m_dialogs->print(m_printer, m_dialogParent);
             }
             if (accepted) {
@@ -146,7 +127,7 @@ void PrintHandler::cmdPreview()
     // 2. The preview; its page setup and orientation buttons work on the
     //    run's printer, so what the user chose there is kept as well.
     m_renderOk = false;
-    DialogOpen open(m_dialogOpen);
+    const QScopedValueRollback<bool> open(m_dialogOpen, true);
     // The preview's pages are pictures of the browser's pages; at the
     // printer's full resolution a long page takes the better part of a
     // minute for each look, at this one a few seconds.

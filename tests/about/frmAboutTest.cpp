@@ -23,6 +23,14 @@ struct FixedRegistry final : SystemInfoRegistry {
     bool fileExists(const QString&) const override { return false; }
 };
 
+// What the box works with: a registry, a launcher and the user's messages.
+struct AboutParts {
+    FixedRegistry registry;
+    RecordingLauncher launcher;
+    RecordingMessages messages;
+    SystemInfoLookup lookup { registry, launcher, messages };
+};
+
 ProgramInfo sampleInfo()
 {
     ProgramInfo info;
@@ -37,10 +45,8 @@ ProgramInfo sampleInfo()
 
 TEST(frmAbout, ShowsTitleVersionDescriptionAndNotice)
 {
-    FixedRegistry registry;
-    RecordingLauncher launcher;
-    RecordingMessages messages;
-    SystemInfoLookup lookup(registry, launcher, messages);
+    AboutParts parts;
+    SystemInfoLookup& lookup = parts.lookup;
     QWidget owner;
     owner.setWindowIcon(QIcon(QStringLiteral(":/about/banner.svg")));
     frmAbout box(sampleInfo(), lookup, &owner);
@@ -66,10 +72,8 @@ TEST(frmAbout, ShowsTitleVersionDescriptionAndNotice)
 
 TEST(frmAbout, CurrentProgramInfoReachesTheVersionLabel)
 {
-    FixedRegistry registry;
-    RecordingLauncher launcher;
-    RecordingMessages messages;
-    SystemInfoLookup lookup(registry, launcher, messages);
+    AboutParts parts;
+    SystemInfoLookup& lookup = parts.lookup;
     frmAbout box(ProgramInfo::current(), lookup);
     EXPECT_EQ(box.lblVersion->text(), QStringLiteral("Version 1.0.3"));
 }
@@ -120,10 +124,8 @@ QRect inkOf(QWidget& widget, const QColor& background)
 
 TEST(frmAbout, EveryTextStaysWithinItsFrameInTheFontsInUse)
 {
-    FixedRegistry registry;
-    RecordingLauncher launcher;
-    RecordingMessages messages;
-    SystemInfoLookup lookup(registry, launcher, messages);
+    AboutParts parts;
+    SystemInfoLookup& lookup = parts.lookup;
     QWidget owner;
     frmAbout box(ProgramInfo::current(), lookup, &owner);
     box.show();
@@ -162,10 +164,8 @@ TEST(frmAbout, EveryTextStaysWithinItsFrameInTheFontsInUse)
 
 TEST(frmAbout, AFixedBoxWithoutMinimiseOrMaximise)
 {
-    FixedRegistry registry;
-    RecordingLauncher launcher;
-    RecordingMessages messages;
-    SystemInfoLookup lookup(registry, launcher, messages);
+    AboutParts parts;
+    SystemInfoLookup& lookup = parts.lookup;
     QWidget owner;
     owner.setGeometry(200, 150, 800, 600);
     owner.show();
@@ -184,10 +184,8 @@ TEST(frmAbout, AFixedBoxWithoutMinimiseOrMaximise)
 
 TEST(frmAbout, OkClosesTheBox)
 {
-    FixedRegistry registry;
-    RecordingLauncher launcher;
-    RecordingMessages messages;
-    SystemInfoLookup lookup(registry, launcher, messages);
+    AboutParts parts;
+    SystemInfoLookup& lookup = parts.lookup;
     frmAbout box(sampleInfo(), lookup);
     box.show();
     QTest::mouseClick(box.cmdOK, Qt::LeftButton);
