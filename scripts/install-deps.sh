@@ -15,6 +15,8 @@ packages=(
   libgumbo-dev libmodest-dev
   # tests, benchmarks, the sample board server
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  # reading back the printed PDF in the print tests
+  poppler-utils
   # fonts with Cyrillic glyphs (Liberation stands in for Arial, DejaVu for the rest)
   fonts-liberation fonts-dejavu-core fontconfig
   # a virtual display for screenshots of the real window

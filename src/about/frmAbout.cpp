@@ -1,5 +1,7 @@
 #include "about/frmAbout.h"
 
+#include "platform/MessageBoxMessages.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QLabel>
@@ -27,11 +29,53 @@ QLabel* label(QWidget* parent, const QRect& where, const QString& text = {})
     return l;
 }
 
+// The smallest size a text is set in to fit its place; below it the text
+// is no longer readable.
+constexpr double SmallestPointSize = 6.5;
+
+// Whether `label`'s text, wrapped as the label wraps it, fits its place.
+bool fitsItsPlace(const QLabel& label)
+{
+    const QRect room = label.contentsRect();
+    const int flags = int(label.alignment()) | (label.wordWrap() ? Qt::TextWordWrap : 0);
+    const QRect needed = label.fontMetrics().boundingRect(room, flags, label.text());
+    return needed.width() <= room.width() && needed.height() <= room.height();
+}
+
+// Whether `button`'s text and the style's margins around it fit the button.
+bool fitsItsPlace(const QPushButton& button)
+{
+    const QSize needed = button.sizeHint();
+    return needed.width() <= button.width() && needed.height() <= button.height();
+}
+
+// The box keeps its designed size and places; where a text does not fit
+// its place in the fonts at hand, it is set smaller, step by step, as far
+// as it stays readable.
+template<typename Widget>
+void fitText(Widget& widget)
+{
+    QFont font = widget.font();
+    while (!fitsItsPlace(widget) && font.pointSizeF() - 0.25 >= SmallestPointSize) {
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+        widget.setFont(font);
+    }
+}
+
 } // namespace
 
+bool frmAbout::textsFit() const
+{
+    for (const QLabel* l : { lblTitle, lblVersion, lblDescription, Label1, lblCopy, lblDisclaimer }) {
+        if (!fitsItsPlace(*l))
+            return false;
+    }
+    return fitsItsPlace(*cmdOK) && fitsItsPlace(*cmdSysInfo);
+}
+
 frmAbout::frmAbout(const ProgramInfo& info, SystemInfoLookup& systemInfo, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                         | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_systemInfo(systemInfo)
 {
     setObjectName(QStringLiteral("frmAbout"));
@@ -111,6 +155,10 @@ frmAbout::frmAbout(const ProgramInfo& info, SystemInfoLookup& systemInfo, QWidge
     lblTitle->setText(info.title);
     lblDescription->setText(info.description);
     lblCopy->setText(info.legalNotice);
+    for (QLabel* l : { lblTitle, lblVersion, lblDescription, Label1, lblCopy, lblDisclaimer })
+        fitText(*l);
+    fitText(*cmdOK);
+    fitText(*cmdSysInfo);
     cmdOK->setFocus();
 }
 
@@ -128,12 +176,10 @@ void frmAbout::paintEvent(QPaintEvent* event)
 
 void frmAbout::showEvent(QShowEvent* event)
 {
-    // Centred on the owner.
-    if (QWidget* owner = parentWidget()) {
-        const QRect frame = owner->frameGeometry();
-        move(frame.center() - rect().center());
-    }
     QDialog::showEvent(event);
+    // Centred on the owner.
+    if (!event->spontaneous())
+        move(centredPosition(*this, parentWidget()));
 }
 
 } // namespace nivaro

@@ -30,6 +30,9 @@ public:
     QLabel* lblDisclaimer = nullptr;
     QPushButton* cmdSysInfo = nullptr;
 
+    // Every text fits its place in the fonts it is shown in.
+    bool textsFit() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;

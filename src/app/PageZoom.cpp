@@ -10,13 +10,6 @@ namespace {
 
 const QString Group = QStringLiteral("Zoom");
 
-// A settings key may hold no "/" (a group separator) and QSettings mangles
-// some other characters; the percent-encoded address holds neither.
-QString settingsKey(const QString& boardKey)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(boardKey));
-}
-
 bool sameFactor(double a, double b)
 {
     return std::abs(a - b) < 0.001;
@@ -49,38 +42,25 @@ double PageZoom::zoomedOut(double factor)
     return steps().first();
 }
 
-QString PageZoom::boardKey(const QUrl& address)
+QString PageZoom::boardKey(BoardPlace board)
 {
-    const QString scheme = address.scheme().toLower();
-    if (!address.isValid() || (scheme != u"http" && scheme != u"https") || address.host().isEmpty())
-        return QString();
-    QUrl key = address.adjusted(QUrl::RemoveFragment | QUrl::RemoveUserInfo | QUrl::NormalizePathSegments);
-    key.setHost(address.host().toLower());
-    if (key.path().isEmpty())
-        key.setPath(QStringLiteral("/"));
-    return key.toString(QUrl::FullyEncoded);
+    return QStringLiteral("Section%1Board%2").arg(board.section).arg(board.slot);
 }
 
-double PageZoom::rememberedFor(const QUrl& address)
+double PageZoom::rememberedFor(BoardPlace board)
 {
-    const QString key = boardKey(address);
-    if (key.isEmpty())
-        return Normal;
     auto settings = programSettings();
     bool ok = false;
-    const double value = settings->value(Group + u'/' + settingsKey(key)).toDouble(&ok);
+    const double value = settings->value(Group + u'/' + boardKey(board)).toDouble(&ok);
     if (!ok || !std::isfinite(value) || value < steps().first() || value > steps().last())
         return Normal;
     return value;
 }
 
-void PageZoom::remember(const QUrl& address, double factor)
+void PageZoom::remember(BoardPlace board, double factor)
 {
-    const QString key = boardKey(address);
-    if (key.isEmpty())
-        return;
     auto settings = programSettings();
-    const QString name = Group + u'/' + settingsKey(key);
+    const QString name = Group + u'/' + boardKey(board);
     if (sameFactor(factor, Normal))
         settings->remove(name);
     else

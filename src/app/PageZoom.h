@@ -1,14 +1,16 @@
 #pragma once
 
+#include "catalogue/Catalogue.h"
+
 #include <QList>
 #include <QString>
-#include <QUrl>
 
 namespace nivaro {
 
 // Zooming the shown page (Control+plus, Control+minus, Control+0) and
-// keeping each board's zoom: per view address (the page's address without
-// its fragment, host in small letters), in the settings group "Zoom".
+// keeping each board's zoom: per board of the catalogue (its section and
+// slot, which do not change when the sites' addresses or the sample boards'
+// ports do), in the settings group "Zoom".
 class PageZoom {
 public:
     static constexpr double Normal = 1.0;
@@ -19,14 +21,13 @@ public:
     static double zoomedIn(double factor);
     static double zoomedOut(double factor);
 
-    // What names a board's page for its zoom; empty for pages of no board
-    // (the blank page, the program's own pages).
-    static QString boardKey(const QUrl& address);
+    // The settings key of a board's zoom: "Section1Board3".
+    static QString boardKey(BoardPlace board);
 
-    // The zoom kept for `address`, Normal when none (or a bad value) is.
-    static double rememberedFor(const QUrl& address);
-    // Keeps `factor` for `address`; Normal forgets it.
-    static void remember(const QUrl& address, double factor);
+    // The zoom kept for `board`, Normal when none (or a bad value) is.
+    static double rememberedFor(BoardPlace board);
+    // Keeps `factor` for `board`; Normal forgets it.
+    static void remember(BoardPlace board, double factor);
 };
 
 } // namespace nivaro

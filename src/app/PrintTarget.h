@@ -26,7 +26,7 @@ struct PrintStatus {
     bool enabled = false;
 };
 
-// The browser's side of printing: its status, the print itself, and its two
+// The browser's side of printing: its status, the print itself, and its
 // events. Tests stand in for it to produce every kind of failure.
 class PrintTarget : public QObject {
     Q_OBJECT
@@ -34,15 +34,25 @@ public:
     using QObject::QObject;
 
     virtual PrintStatus status() const = 0;
-    // Starts printing the shown page on `printer`, which must stay alive until
-    // `printFinished`. An error means the print did not start.
+    // Starts printing the shown page with `printer`'s settings, which must
+    // stay alive until `printFinished`. A printer set to write a PDF file
+    // gets the browser's own PDF (text stays text); a real printer gets the
+    // pages painted onto it. An error means the print did not start.
     [[nodiscard]] virtual PrintError print(QPrinter& printer) = 0;
+    // Starts painting the shown page's pages onto `printer`, whatever it is
+    // set to (the print preview paints its own pages so).
+    [[nodiscard]] virtual PrintError paint(QPrinter& printer) = 0;
+
+    // A printer whose pages go into a PDF file rather than to a printer.
+    static bool writesPdfFile(const QPrinter& printer);
 
 signals:
     // A print of the shown page has ended, whoever started it.
     void printFinished(bool success);
     // The page itself asks to be printed (its script called window.print()).
     void printRequested();
+    // Another document starts loading: the page's requests start afresh.
+    void documentStarted();
 };
 
 // The embedded browser as print target. The page can be printed once a
@@ -54,8 +64,12 @@ public:
 
     PrintStatus status() const override;
     [[nodiscard]] PrintError print(QPrinter& printer) override;
+    [[nodiscard]] PrintError paint(QPrinter& printer) override;
 
 private:
+    [[nodiscard]] PrintError canStart(const QPrinter& printer) const;
+    void finish(bool success);
+
     QPointer<QWebEngineView> m_view;
     bool m_hasDocument = false;
     bool m_loading = false;

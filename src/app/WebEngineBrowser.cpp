@@ -151,8 +151,26 @@ QString WebEngineBrowser::errorPageHtml(const QUrl& failedUrl, const QString& re
         .arg(address, address, reason.toHtmlEscaped());
 }
 
+QString WebEngineBrowser::failureReason(const QWebEngineLoadingInfo& info)
+{
+    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && info.errorCode() >= 400)
+        return QStringLiteral("HTTP %1").arg(info.errorCode());
+    return info.errorString();
+}
+
+bool WebEngineBrowser::isFailure(const QWebEngineLoadingInfo& info)
+{
+    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus || info.isErrorPage())
+        return true;
+    return info.status() == QWebEngineLoadingInfo::LoadSucceededStatus
+        && info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && info.errorCode() >= 400;
+}
+
 void WebEngineBrowser::onLoadStarted()
 {
+    // The program's own error page loads too; any other load ends it.
+    if (!m_showingErrorPage)
+        m_errorReason.clear();
     m_running = true;
     ++m_pageWindow;
     if (m_loader)
@@ -173,15 +191,19 @@ void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
     case QWebEngineLoadingInfo::LoadStartedStatus:
         return;
     case QWebEngineLoadingInfo::LoadFailedStatus:
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
         m_running = false;
         // The error page itself failing must not start over.
-        if (!m_showingErrorPage && m_view) {
+        if (isFailure(info) && !m_showingErrorPage && m_view) {
             m_showingErrorPage = true;
-            m_view->setHtml(errorPageHtml(info.url(), info.errorString()), info.url());
+            m_errorReason = failureReason(info);
+            if (m_errorReason.isEmpty())
+                m_errorReason = QStringLiteral("Error during load.");
+            m_view->setHtml(errorPageHtml(info.url(), m_errorReason), info.url());
+            emit errorPageShown();
             return;
         }
         break;
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         m_running = false;
         break;

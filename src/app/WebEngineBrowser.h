@@ -57,6 +57,20 @@ public:
                    AttributeWrite how = AttributeWrite::Set, ReplacedBody replaced = {});
 
     static QString errorPageHtml(const QUrl& failedUrl, const QString& reason);
+    // Why a load failed, in the words of the error page: the HTTP status
+    // for an error answer of the server, else the browser's error text.
+    static QString failureReason(const QWebEngineLoadingInfo& info);
+    // An answer the page cannot be shown from: a failed load, the browser's
+    // own error page, or an HTTP error status (400 and above).
+    static bool isFailure(const QWebEngineLoadingInfo& info);
+
+    // The shown page is the program's error page, since when and why.
+    bool showsErrorPage() const { return !m_errorReason.isEmpty(); }
+    QString errorPageReason() const { return m_errorReason; }
+
+Q_SIGNALS:
+    // The program's error page has been put in place of a failed load.
+    void errorPageShown();
 
 private:
     void onLoadStarted();
@@ -67,6 +81,7 @@ private:
     PageLoader* m_loader = nullptr;
     bool m_running = false;
     bool m_showingErrorPage = false;
+    QString m_errorReason;
     quint64 m_pageWindow = 0;
 };
 

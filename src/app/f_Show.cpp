@@ -1,6 +1,7 @@
 #include "app/f_Show.h"
 
 #include "about/frmAbout.h"
+#include "app/ElidedLabel.h"
 #include "app/FindBar.h"
 #include "app/InputFormFactory.h"
 #include "app/MainLayout.h"
@@ -149,9 +150,8 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
     connect(Web, &QWebEngineView::urlChanged, this, &f_Show::applyRememberedZoom);
     connect(Web, &QWebEngineView::loadFinished, this, &f_Show::applyRememberedZoom);
     // The status bar names the kind of board the shown page belongs to.
-    connect(Web, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
-        showStatus(pageKindStatus(m_boards.sites(), url.toString()));
-    });
+    connect(Web, &QWebEngineView::urlChanged, this, &f_Show::showPageStatus);
+    connect(m_browser, &WebEngineBrowser::errorPageShown, this, &f_Show::showPageStatus);
     m_loader = new PageLoader(*m_browser, *this, m_boards, this);
     m_browser->setLoader(m_loader);
     // The original and the rewritten look go through the same write-back,
@@ -169,9 +169,14 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
         if (loading)
             m_versions->loadStarted(m_loader->generation());
     });
+    // A notice about the page before goes with it.
+    connect(m_loader, &PageLoader::loadingChanged, this, [this](bool loading) {
+        if (loading)
+            showPageStatus();
+    });
     connect(m_versions, &PageVersions::changed, this, &f_Show::showPageVersions);
     connect(m_versions, &PageVersions::notice, this, [this](const QString& text) {
-        showStatus(text, pageKindStatus(m_boards.sites(), Web->url().toString()) + QLatin1Char('\n') + text);
+        showStatus(text, text + QLatin1Char('\n') + pageKindStatus(m_boards.sites(), Web->url().toString()));
     });
     m_ownSink = std::make_unique<MarkIntegrated>(*this);
     m_loader->setIntegrationSink(m_ownSink.get());
@@ -209,6 +214,8 @@ f_Show::~f_Show()
     m_browser->setLoader(nullptr);
     if (m_hourglass)
         QGuiApplication::restoreOverrideCursor();
+    if (m_printBusy)
+        QGuiApplication::restoreOverrideCursor();
 }
 
 int f_Show::px(int twips) const
@@ -229,6 +236,7 @@ void f_Show::buildPageCommands()
     m_qtPrintDialogs = std::make_unique<QtPrintDialogs>();
     auto* printTarget = new WebViewPrintTarget(Web, this);
     m_printHandler = new PrintHandler(*printTarget, *m_qtPrintDialogs, *m_messages, this, this);
+    connect(m_printHandler, &PrintHandler::printingChanged, this, &f_Show::showPrinting);
 
     m_systemInfoRegistry = std::make_unique<PathSystemInfoRegistry>();
     m_systemInfo = std::make_unique<SystemInfoLookup>(*m_systemInfoRegistry, *m_launcher, *m_messages);
@@ -378,23 +386,43 @@ void f_Show::buildStatusBar()
                              px(ProgressRect.width()), px(ProgressRect.height()));
     lblProgress->hide();
 
-    lblStatus = new QLabel(picStatus);
+    lblStatus = new ElidedLabel(picStatus);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    lblStatus->setTextFormat(Qt::PlainText);
     lblStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // The progress bar lies over the text while a page loads.
-    lblStatus->lower();
 }
 
 void f_Show::showStatus(const QString& text, const QString& details)
 {
-    lblStatus->setText(text);
-    lblStatus->setToolTip(details.isEmpty() ? text : details);
+    lblStatus->setFullText(text, details);
 }
 
 QString f_Show::statusText() const
 {
-    return lblStatus->text();
+    return lblStatus->fullText();
+}
+
+void f_Show::showPageStatus()
+{
+    if (m_browser->showsErrorPage())
+        showStatus(QStringLiteral("Страницу не удалось показать: %1").arg(m_browser->errorPageReason()));
+    else
+        showStatus(pageKindStatus(m_boards.sites(), Web->url().toString()));
+}
+
+void f_Show::showPrinting(bool printing)
+{
+    // A print to a printer takes a while: the status bar and the pointer
+    // say so, and the window stays usable meanwhile.
+    if (printing == m_printBusy)
+        return;
+    m_printBusy = printing;
+    if (printing) {
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        showStatus(QStringLiteral("Идёт печать страницы…"));
+    } else {
+        QGuiApplication::restoreOverrideCursor();
+        showPageStatus();
+    }
 }
 
 void f_Show::buildBrowserArea()
@@ -731,7 +759,7 @@ void f_Show::showPageVersions()
     }
     // The notice belongs to the page it was given for.
     if (!m_versions->available() && statusText() == keptNothingNotice())
-        showStatus(pageKindStatus(m_boards.sites(), Web->url().toString()));
+        showPageStatus();
 }
 
 void f_Show::zoomIn()
@@ -749,15 +777,26 @@ void f_Show::zoomReset()
     setZoom(PageZoom::Normal);
 }
 
+std::optional<BoardPlace> f_Show::shownBoard() const
+{
+    return findBoard(m_boards.sites(), Web->url(), m_boards.SelectedSection());
+}
+
 void f_Show::setZoom(double factor)
 {
     Web->setZoomFactor(factor);
-    PageZoom::remember(Web->url(), factor);
+    if (const auto board = shownBoard())
+        PageZoom::remember(*board, factor);
 }
 
 void f_Show::applyRememberedZoom()
 {
-    const double factor = PageZoom::rememberedFor(Web->url());
+    // A page of no board of the catalogue (a link followed from a board)
+    // keeps the zoom it is shown at.
+    const auto board = shownBoard();
+    if (!board)
+        return;
+    const double factor = PageZoom::rememberedFor(*board);
     if (!qFuzzyCompare(Web->zoomFactor(), factor))
         Web->setZoomFactor(factor);
 }
@@ -815,7 +854,10 @@ void f_Show::setProgressWidth(int width)
 
 void f_Show::setProgressVisible(bool visible)
 {
+    // One thing at a time in the status bar: the bar while a page loads,
+    // the newest notice otherwise.
     lblProgress->setVisible(visible);
+    lblStatus->setVisible(!visible);
 }
 
 int f_Show::statusInnerWidth() const

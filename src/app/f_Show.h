@@ -28,6 +28,7 @@ class QWebEngineView;
 namespace nivaro {
 
 class BrowserShortcutFilter;
+class ElidedLabel;
 class PageCommands;
 class PageVersions;
 class PageLoader;
@@ -93,10 +94,16 @@ public:
     // Status bar.
     QWidget* picStatus = nullptr;
     QLabel* lblProgress = nullptr;
-    // What the window has to say about the shown page or the composer.
-    QLabel* lblStatus = nullptr;
+    // What the window has to say about the shown page or the composer: the
+    // newest notice only, cut with "…" to its place (the whole text in the
+    // tooltip), and hidden while the progress bar stands in its place.
+    ElidedLabel* lblStatus = nullptr;
     void showStatus(const QString& text, const QString& details = QString());
+    // The whole text of the status bar's notice.
     QString statusText() const;
+    // The status bar's line for the shown page: its board's kind, or that
+    // the page could not be shown.
+    void showPageStatus();
 
     // The page's zoom, kept per board.
     void zoomIn();
@@ -153,6 +160,9 @@ private:
     void cmdPreview_Click();
     void chkOriginal_Click();
     void showPageVersions();
+    void showPrinting(bool printing);
+    // The board of the catalogue the shown page is, if any.
+    std::optional<BoardPlace> shownBoard() const;
     void setZoom(double factor);
     void applyRememberedZoom();
 
@@ -190,6 +200,7 @@ private:
     PrintHandler* m_printHandler = nullptr;
     PageVersions* m_versions = nullptr;
     bool m_hourglass = false;
+    bool m_printBusy = false;
     bool m_laidOut = false;
     QMetaObject::Connection m_blankPageLoad;
 };

@@ -10,8 +10,47 @@
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
+#include <QWindow>
 
 #include <cstdio>
+#include <functional>
+
+namespace {
+
+// Runs `then` once `window` has been put on the screen (a window manager
+// places a window some time after it is shown).
+void whenOnScreen(QWidget& window, std::function<void()> then)
+{
+    class Watch final : public QObject {
+    public:
+        explicit Watch(std::function<void()> then)
+            : m_then(std::move(then))
+        {
+        }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* shown = qobject_cast<QWindow*>(watched);
+            if (event->type() == QEvent::Expose && shown && shown->isExposed()) {
+                // After this event: the window's place is known by then.
+                QTimer::singleShot(0, shown, m_then);
+                deleteLater();
+                shown->removeEventFilter(this);
+            }
+            return false;
+        }
+
+    private:
+        std::function<void()> m_then;
+    };
+    QWindow* handle = window.windowHandle();
+    if (!handle || handle->isExposed()) {
+        QTimer::singleShot(0, &window, std::move(then));
+        return;
+    }
+    handle->installEventFilter(new Watch(std::move(then)));
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -59,8 +98,12 @@ int main(int argc, char** argv)
     nivaro::f_Show window(sites);
     window.show();
 
+    // The warnings about the settings come once the window stands on the
+    // screen, in its middle.
     nivaro::MessageBoxMessages messages(&window);
-    for (const QString& problem : problems)
-        messages.warning(problem);
+    whenOnScreen(window, [&messages, problems] {
+        for (const QString& problem : problems)
+            messages.warning(problem);
+    });
     return app.exec();
 }

@@ -92,4 +92,37 @@ std::span<const SectionEntry, SectionCount> sections()
     return std::span<const SectionEntry, SectionCount>(Sections);
 }
 
+namespace {
+
+QUrl comparable(const QUrl& address)
+{
+    QUrl url = address.adjusted(QUrl::RemoveFragment | QUrl::RemoveUserInfo | QUrl::NormalizePathSegments);
+    url.setHost(url.host().toLower());
+    if (url.path().isEmpty())
+        url.setPath(QStringLiteral("/"));
+    return url;
+}
+
+} // namespace
+
+std::optional<BoardPlace> findBoard(const SiteTable& sites, const QUrl& address, int preferredSection)
+{
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || (scheme != u"http" && scheme != u"https"))
+        return std::nullopt;
+    const QUrl wanted = comparable(address);
+    // The preferred section first, then the others in their order.
+    for (int turn = -1; turn < SectionCount; ++turn) {
+        const int section = turn < 0 ? preferredSection : turn;
+        if (section < 0 || section >= SectionCount || (turn >= 0 && section == preferredSection))
+            continue;
+        const std::span<const BoardEntry> boards = sections()[section].boards;
+        for (int slot = 0; slot < static_cast<int>(boards.size()); ++slot) {
+            if (comparable(QUrl(boards[slot].viewAddress(sites))) == wanted)
+                return BoardPlace { section, slot };
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace nivaro

@@ -3,8 +3,10 @@
 #include "catalogue/SiteKind.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <array>
+#include <optional>
 #include <span>
 
 namespace nivaro {
@@ -37,5 +39,18 @@ struct SectionEntry {
 
 // The five sections, in option order from top to bottom.
 std::span<const SectionEntry, SectionCount> sections();
+
+// A board by its place in the catalogue, which stays the same from run to
+// run whatever the sites' addresses are.
+struct BoardPlace {
+    int section = 0;
+    int slot = 0;
+    friend bool operator==(const BoardPlace&, const BoardPlace&) = default;
+};
+
+// The board whose view address `address` is (fragment, user name and the
+// host's letter case aside); a board of `preferredSection` first, as the
+// same board may stand in several sections. None for any other page.
+std::optional<BoardPlace> findBoard(const SiteTable& sites, const QUrl& address, int preferredSection);
 
 } // namespace nivaro

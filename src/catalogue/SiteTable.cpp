@@ -45,7 +45,7 @@ SiteTable SiteTable::fromSettings(QSettings& settings, QStringList* problems)
                                  "SiteTable",
                                  "Настройка Sites/%1 = \"%2\" не принята: адрес сайта должен иметь "
                                  "вид http://сервер/ . Используется %3")
-                                 .arg(key, value, table.baseAddress(kind)));
+                                 .arg(key, shownSettingValue(value), table.baseAddress(kind)));
         }
     }
     const QString userKey = QStringLiteral("NetGuestbookUser");
@@ -56,7 +56,7 @@ SiteTable SiteTable::fromSettings(QSettings& settings, QStringList* problems)
                                  "SiteTable",
                                  "Настройка Sites/%1 = \"%2\" не принята: допустимы латинские "
                                  "буквы, цифры, \"-\", \"_\" и \".\". Используется %3")
-                                 .arg(userKey, user, table.netGuestbookUser()));
+                                 .arg(userKey, shownSettingValue(user), table.netGuestbookUser()));
         }
     }
     settings.endGroup();

@@ -23,7 +23,7 @@ BoardCodepages BoardCodepages::fromSettings(QSettings& settings, QStringList* pr
                                  "BoardCodepages",
                                  "Настройка Sites/%1 = \"%2\" не принята: такая кодировка "
                                  "неизвестна. Используется %3")
-                                 .arg(key, name, table.codePage(kind).name()));
+                                 .arg(key, shownSettingValue(name), table.codePage(kind).name()));
         }
     }
     settings.endGroup();

@@ -5,7 +5,6 @@
 #include "integration/PageVersions.h"
 #include "integration/ShownPageIntegration.h"
 
-#include <QLabel>
 #include <QPlainTextEdit>
 
 namespace nivaro {
@@ -32,20 +31,10 @@ ShownPageIntegration* installPageIntegration(f_Show& window)
     QObject::connect(integration, &ShownPageIntegration::finished, &window.pageVersions(),
                      &PageVersions::integrated);
 
-    // The status bar's notice for a page left as loaded; the next load clears it.
-    auto* lblNotice = new QLabel(window.picStatus);
-    lblNotice->setObjectName(QStringLiteral("lblNotice"));
-    lblNotice->hide();
-    QObject::connect(integration, &ShownPageIntegration::notice, lblNotice,
-                     [lblNotice, &window](const QString& text) {
-                         lblNotice->setText(text);
-                         lblNotice->setGeometry(window.picStatus->rect().adjusted(6, 0, -6, 0));
-                         lblNotice->show();
-                     });
-    QObject::connect(&window.loader(), &PageLoader::loadingChanged, lblNotice, [lblNotice](bool loading) {
-        if (loading)
-            lblNotice->hide();
-    });
+    // The status bar's notice for a page left as loaded, the newest of its
+    // notices; the next load replaces it.
+    QObject::connect(integration, &ShownPageIntegration::notice, &window,
+                     [&window](const QString& text) { window.showStatus(text); });
     return integration;
 }
 

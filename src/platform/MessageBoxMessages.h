@@ -7,7 +7,12 @@
 
 namespace nivaro {
 
-// Message boxes with the program's title "Nivaro".
+// Where a dialog of `box`'s size stands in the middle of `owner`'s window
+// (of the screen without an owner), kept on the screen.
+QPoint centredPosition(const QWidget& box, const QWidget* owner);
+
+// Message boxes with the program's title "Nivaro": fixed in size, without
+// minimise and maximise buttons, in the middle of the owner's window.
 class MessageBoxMessages final : public UserMessages {
 public:
     explicit MessageBoxMessages(QWidget* parent = nullptr)

@@ -11,4 +11,15 @@ std::unique_ptr<QSettings> programSettings()
                                        QCoreApplication::applicationName());
 }
 
+QString shownSettingValue(const QString& value)
+{
+    if (value.size() <= SettingValueShownLength)
+        return value;
+    qsizetype cut = SettingValueShownLength;
+    // Never half a surrogate pair.
+    if (value.at(cut - 1).isHighSurrogate())
+        --cut;
+    return value.left(cut) + QChar(0x2026);
+}
+
 } // namespace nivaro

@@ -11,4 +11,10 @@ namespace nivaro {
 // setting opens it through here, each under a group of its own.
 std::unique_ptr<QSettings> programSettings();
 
+// A setting's value as a message quotes it: at most its first
+// `SettingValueShownLength` characters, then "…", so that a huge value
+// cannot stretch a message box past the screen.
+inline constexpr qsizetype SettingValueShownLength = 200;
+QString shownSettingValue(const QString& value);
+
 } // namespace nivaro

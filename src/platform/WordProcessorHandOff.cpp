@@ -11,9 +11,22 @@ namespace nivaro {
 
 namespace {
 
+// What the user can do about it: the word processor the program expects,
+// or the setting that names another one, and where that setting lives.
+QString whatToDo()
+{
+    return QStringLiteral("Установите LibreOffice Writer или укажите команду своего текстового "
+                          "процессора в настройке %1 (файл %2).")
+        .arg(WordProcessorHandOff::settingKey(), programSettings()->fileName());
+}
+
 QString cannotStart(const QString& program)
 {
-    return QStringLiteral("Не удалось запустить текстовый процессор «%1».").arg(program);
+    if (program.isEmpty())
+        return QStringLiteral("Текстовый процессор не задан: настройка %1 пуста. ")
+                   .arg(WordProcessorHandOff::settingKey())
+            + whatToDo();
+    return QStringLiteral("Не удалось запустить текстовый процессор «%1». ").arg(program) + whatToDo();
 }
 
 } // namespace

@@ -259,28 +259,59 @@ TEST(MainWindow, HandsTheWholeDocumentAndAddressToIntegration)
 
 TEST(MainWindow, AFailedLoadShowsTheProgramsErrorPageWhichIntegrationSees)
 {
-    // A port that nothing listens on.
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        closedPort = probe.serverPort();
-    }
-    const auto window
-        = startWindow(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort));
-    RecordingSink sink;
-    window->setIntegrationSink(&sink);
-    window->cmdOpen->click();
-    const auto sawErrorPage = [&] {
-        for (const RecordingSink::Call& c : sink.calls) {
-            if (c.markup.contains(QStringLiteral("The page cannot be displayed")))
-                return true;
-        }
-        return false;
+    // A port that nothing listens on, and a server that answers with an
+    // HTTP error: with an empty body (the browser would show its bare
+    // template) and with a body of its own.
+    struct Case {
+        const char* name;
+        QByteArray status; // empty: nothing listens
+        QByteArray body;
+        QString reason;
     };
-    EXPECT_TRUE(waitFor([&] { return sawErrorPage() && !window->loader().Loading(); }));
-    EXPECT_FALSE(window->txtSplash->isVisible());
-    window->setIntegrationSink(nullptr);
+    const Case cases[] = {
+        { "connection refused", {}, {}, QString() },
+        { "500 without a body", "500 Internal Server Error", {}, QStringLiteral("HTTP 500") },
+        { "503 with a body", "503 Service Unavailable", "<html><body>busy</body></html>",
+          QStringLiteral("HTTP 503") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHttpServer server;
+        QString base;
+        if (c.status.isEmpty()) {
+            QTcpServer probe;
+            ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+            base = QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort());
+        } else {
+            ASSERT_TRUE(server.listen());
+            server.status = c.status;
+            server.page = c.body;
+            base = server.address();
+        }
+        const auto window = startWindow(base);
+        RecordingSink sink;
+        window->setIntegrationSink(&sink);
+        window->cmdOpen->click();
+        QString errorPage;
+        const auto sawErrorPage = [&] {
+            for (const RecordingSink::Call& c : sink.calls) {
+                if (c.markup.contains(QStringLiteral("The page cannot be displayed")))
+                    errorPage = c.markup;
+            }
+            return !errorPage.isEmpty();
+        };
+        EXPECT_TRUE(waitFor([&] { return sawErrorPage() && !window->loader().Loading(); }));
+        EXPECT_FALSE(window->txtSplash->isVisible());
+        if (!c.reason.isEmpty())
+            EXPECT_TRUE(errorPage.contains(c.reason)) << errorPage.toStdString();
+        EXPECT_FALSE(errorPage.contains(QStringLiteral("jscontent"))) << errorPage.toStdString();
+        // The status bar says the page could not be shown, not what board it is.
+        EXPECT_TRUE(window->statusText().startsWith(QStringLiteral("Страницу не удалось показать: ")))
+            << window->statusText().toStdString();
+        if (!c.reason.isEmpty())
+            EXPECT_TRUE(window->statusText().endsWith(c.reason)) << window->statusText().toStdString();
+        window->setIntegrationSink(nullptr);
+    }
 }
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace nivaro;
 
 TEST(PageZoom, StepsUpAndDownFromAnyFactor)
@@ -23,49 +25,78 @@ TEST(PageZoom, StepsUpAndDownFromAnyFactor)
     }
 }
 
-TEST(PageZoom, WhatNamesABoard)
+TEST(PageZoom, APageIsFoundAsTheBoardOfTheCatalogueWhoseViewAddressItIs)
 {
+    SiteTable sites = SiteTable::defaults();
+    ASSERT_TRUE(sites.setBaseAddress(SiteKind::GuestbookHost, QStringLiteral("http://gb.example:8123/")));
+    const QString first = sections()[0].boards[0].viewAddress(sites);
+    ASSERT_EQ(first, QStringLiteral("http://gb.example:8123/cgi-bin/gb?id=10208"));
     struct Case {
-        const char* address;
-        const char* key;
+        const char* what;
+        QString address;
+        int preferredSection;
+        std::optional<BoardPlace> board;
     };
     const Case cases[] = {
-        { "http://gb.example/cgi-bin/gb?id=10208", "http://gb.example/cgi-bin/gb?id=10208" },
-        { "http://GB.Example/cgi-bin/gb?id=10208#bot", "http://gb.example/cgi-bin/gb?id=10208" },
-        { "http://user:pw@gb.example", "http://gb.example/" },
-        { "about:blank", "" },
-        { "file:///etc/passwd", "" },
-        { "data:text/html,x", "" },
+        { "the view address", first, 0, BoardPlace { 0, 0 } },
+        { "with a fragment, user and capitals", QStringLiteral("http://me:pw@GB.Example:8123/cgi-bin/gb?id=10208#bot"),
+          0, BoardPlace { 0, 0 } },
+        { "the second slot", sections()[0].boards[1].viewAddress(sites), 0, BoardPlace { 0, 1 } },
+        { "another port is another site", QStringLiteral("http://gb.example:8124/cgi-bin/gb?id=10208"), 0,
+          std::nullopt },
+        { "a page the board links to", QStringLiteral("http://gb.example:8123/cgi-bin/gb?id=10208&page=2"), 0,
+          std::nullopt },
+        { "the blank page", QStringLiteral("about:blank"), 0, std::nullopt },
+        { "a file", QStringLiteral("file:///etc/passwd"), 0, std::nullopt },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PageZoom::boardKey(QUrl(QString::fromLatin1(c.address))), QString::fromLatin1(c.key)) << c.address;
+        EXPECT_EQ(findBoard(sites, QUrl(c.address), c.preferredSection), c.board) << c.what;
+
+    // A board that stands in two sections is the one of the chosen section.
+    for (int a = 0; a < SectionCount; ++a) {
+        for (int b = a + 1; b < SectionCount; ++b) {
+            for (const BoardEntry& entry : sections()[a].boards) {
+                const QUrl address(entry.viewAddress(sites));
+                const auto inA = findBoard(sites, address, a);
+                ASSERT_TRUE(inA);
+                EXPECT_EQ(inA->section, a);
+                const auto inB = findBoard(sites, address, b);
+                ASSERT_TRUE(inB);
+                const auto& other = sections()[b].boards;
+                const bool alsoInB = std::any_of(other.begin(), other.end(), [&](const BoardEntry& e) {
+                    return QUrl(e.viewAddress(sites)) == address;
+                });
+                EXPECT_EQ(inB->section, alsoInB ? b : a);
+            }
+        }
+    }
 }
 
-TEST(PageZoom, KeptPerBoardAndCheckedWhenRead)
+TEST(PageZoom, KeptPerBoardOnceUnderItsPlaceAndCheckedWhenRead)
 {
     auto settings = programSettings();
     settings->remove(QStringLiteral("Zoom"));
-    const QUrl a(QStringLiteral("http://gb.example/cgi-bin/gb?id=1"));
-    const QUrl b(QStringLiteral("http://gb.example/cgi-bin/gb?id=2"));
+    const BoardPlace a { 1, 3 };
+    const BoardPlace b { 1, 4 };
     PageZoom::remember(a, 1.5);
     EXPECT_DOUBLE_EQ(PageZoom::rememberedFor(a), 1.5);
     EXPECT_DOUBLE_EQ(PageZoom::rememberedFor(b), 1.0);
+    // One key, named by the board's place: no address, no port.
+    settings->beginGroup(QStringLiteral("Zoom"));
+    EXPECT_EQ(settings->childKeys(), QStringList { QStringLiteral("Section1Board3") });
+    settings->endGroup();
     PageZoom::remember(a, 1.0); // normal: forgotten
-    EXPECT_TRUE(programSettings()->childKeys().isEmpty() || !programSettings()->contains(QStringLiteral("Zoom")));
     EXPECT_DOUBLE_EQ(PageZoom::rememberedFor(a), 1.0);
+    settings->beginGroup(QStringLiteral("Zoom"));
+    EXPECT_TRUE(settings->childKeys().isEmpty());
+    settings->endGroup();
 
     // A hand-edited value out of range or no number counts as normal.
-    PageZoom::remember(b, 2.0);
-    auto edit = programSettings();
-    edit->beginGroup(QStringLiteral("Zoom"));
-    const QStringList keys = edit->childKeys();
-    ASSERT_EQ(keys.size(), 1);
     for (const QVariant& bad : { QVariant(QStringLiteral("huge")), QVariant(1e9), QVariant(-1.0) }) {
-        edit->setValue(keys[0], bad);
-        edit->sync();
+        settings->setValue(QStringLiteral("Zoom/Section1Board4"), bad);
+        settings->sync();
         EXPECT_DOUBLE_EQ(PageZoom::rememberedFor(b), 1.0) << bad.toString().toStdString();
     }
-    edit->endGroup();
     programSettings()->remove(QStringLiteral("Zoom"));
 }
 

@@ -33,7 +33,7 @@ void TestHttpServer::onConnection()
             // loaded; only the pages asked for count.
             if (!request.startsWith("GET /favicon.ico "))
                 ++requests;
-            const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+            const QByteArray head = "HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\n"
                                     "Connection: close\r\nContent-Length: "
                 + QByteArray::number(page.size()) + "\r\n\r\n";
             const qsizetype half = page.size() / 2;

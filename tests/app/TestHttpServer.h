@@ -15,6 +15,7 @@ public:
     QString address(const QString& path = QStringLiteral("/")) const;
 
     QByteArray page;
+    QByteArray status = "200 OK";
     int pauseMs = 0;
     int requests = 0;
 

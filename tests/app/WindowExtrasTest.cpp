@@ -1,10 +1,12 @@
 #include "TestHttpServer.h"
 
+#include "app/ElidedLabel.h"
 #include "app/PageLoader.h"
 #include "app/PageZoom.h"
 #include "app/PrintHandler.h"
 #include "app/f_Show.h"
 #include "composer/InputForm.h"
+#include "integration/ShownPageIntegration.h"
 #include "platform/Settings.h"
 
 #include "support/AnsweredPrintDialogs.h"
@@ -43,10 +45,11 @@ struct WindowExtras : ::testing::Test {
     }
     void TearDown() override { programSettings()->remove(QStringLiteral("Zoom")); }
 
-    std::unique_ptr<f_Show> startWindow()
+    std::unique_ptr<f_Show> startWindow() { return startWindow(server); }
+    std::unique_ptr<f_Show> startWindow(const TestHttpServer& boards)
     {
         SiteTable sites = SiteTable::defaults();
-        EXPECT_TRUE(sites.setBaseAddress(SiteKind::GuestbookHost, server.address()));
+        EXPECT_TRUE(sites.setBaseAddress(SiteKind::GuestbookHost, boards.address()));
         auto window = std::make_unique<f_Show>(std::move(sites));
         window->setUserMessages(&messages);
         window->setPrintDialogs(&dialogs);
@@ -106,9 +109,13 @@ TEST_F(WindowExtras, ZoomKeysStepThePageAndEachBoardKeepsItsZoom)
     openBoard(*window, 0);
     EXPECT_TRUE(waitFor([&] { return qFuzzyCompare(window->Web->zoomFactor(), 1.25); }));
 
-    // The next run remembers both.
+    // The next run remembers both, with the boards on another port (as the
+    // sample boards are in every run).
     window.reset();
-    auto next = startWindow();
+    TestHttpServer moved;
+    ASSERT_TRUE(moved.listen());
+    moved.page = server.page;
+    auto next = startWindow(moved);
     openBoard(*next, 1);
     EXPECT_TRUE(waitFor([&] { return qFuzzyCompare(next->Web->zoomFactor(), 0.9); }));
     openBoard(*next, 0);
@@ -116,7 +123,8 @@ TEST_F(WindowExtras, ZoomKeysStepThePageAndEachBoardKeepsItsZoom)
     // Control+0: back to normal, and forgotten.
     press(*next, next->picToolbar, Qt::Key_0);
     EXPECT_DOUBLE_EQ(next->Web->zoomFactor(), 1.0);
-    EXPECT_DOUBLE_EQ(PageZoom::rememberedFor(QUrl(next->boards().slot(0).viewAddress)), 1.0);
+    EXPECT_DOUBLE_EQ(PageZoom::rememberedFor(BoardPlace { 0, 0 }), 1.0);
+    EXPECT_DOUBLE_EQ(PageZoom::rememberedFor(BoardPlace { 0, 1 }), 0.9);
 }
 
 TEST_F(WindowExtras, ThePreviewCommandStandsInAFreePlaceOfTheToolbar)
@@ -157,4 +165,53 @@ TEST_F(WindowExtras, TheComposersNoticesAppearInTheStatusBar)
     EXPECT_EQ(window->lblStatus->toolTip(), QStringLiteral("подробно"));
     EXPECT_TRUE(window->lblStatus->isVisible());
     EXPECT_TRUE(window->picStatus->rect().contains(window->lblStatus->geometry()));
+}
+
+TEST_F(WindowExtras, TheStatusBarShowsOneTextAtATimeCutToFitWithTheWholeTextAsTooltip)
+{
+    auto window = startWindow();
+    ElidedLabel* status = window->lblStatus;
+    // Texts, visible ones, in the status bar: the progress bar or one notice.
+    const auto shownTexts = [&] {
+        QStringList texts;
+        for (QLabel* label : window->picStatus->findChildren<QLabel*>()) {
+            if (label->isVisible() && label != window->lblProgress)
+                texts.append(label->text());
+        }
+        return texts;
+    };
+
+    // 1. A long notice is cut with "…" to its place; the tooltip has it whole.
+    const QString longText = QStringLiteral("Объявление отправлено на доски: ")
+        + QStringList(40, QStringLiteral("Покупка: Отправлено")).join(QStringLiteral(", "));
+    Q_EMIT window->InputForm1->statusMessage(longText, QString());
+    EXPECT_EQ(window->statusText(), longText);
+    EXPECT_TRUE(status->isElided());
+    EXPECT_TRUE(status->text().endsWith(QChar(0x2026))) << status->text().toStdString();
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()), status->contentsRect().width());
+    EXPECT_EQ(status->toolTip(), longText);
+    // Wider, more of it shows; a short text is shown whole.
+    const int cutAt = status->text().size();
+    window->resize(window->width() + 300, window->height());
+    EXPECT_TRUE(waitFor([&] { return status->text().size() > cutAt; }));
+    Q_EMIT window->InputForm1->statusMessage(QStringLiteral("Коротко."), QString());
+    EXPECT_EQ(status->text(), QStringLiteral("Коротко."));
+    EXPECT_FALSE(status->isElided());
+
+    // 2. While a page loads, the progress bar stands alone in the status bar.
+    server.pauseMs = 1500;
+    window->boards().clickBoard(0);
+    window->cmdOpen->click();
+    ASSERT_TRUE(waitFor([&] { return window->lblProgress->isVisible(); }));
+    EXPECT_EQ(shownTexts(), QStringList());
+    ASSERT_TRUE(waitFor([&] { return !window->loader().Loading(); }));
+    EXPECT_EQ(shownTexts(), QStringList { QStringLiteral("Доска: Гостевая книга (GuestbookHost)") });
+
+    // 3. A notice of the page rewriting takes the board's line's place.
+    auto* integration = window->findChild<ShownPageIntegration*>();
+    ASSERT_NE(integration, nullptr);
+    const QString slow = parseTooSlowNotice(std::chrono::milliseconds(5000));
+    Q_EMIT integration->notice(slow);
+    EXPECT_EQ(shownTexts().size(), 1);
+    EXPECT_EQ(window->statusText(), slow);
 }

@@ -1,4 +1,5 @@
 #include "catalogue/SiteTable.h"
+#include "platform/Settings.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -81,4 +82,27 @@ TEST(SiteTable, SettingsAreReadAndBadValuesRefused)
     EXPECT_TRUE(problems[0].contains(QStringLiteral("Sites/ZBookHost")));
     EXPECT_TRUE(problems[1].contains(QStringLiteral("Sites/NetGuestbookUser")));
     EXPECT_FALSE(sites.usesDefaultAddresses());
+}
+
+TEST(SiteTable, AHugeBadValueIsQuotedByItsFirst200Characters)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QSettings s(dir.filePath(QStringLiteral("nivaro.ini")), QSettings::IniFormat);
+    // 100 KB, with a mark after the part that is quoted.
+    const QString head = QStringLiteral("http://") + QString(193, QLatin1Char('a'));
+    const QString huge = head + QStringLiteral("MARK") + QString(100 * 1024, QLatin1Char('b'));
+    s.setValue(QStringLiteral("Sites/ZBookHost"), huge);
+    s.setValue(QStringLiteral("Sites/NetGuestbookUser"), QString(200, QLatin1Char('u')) + QStringLiteral("&"));
+    QStringList problems;
+    SiteTable::fromSettings(s, &problems);
+    ASSERT_EQ(problems.size(), 2);
+    EXPECT_TRUE(problems[0].contains(QStringLiteral("\"") + head + QChar(0x2026) + QStringLiteral("\"")))
+        << problems[0].left(300).toStdString();
+    EXPECT_FALSE(problems[0].contains(QStringLiteral("MARK")));
+    EXPECT_LT(problems[0].size(), 400);
+    EXPECT_TRUE(problems[1].contains(QString(200, QLatin1Char('u')) + QChar(0x2026)));
+    EXPECT_FALSE(problems[1].contains(QStringLiteral("&")));
+    // A value that fits is quoted whole.
+    EXPECT_EQ(shownSettingValue(head), head);
 }

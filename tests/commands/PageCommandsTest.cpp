@@ -166,8 +166,10 @@ TEST_F(PageCommandsTest, WordProcessorThatCannotStartIsReported)
     EXPECT_FALSE(done.first().first().toBool());
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].kind, RecordingMessages::Shown::Information);
-    EXPECT_EQ(messages.last(),
-              QStringLiteral("Не удалось запустить текстовый процессор «/nonexistent/soffice»."));
+    EXPECT_TRUE(messages.last().startsWith(
+        QStringLiteral("Не удалось запустить текстовый процессор «/nonexistent/soffice». "
+                       "Установите LibreOffice Writer или укажите команду")))
+        << messages.last().toStdString();
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +38,7 @@ struct FakePrintTarget final : PrintTarget {
         ++printed;
         return printAnswer;
     }
+    PrintError paint(QPrinter& printer) override { return print(printer); }
 };
 
 using Code = PrintError::Code;
@@ -180,22 +183,55 @@ protected:
     PrintHandler handler { target, dialogs, messages, &view };
 };
 
-TEST_F(PrintToPdf, PrintCommandWritesThePageAndThenTheNotice)
+// What a poppler tool says about `pdf`; empty when it cannot run.
+QString popplerOutput(const QString& tool, const QStringList& arguments)
 {
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+TEST_F(PrintToPdf, PrintingToAFileWritesTheBrowsersOwnPdfOnTheChosenPaper)
+{
+    handler.printer().setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
+                                                QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
     QSignalSpy done(&handler, &PrintHandler::printDone);
+    QSignalSpy busy(&handler, &PrintHandler::printingChanged);
     handler.cmdPrint();
-    // A second print while the first runs is not available.
+    EXPECT_TRUE(handler.printing());
+    // A second print while the first runs says why it cannot start.
     handler.cmdPrint();
     ASSERT_TRUE(done.wait(30000));
     EXPECT_TRUE(done.first().first().toBool());
+    EXPECT_FALSE(handler.printing());
+    ASSERT_EQ(busy.size(), 2);
+    EXPECT_TRUE(busy[0][0].toBool());
+    EXPECT_FALSE(busy[1][0].toBool());
     EXPECT_EQ(dialogs.prints, 1);
     ASSERT_EQ(messages.shown.size(), 2);
-    EXPECT_EQ(messages.shown[0].text, QStringLiteral("Печать сейчас недоступна."));
+    EXPECT_EQ(messages.shown[0].kind, Kind::Information);
+    EXPECT_EQ(messages.shown[0].text, PrintHandler::printingNotice());
     EXPECT_EQ(messages.shown[1].kind, Kind::Information);
     EXPECT_EQ(messages.shown[1].text, QStringLiteral("Информация послана на принтер!"));
+
+    // Text that stays text, in a file of a sane size for a short page (a
+    // page painted as pictures is megabytes and has no text).
     const QByteArray bytes = pdfBytes();
-    EXPECT_GT(bytes.size(), 500);
     EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_GT(bytes.size(), 500);
+    EXPECT_LT(bytes.size(), 200 * 1024);
+    const QString text = popplerOutput(QStringLiteral("pdftotext"), { pdf(), QStringLiteral("-") });
+    EXPECT_TRUE(text.contains(QStringLiteral("Доска Металл"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Прокат, трубы, лист."))) << text.toStdString();
+    // On the paper of the page setup: A5 across, 595 x 420 points.
+    const QString info = popplerOutput(QStringLiteral("pdfinfo"), { pdf() });
+    const QRegularExpressionMatch size
+        = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
+    ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+    EXPECT_NEAR(size.captured(1).toDouble(), 595.3, 2.0);
+    EXPECT_NEAR(size.captured(2).toDouble(), 419.5, 2.0);
 }
 
 TEST_F(PrintToPdf, PrintThePageAsksForIsFollowedByTheNotice)
@@ -207,6 +243,95 @@ TEST_F(PrintToPdf, PrintThePageAsksForIsFollowedByTheNotice)
     EXPECT_EQ(dialogs.prints, 1);
     EXPECT_EQ(messages.last(), QStringLiteral("Информация послана на принтер!"));
     EXPECT_TRUE(pdfBytes().startsWith("%PDF"));
+}
+
+// A print dialog that stays open a while, as the user's does, letting
+// events run meanwhile; it counts how many were open at once.
+struct LingeringDialogs final : PrintDialogs {
+    int openMs = 1500;
+    int shown = 0;
+    int open = 0;
+    int mostOpen = 0;
+    bool linger()
+    {
+        ++shown;
+        mostOpen = std::max(mostOpen, ++open);
+        QTest::qWait(openMs);
+        --open;
+        return false; // cancelled
+    }
+    bool pageSetup(QPrinter&, QWidget*) override { return linger(); }
+    bool print(QPrinter&, QWidget*) override { return linger(); }
+    bool printPreview(QPrinter&, QWidget*, const Paint&) override { return linger(); }
+};
+
+TEST(PrintRequests, APageAsksOncePerDocumentAndNeverOverAnOpenDialogOrARunningPrint)
+{
+    FakePrintTarget target;
+    target.answer = { {}, true };
+    AnsweredDialogs dialogs;
+    RecordingMessages messages;
+    PrintHandler handler(target, dialogs, messages, nullptr);
+
+    emit target.printRequested();
+    emit target.printRequested(); // the same document again
+    EXPECT_EQ(dialogs.prints, 1);
+    EXPECT_TRUE(handler.printing());
+    // While that print runs, the next document's request is dropped too,
+    // and the user's own print says why it waits.
+    emit target.documentStarted();
+    emit target.printRequested();
+    EXPECT_EQ(dialogs.prints, 1);
+    handler.cmdPrint();
+    handler.cmdPage();
+    handler.cmdPreview();
+    EXPECT_EQ(dialogs.prints + dialogs.pageSetups + dialogs.previews, 1);
+    ASSERT_EQ(messages.shown.size(), 3);
+    for (const auto& shown : messages.shown)
+        EXPECT_EQ(shown.text, PrintHandler::printingNotice());
+
+    emit target.printFinished(true);
+    EXPECT_FALSE(handler.printing());
+    EXPECT_EQ(messages.last(), QStringLiteral("Информация послана на принтер!"));
+    // A new document may ask once again, though not while it cannot be
+    // printed yet, and that says nothing.
+    emit target.documentStarted();
+    const int shownBefore = messages.shown.size();
+    target.answer = { {}, false };
+    emit target.printRequested();
+    EXPECT_EQ(dialogs.prints, 1);
+    EXPECT_EQ(messages.shown.size(), shownBefore);
+    target.answer = { {}, true };
+    emit target.printRequested();
+    emit target.printRequested();
+    EXPECT_EQ(dialogs.prints, 2);
+}
+
+TEST_F(PrintToPdf, APageAskingToBePrintedEverySecondGetsOneDialog)
+{
+    LingeringDialogs lingering;
+    handler.setDialogs(lingering);
+    const QString flood = QStringLiteral(
+        "<html><body><p>Печать</p><script>setInterval(function () { window.print(); }, 100);"
+        "</script></body></html>");
+    ASSERT_TRUE(loadHtmlSync(view, flood));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lingering.shown > 0; }, 10000));
+    // The dialog stays open 1.5 s and the page goes on asking after it closed.
+    QTest::qWait(2 * lingering.openMs);
+    EXPECT_EQ(lingering.shown, 1);
+    EXPECT_EQ(lingering.mostOpen, 1);
+
+    // The user's own command still opens the dialog, and the page's requests
+    // meanwhile add none.
+    handler.cmdPrint();
+    EXPECT_EQ(lingering.shown, 2);
+    EXPECT_EQ(lingering.mostOpen, 1);
+    // The next load of the page may ask once more.
+    ASSERT_TRUE(loadHtmlSync(view, flood));
+    QTest::qWait(2 * lingering.openMs);
+    EXPECT_EQ(lingering.shown, 3);
+    EXPECT_EQ(lingering.mostOpen, 1);
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 TEST(WebViewPrintTarget, NothingToPrintBeforeTheFirstPage)

@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -152,9 +154,16 @@ TEST_F(WindowCommands, PrintButtonPrintsThePageAndTellsTheUser)
     window->printHandler().printer().setOutputFormat(QPrinter::PdfFormat);
     window->printHandler().printer().setOutputFileName(pdf);
     QSignalSpy done(&window->printHandler(), &PrintHandler::printDone);
+    const QString before = window->statusText();
     QTest::mouseClick(window->cmdPrint, Qt::LeftButton);
+    // Under way: the status bar and the pointer say so.
+    EXPECT_EQ(window->statusText(), QStringLiteral("Идёт печать страницы…"));
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
     ASSERT_TRUE(done.wait(30000));
     EXPECT_EQ(messages.last(), QStringLiteral("Информация послана на принтер!"));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(window->statusText(), before);
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(4) == "%PDF");

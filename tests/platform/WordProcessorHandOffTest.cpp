@@ -63,10 +63,16 @@ TEST(WordProcessorHandOff, SaysSoWhenTheWordProcessorCannotStart)
         QStringList command;
         QString expected;
     };
+    // Each also says what to do, and where the setting is.
+    const QString whatToDo = QStringLiteral("Установите LibreOffice Writer или укажите команду своего "
+                                            "текстового процессора в настройке Commands/WordProcessor "
+                                            "(файл %1).")
+                                 .arg(programSettings()->fileName());
     const QList<Row> rows = {
         { "missing program", { QStringLiteral("/nonexistent/soffice"), QStringLiteral("--writer") },
-          QStringLiteral("Не удалось запустить текстовый процессор «/nonexistent/soffice».") },
-        { "empty setting", {}, QStringLiteral("Не удалось запустить текстовый процессор «».") },
+          QStringLiteral("Не удалось запустить текстовый процессор «/nonexistent/soffice». ") + whatToDo },
+        { "empty setting", {},
+          QStringLiteral("Текстовый процессор не задан: настройка Commands/WordProcessor пуста. ") + whatToDo },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QLabel>
+
+namespace nivaro {
+
+// A one-line label that shows as much of its text as fits, ending in "…"
+// when cut, with the whole text in its tooltip. The text is refitted
+// whenever the label's width or font changes.
+class ElidedLabel final : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(QWidget* parent = nullptr);
+
+    // `details`, when given, is the tooltip; a cut text also leads it.
+    void setFullText(const QString& text, const QString& details = QString());
+    QString fullText() const { return m_text; }
+    bool isElided() const { return m_elided; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void fit();
+
+    QString m_text;
+    QString m_details;
+    bool m_elided = false;
+};
+
+} // namespace nivaro
