@@ -461,6 +461,8 @@ TEST_F(ArchiveFixture, KeysWrittenInAnotherFormatStayAsTheyAre)
     const auto fresh = archive.SaveAd(ad(QStringLiteral("Пётр")), QString(), Wood);
     EXPECT_EQ(fresh.key, QStringLiteral("05.03.2024 09:07:05"));
     EXPECT_EQ(fresh.number, 2);
+}
+
 namespace {
 
 // The bytes of a text as other editors save it.
