@@ -1,6 +1,7 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/SiteTable.h"
 #include "sampleboards/SampleBoards.h"
+#include "sampleboards/SamplePages.h"
 #include "sampleboards/SampleSite.h"
 
 #include <QStringDecoder>
@@ -377,6 +378,29 @@ TEST(SampleBoards, SlowAnswersSendTheFirstHalfAtOnce)
     EXPECT_NE(received.find("<a name=\"entries\">"), std::string::npos);
     EXPECT_EQ(received.find("gb_add"), std::string::npos);
     // Destruction does not wait for the delay.
+}
+
+TEST(SamplePages, AnAdWithoutAPlaceShowsNoStrayCommaOrBrackets)
+{
+    SampleAd ad;
+    ad.name = QStringLiteral("Иван");
+    ad.text = QStringLiteral("Продаю доску обрезную");
+    ad.date = QStringLiteral("18.12.2026 17:43");
+    SampleAd placed = ad;
+    placed.city = QStringLiteral("Пермь");
+    const SiteTable sites = SiteTable::defaults();
+    for (SiteKind kind : AllSiteKinds) {
+        SCOPED_TRACE(siteKindName(kind).toStdString());
+        const QList<SampleBoard> boards { { QStringLiteral("1"), 0, QStringLiteral("Лес"), QStringLiteral("x"), { ad } } };
+        const QString page = boardPage({ kind, sites, boards }, boards.first());
+        ASSERT_TRUE(page.contains(ad.date));
+        for (const char* stray : { "(, ", ", )", "()", "— , ", ", ,", ", <", "> , " })
+            EXPECT_FALSE(page.contains(QString::fromUtf8(stray))) << stray;
+    }
+    // With a city, the guest book shows it in front of the date.
+    const QList<SampleBoard> boards { { QStringLiteral("1"), 0, QStringLiteral("Лес"), QStringLiteral("x"), { placed } } };
+    EXPECT_TRUE(boardPage({ SiteKind::GuestbookHost, sites, boards }, boards.first())
+                    .contains(QStringLiteral("(Пермь, 18.12.2026 17:43)")));
 }
 
 TEST(SampleBoards, CarriesTheConfiguredGuestbookHandle)
