@@ -406,8 +406,9 @@ QString metaEncoding(QByteArrayView bytes, qsizetype& at)
         if (attribute.name == "http-equiv") {
             gotPragma = gotPragma || attribute.value == "content-type";
         } else if (attribute.name == "content") {
+            // Only where no charset attribute came first, known label or not.
             const QString declared = encodingForLabel(charsetOfContent(attribute.value));
-            if (!declared.isEmpty() && encoding.isEmpty()) {
+            if (!declared.isEmpty() && needPragma == NeedPragma::Unknown) {
                 encoding = declared;
                 needPragma = NeedPragma::Yes;
             }

@@ -113,6 +113,9 @@ INSTANTIATE_TEST_SUITE_P(Table, PageDeclaration, ::testing::Values(
                "<meta charset=bogus><p>\xD0\x9B\xD0\xB5\xD1\x81</p>", "UTF-8" },
     PageCase { "an unknown label alone: other bytes read as the Russian default",
                "<meta charset=bogus><p>\xCB\xE5\xF1</p>", "windows-1251" },
+    PageCase { "an unknown charset attribute is not made up for by content",
+               "<meta charset=bogus http-equiv=content-type content=\"text/html; charset=koi8-r\">"
+               "<p>\xCB\xE5\xF1</p>", "windows-1251" },
     PageCase { "a meta tag in a comment is not read",
                "<!-- <meta charset=koi8-r> --><p>\xCB\xE5\xF1</p>", "windows-1251" },
     PageCase { "a meta tag in an attribute value is not read",
