@@ -154,12 +154,7 @@ constexpr Converter Converters[] = {
     { "IBM866", "ibm-866" },
     // Logical and visual Hebrew differ in display order only, not in bytes.
     { "ISO-8859-8-I", "ISO-8859-8" },
-    // GBK pages are read with the GB18030 decoder, which covers GBK's bytes.
-    { "GBK", "gb18030" },
-    // The table's Big5 is Big5 with the Hong Kong extensions.
-    { "Big5", "Big5-HKSCS" },
-    // The table's Shift_JIS and EUC-KR are Windows' extended forms of them.
-    { "Shift_JIS", "windows-31j" },
+    // The table's EUC-KR is Windows' extended form of it.
     { "EUC-KR", "windows-949" },
 };
 
@@ -232,32 +227,100 @@ QString decodeWith(const char* converter, QByteArrayView bytes)
     return decoder.decode(bytes);
 }
 
-// GB18030 as the web reads it: a byte 0x80 standing alone (not the second
-// byte of a pair) is the euro sign, as in Windows' code page 936; ICU reads
-// it as an error.
-QString decodeGb18030(QByteArrayView bytes)
+// The length of the character that starts at `at` in a multi-byte
+// encoding, as far as the bytes go.
+using SequenceLength = qsizetype (*)(QByteArrayView bytes, qsizetype at);
+// What the web reads a whole character as where ICU reads it otherwise;
+// empty where the two agree.
+using WebReading = QString (*)(QByteArrayView character);
+
+// `bytes` decoded by ICU's `converter`, but the characters on which the web
+// differs read the web's way.
+QString decodeMultiByte(QByteArrayView bytes, const char* converter, SequenceLength length, WebReading web)
 {
-    if (!bytes.contains('\x80'))
-        return decodeWith("gb18030", bytes);
     QString text;
     qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < bytes.size()) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte == 0x80) {
-            text += decodeWith("gb18030", bytes.sliced(start, i - start));
-            text += QChar(0x20AC);
-            start = ++i;
-        } else if (byte >= 0x81 && byte <= 0xFE && i + 1 < bytes.size()) {
-            const auto second = static_cast<unsigned char>(bytes[i + 1]);
-            // Four bytes when the second is a digit, else a pair.
-            i += second >= 0x30 && second <= 0x39 ? 4 : 2;
-        } else {
-            ++i;
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const qsizetype n = qMin(length(bytes, at), bytes.size() - at);
+        const QString reading = web(bytes.sliced(at, n));
+        if (!reading.isEmpty()) {
+            text += decodeWith(converter, bytes.sliced(start, at - start));
+            text += reading;
+            start = at + n;
         }
+        at += n;
     }
-    text += decodeWith("gb18030", bytes.sliced(qMin(start, bytes.size())));
+    if (start == 0)
+        return decodeWith(converter, bytes);
+    text += decodeWith(converter, bytes.sliced(start));
     return text;
+}
+
+unsigned char byteAt(QByteArrayView bytes, qsizetype at)
+{
+    return at < bytes.size() ? static_cast<unsigned char>(bytes[at]) : 0;
+}
+
+// GB18030: a lead byte starts a pair, or four bytes when a digit follows it.
+// A byte 0x80 standing alone is the euro sign, as in Windows' code page 936;
+// ICU reads it as an error.
+qsizetype gb18030Length(QByteArrayView bytes, qsizetype at)
+{
+    const unsigned char lead = byteAt(bytes, at);
+    if (lead < 0x81 || lead == 0xFF)
+        return 1;
+    const unsigned char second = byteAt(bytes, at + 1);
+    return second >= 0x30 && second <= 0x39 ? 4 : 2;
+}
+
+QString gb18030Reading(QByteArrayView character)
+{
+    return character == "\x80" ? QString(QChar(0x20AC)) : QString();
+}
+
+// Shift_JIS: a lead byte and the byte after it, unless that is ASCII, which
+// stands for itself. Alone, 0x80 is U+0080 and 0xA0 and 0xFD to 0xFF are
+// errors, where ICU gives a control character.
+qsizetype shiftJisLength(QByteArrayView bytes, qsizetype at)
+{
+    const unsigned char lead = byteAt(bytes, at);
+    const bool isLead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+    return isLead && byteAt(bytes, at + 1) >= 0x80 ? 2 : 1;
+}
+
+QString shiftJisReading(QByteArrayView character)
+{
+    if (character.size() != 1)
+        return {};
+    const auto byte = static_cast<unsigned char>(character[0]);
+    if (byte == 0x80)
+        return QString(QChar(0x80));
+    if (byte == 0xA0 || byte >= 0xFD)
+        return QString(QChar::ReplacementCharacter);
+    return {};
+}
+
+// Big5: a lead byte and the byte after it, unless that is ASCII. Four pairs
+// are a letter with a combining mark, two characters, which ICU reads as
+// private-use characters.
+qsizetype big5Length(QByteArrayView bytes, qsizetype at)
+{
+    const unsigned char lead = byteAt(bytes, at);
+    return lead >= 0x81 && lead <= 0xFE && byteAt(bytes, at + 1) >= 0x40 ? 2 : 1;
+}
+
+QString big5Reading(QByteArrayView character)
+{
+    if (character == "\x88\x62")
+        return QStringLiteral("\u00CA\u0304");
+    if (character == "\x88\x64")
+        return QStringLiteral("\u00CA\u030C");
+    if (character == "\x88\xA3")
+        return QStringLiteral("\u00EA\u0304");
+    if (character == "\x88\xA5")
+        return QStringLiteral("\u00EA\u030C");
+    return {};
 }
 
 // KOI8-U as the web reads it: it takes in KOI8-RU's Belarusian letters at
@@ -535,8 +598,15 @@ QString decodeAs(QByteArrayView bytes, const QString& encoding)
         return decodeUserDefined(bytes);
     if (encoding == u"ISO-8859-16")
         return decodeIso8859_16(bytes);
+    // GBK pages are read with the GB18030 decoder, which covers GBK's bytes;
+    // the table's Shift_JIS is Windows' extended form of it, its Big5 Big5
+    // with the Hong Kong extensions.
     if (encoding == u"GBK" || encoding == u"gb18030")
-        return decodeGb18030(bytes);
+        return decodeMultiByte(bytes, "gb18030", gb18030Length, gb18030Reading);
+    if (encoding == u"Shift_JIS")
+        return decodeMultiByte(bytes, "windows-31j", shiftJisLength, shiftJisReading);
+    if (encoding == u"Big5")
+        return decodeMultiByte(bytes, "Big5-HKSCS", big5Length, big5Reading);
     if (encoding == u"KOI8-U")
         return decodeKoi8U(bytes);
     const QByteArray name = encoding.toLatin1();

@@ -31,6 +31,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EncodingLabel, ::testing::Values(
     // Chinese labels name GBK, read with the GB18030 decoder.
     LabelCase { "gb2312", "\x81\x40", QStringLiteral("丂") },
     LabelCase { "GBK", "\x81\x40\x80", QStringLiteral("丂€") },
+    LabelCase { "x-gbk", "\x81\x80\x80", QStringLiteral("亐€") },
     LabelCase { "chinese", "\xD6\xD0", QStringLiteral("中") },
     LabelCase { "gb18030", QByteArray("\x81\x30\x81\x30", 4), QString(QChar(0x80)) },
     // Latin-1 and ASCII labels name windows-1252, whose 0x80-0x9F are letters and punctuation.
@@ -57,10 +58,13 @@ INSTANTIATE_TEST_SUITE_P(Table, EncodingLabel, ::testing::Values(
     LabelCase { "mac", "\x80", QStringLiteral("Ä") },
     // East Asian multi-byte encodings.
     LabelCase { "sjis", "\x82\xA0", QStringLiteral("あ") },
+    LabelCase { "shift_jis", "\x80\xB1\xA0", QStringLiteral("\u0080ｱ\uFFFD") },
+    LabelCase { "ms932", "\x82\xA1\xFD", QStringLiteral("ぃ\uFFFD") },
     LabelCase { "x-euc-jp", "\xA4\xA2", QStringLiteral("あ") },
     LabelCase { "csiso2022jp", "\x1B$B$\"\x1B(B", QStringLiteral("あ") },
     LabelCase { "ks_c_5601-1987", "\xB0\xA1\x81\x41", QStringLiteral("가갂") },
     LabelCase { "big5", "\xA4\x40", QStringLiteral("一") },
+    LabelCase { "big5-hkscs", "\x88\x62\x88\xA5\x87\x40", QStringLiteral("\u00CA\u0304\u00EA\u030C\u43F0") },
     // Unicode.
     LabelCase { "unicode-1-1-utf-8", "\xD0\xBB", QStringLiteral("л") },
     LabelCase { "utf-16", QByteArray("\x3F\x04", 2), QStringLiteral("п") },
