@@ -4,6 +4,11 @@
 
 namespace nivaro {
 
+QString tablesCutNotice()
+{
+    return QStringLiteral("Страница слишком велика: показаны не все её таблицы.");
+}
+
 bool ruleKeptNothing(const IntegrationOutcome& outcome)
 {
     if (outcome.status != IntegrationOutcome::Status::Rewritten || !outcome.bodyMarkup)

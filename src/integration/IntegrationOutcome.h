@@ -37,7 +37,14 @@ struct IntegrationOutcome {
     // or the EquipmentBoard header), exactly as `bodyMarkup` begins with it;
     // empty when the body begins with no heading of the rule's.
     QString heading;
+    // The rule stopped collecting tables before the page's last one, as the
+    // result would have grown past its limit: the window says the page is
+    // shown in part.
+    bool tablesCut = false;
 };
+
+// The status bar text for a page whose tables were not all collected.
+QString tablesCutNotice();
 
 // Whether a rewrite kept nothing of the page but its heading: the rule wrote
 // a body, and that body's text, once the leading heading is taken off, is

@@ -5,8 +5,29 @@
 
 namespace nivaro {
 
-// The text of a saved page: decoded as its byte order mark or its meta
-// charset says (the boards write windows-1251 or UTF-8), UTF-8 otherwise.
+// Page text is decoded as a web browser decodes it, so that the program reads
+// the same characters the window shows. The labels a page may give its
+// character set are those of the web's encoding table: a label names one of
+// its encodings ("latin1" and "ascii" are windows-1252, "gb2312" is GBK),
+// whatever the label's case and surrounding white space.
+
+// The encoding `label` stands for, by the table's name for it ("UTF-8",
+// "windows-1251", "GBK", ...); empty when the table does not know the label.
+QString encodingForLabel(QByteArrayView label);
+
+// `bytes` decoded in `encoding`, a name that encodingForLabel returns; the
+// bytes the encoding cannot read become U+FFFD.
+QString decodeAs(QByteArrayView bytes, const QString& encoding);
+
+// The encoding of a saved page, found as a browser finds it: a byte order
+// mark; else the first meta tag (charset, or http-equiv Content-Type) whose
+// label is known, looked for in the first 1024 bytes and, past them, as long
+// as the head goes on; else, with nothing usable declared, UTF-8 when the
+// bytes read as UTF-8, and windows-1251, the Russian default, when they do not.
+QString pageEncoding(QByteArrayView bytes);
+
+// The text of a saved page, decoded in its pageEncoding (a byte order mark
+// is not part of the text).
 QString decodePage(QByteArrayView bytes);
 
 } // namespace nivaro

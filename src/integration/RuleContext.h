@@ -68,6 +68,9 @@ public:
     // this, so that deeply nested tables, each copied with all it holds, cannot
     // grow the result without bound.
     qsizetype collectLimit() const;
+    // A collecting rule that stopped at the limit says so.
+    void noteTablesCut() { m_tablesCut = true; }
+    bool tablesCut() const { return m_tablesCut; }
 
     const std::optional<QString>& writtenMarkup() const { return m_written; }
     // The heading the written markup begins with; empty when it begins with none.
@@ -88,6 +91,7 @@ private:
     QString m_heading;
     QString m_writtenHeading;
     QList<BodyAttribute> m_bodyAttributes;
+    bool m_tablesCut = false;
 };
 
 } // namespace nivaro

@@ -94,6 +94,8 @@ void ShownPageIntegration::parseFinished(std::shared_ptr<Parsed> parsed)
         html::Document& document = *parsed->result.document;
         document.setAddress(handOff.address);
         outcome = m_integration.IntegratePage(document);
+        if (outcome.tablesCut)
+            Q_EMIT notice(tablesCutNotice());
         if (outcome.bodyMarkup && m_writer) {
             QList<QPair<QString, QString>> attributes;
             for (const BodyAttribute& attribute : outcome.bodyAttributes)

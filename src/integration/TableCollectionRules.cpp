@@ -31,6 +31,7 @@ void collectTables(RuleContext& context, int skipped, TableWrap first, TableWrap
         appendWrappedTable(context.newMarkup, collected ? next : first, element);
         if (context.newMarkup.size() > context.collectLimit()) {
             context.newMarkup.truncate(before);
+            context.noteTablesCut();
             return WalkStep::Stop;
         }
         collected = true;

@@ -6,7 +6,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace nivaro::sample {
 
@@ -14,11 +19,94 @@ namespace {
 
 const std::string LoopbackHost = "127.0.0.1";
 
-// Enough workers for a browser's parallel connections to one host; an idle
-// kept-alive connection holds a worker, so keep-alive is short.
-constexpr size_t WorkersPerSite = 6;
+// Every connection holds a worker while it is open: an idle kept-alive one
+// until keep-alive ends, a client that sends its request slowly until it has
+// sent it. Workers are made as connections come, up to far more than the few
+// that a browser opens to one host, so that a handful of such clients leave
+// room for the others. A request's header that stalls longer than the read
+// timeout ends the connection.
+constexpr size_t MaxWorkersPerSite = 48;
 constexpr time_t KeepAliveSeconds = 2;
+constexpr time_t ReadTimeoutSeconds = 2;
 constexpr size_t MaxBodyBytes = 1 << 20;
+
+// Workers made on demand, up to a limit, kept once made; later connections
+// wait for one to come free.
+class GrowingPool final : public httplib::TaskQueue {
+public:
+    explicit GrowingPool(size_t limit) : m_limit(limit) { }
+    ~GrowingPool() override { shutdown(); }
+
+    void enqueue(std::function<void()> job) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+        if (m_jobs.size() > m_idle && m_threads.size() < m_limit)
+            m_threads.emplace_back([this] { work(); });
+        m_ready.notify_one();
+    }
+
+    // Runs what is queued, then ends the workers.
+    void shutdown() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_ready.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+        m_threads.clear();
+    }
+
+private:
+    void work()
+    {
+        while (true) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(m_mutex);
+                ++m_idle;
+                m_ready.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+                --m_idle;
+                if (m_jobs.empty())
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    const size_t m_limit;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<std::function<void()>> m_jobs;
+    std::vector<std::thread> m_threads; // touched by the listening thread only
+    size_t m_idle = 0;
+    bool m_stopping = false;
+};
+
+// A Content-Length of digits that fits in 64 bits, or none. The library reads
+// "-1" or a longer number as a body of 2^64 - 1 bytes and waits for it.
+bool contentLengthValid(const httplib::Request& req)
+{
+    if (!req.has_header("Content-Length"))
+        return true;
+    const std::string value = req.get_header_value("Content-Length");
+    if (value.empty())
+        return false;
+    std::uint64_t length = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9')
+            return false;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (length > (UINT64_MAX - digit) / 10)
+            return false;
+        length = length * 10 + digit;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -62,8 +150,19 @@ std::unique_ptr<SampleBoards> SampleBoards::start(const SiteTable& configured, i
     //    base addresses must be known before the first page is made.
     for (SiteKind kind : AllSiteKinds) {
         auto server = std::make_unique<Server>();
-        server->http.new_task_queue = [] { return new httplib::ThreadPool(WorkersPerSite); };
+        server->http.new_task_queue = [] { return new GrowingPool(MaxWorkersPerSite); };
         server->http.set_keep_alive_timeout(KeepAliveSeconds);
+        server->http.set_read_timeout(ReadTimeoutSeconds);
+        // Before the body is read: a request whose length cannot be read is
+        // answered at once.
+        server->http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+            if (contentLengthValid(req))
+                return httplib::Server::HandlerResponse::Unhandled;
+            res.status = 400;
+            res.set_header("Connection", "close");
+            res.set_content("Bad Content-Length\n", "text/plain");
+            return httplib::Server::HandlerResponse::Handled;
+        });
         server->http.set_payload_max_length(MaxBodyBytes);
         // Address reuse only: the library's default also shares the port with
         // any other process that asks (SO_REUSEPORT), and a second run on the

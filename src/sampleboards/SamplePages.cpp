@@ -46,14 +46,25 @@ QString contacts(const SampleAd& ad)
     return parts.join(QStringLiteral(", "));
 }
 
+// The given ones of `parts`, between commas: an ad without a city or an
+// address shows no stray comma or empty brackets.
+QString commaList(const QStringList& parts, const QString& separator = QStringLiteral(", "))
+{
+    QStringList given = parts;
+    given.removeAll(QString());
+    return given.join(separator);
+}
+
 QString place(const SampleAd& ad)
 {
-    QStringList parts;
-    if (!ad.city.isEmpty())
-        parts << e(ad.city);
-    if (!ad.address.isEmpty())
-        parts << e(ad.address);
-    return parts.join(QStringLiteral(", "));
+    return commaList({ e(ad.city), e(ad.address) });
+}
+
+// "(place)", or nothing for an ad without a place.
+QString placeInBrackets(const SampleAd& ad)
+{
+    const QString where = place(ad);
+    return where.isEmpty() ? QString() : QStringLiteral("(%1)").arg(where);
 }
 
 QString link(const QString& href, const QString& text)
@@ -147,8 +158,9 @@ QString zbookPage(const PageContext& c, const SampleBoard& b, int page)
     for (int i = first; i < qMin(int(b.ads.size()), first + ZBookPageSize); ++i) {
         const SampleAd& ad = b.ads[i];
         s += QStringLiteral("<tr bgcolor=\"#ffffff\"><td><b>%1</b> <font size=2 color=\"#666666\">"
-                            "(%2) %3</font><br>%4<br><font size=2>%5</font></td></tr>\n")
-                 .arg(e(ad.name), place(ad), e(ad.date), e(ad.text), contacts(ad));
+                            "%2</font><br>%3<br><font size=2>%4</font></td></tr>\n")
+                 .arg(e(ad.name), commaList({ placeInBrackets(ad), e(ad.date) }, QStringLiteral(" ")),
+                      e(ad.text), contacts(ad));
     }
     s += QStringLiteral("</table>\n");
     // Tables 6 and 7: page numbers again, and the add form.
@@ -209,10 +221,10 @@ QString equipmentPage(const PageContext& c, const SampleBoard& b)
     for (qsizetype i = 0; i < b.ads.size(); ++i) {
         const SampleAd& ad = b.ads[i];
         s += QStringLiteral("<table width=\"90%\" border=1 cellspacing=0 cellpadding=4 align=center>"
-                            "<tr><td bgcolor=\"#dde0ee\"><b>№ %1</b> %2 — %3, %4</td></tr>"
-                            "<tr><td>%5<br><font size=2>%6</font></td></tr></table><br>\n")
+                            "<tr><td bgcolor=\"#dde0ee\"><b>№ %1</b> %2 — %3</td></tr>"
+                            "<tr><td>%4<br><font size=2>%5</font></td></tr></table><br>\n")
                  .arg(b.ads.size() - i)
-                 .arg(e(ad.date), e(ad.name), place(ad), e(ad.text), contacts(ad));
+                 .arg(e(ad.date), commaList({ e(ad.name), place(ad) }), e(ad.text), contacts(ad));
     }
     // A last table of its own, so that the forum stays reachable from the
     // rewritten page, which keeps every table from the third on.
@@ -241,9 +253,9 @@ QString guestbookHostPage(const PageContext&, const SampleBoard& b)
         const SampleAd& ad = b.ads[i];
         s += QStringLiteral("<table width=\"90%\" align=center border=0 cellpadding=6 "
                             "bgcolor=\"#f5f0dc\"><tr><td><a name=\"m%1\"></a><b>%2</b> <font size=2>"
-                            "(%3, %4)</font><br>%5<br><font size=2>%6</font></td></tr></table><br>\n")
+                            "(%3)</font><br>%4<br><font size=2>%5</font></td></tr></table><br>\n")
                  .arg(b.ads.size() - i)
-                 .arg(e(ad.name), place(ad), e(ad.date), e(ad.text), contacts(ad));
+                 .arg(e(ad.name), commaList({ place(ad), e(ad.date) }), e(ad.text), contacts(ad));
     }
     s += QStringLiteral("<a name=\"write\"></a>\n<hr>\n<center><b>Добавить запись</b>\n"
                         "<form method=\"get\" action=\"/cgi-bin/gb_add\">"
@@ -265,10 +277,10 @@ QString guestbookHostPage(const PageContext&, const SampleBoard& b)
 // 100% wide, with the quote after the "%".
 QString webForumPage(const PageContext& c, const SampleBoard& b)
 {
-    QString s = head(QStringLiteral("WebBoard: ") + b.caption, Charset::Windows1251);
+    QString s = head(QStringLiteral("Вечевик: ") + b.caption, Charset::Windows1251);
     s += QStringLiteral("<body bgcolor=\"#e8e8e8\" text=\"#000000\" link=\"#000080\">\n"
                         "<table width=\"100%\" border=0 cellpadding=4 bgcolor=\"#000080\"><tr><td>"
-                        "<font color=\"#ffffff\" size=4><b>WebBoard</b></font> <font color=\"#ffffff\" "
+                        "<font color=\"#ffffff\" size=4><b>Вечевик</b></font> <font color=\"#ffffff\" "
                         "size=2>Правила сайта</font></td></tr></table>\n"
                         "<center><font size=4>%1</font><br>%2 · <a href=\"#post\">Написать сообщение"
                         "</a></center>\n<hr>\n")
@@ -276,16 +288,16 @@ QString webForumPage(const PageContext& c, const SampleBoard& b)
     for (const SampleAd& ad : b.ads) {
         s += QStringLiteral("<table width=\"100%\" border=0 cellspacing=0 cellpadding=4 "
                             "bgcolor=\"#ffffff\"><tr bgcolor=\"#c8d0e8\"><td><font size=2><b>%1</b>"
-                            "</font> — %2, %3</td></tr><tr><td>%4<br><font size=2>%5</font></td></tr>"
+                            "</font> — %2</td></tr><tr><td>%3<br><font size=2>%4</font></td></tr>"
                             "</table><br>\n")
-                 .arg(e(ad.name), place(ad), e(ad.date), e(ad.text), contacts(ad));
+                 .arg(e(ad.name), commaList({ place(ad), e(ad.date) }), e(ad.text), contacts(ad));
     }
     // The rewriting keeps two characters after the last "</b></font>": a line
     // break, as the board writes it, and not the start of a closing tag.
     s += QStringLiteral("<p align=center><font size=2><b>Сообщений на доске: %1</b></font>\n\n</p>\n<hr>\n")
              .arg(b.ads.size());
     s += QStringLiteral("<a name=\"post\"></a><center>%1</center>\n<p align=center><font size=1>"
-                        "Powered by WebBoard</font></p></body></html>\n")
+                        "Форум на движке «Вечевик»</font></p></body></html>\n")
              .arg(ownForm(QLatin1Char('/') + b.viewPath));
     return s;
 }
@@ -309,9 +321,9 @@ QString companyBbsPage(const PageContext& c, const SampleBoard& b)
         if (i > 0)
             s += QStringLiteral("<hr>\n");
         s += QStringLiteral("<table width=\"98%\" border=1 cellspacing=0 cellpadding=4 "
-                            "bgcolor=\"#f4f4ff\"><tr><td><b>%1</b> (%2), %3<br>%4<br><font size=2>%5"
+                            "bgcolor=\"#f4f4ff\"><tr><td><b>%1</b> %2<br>%3<br><font size=2>%4"
                             "</font></td></tr></table>\n")
-                 .arg(e(ad.name), place(ad), e(ad.date), e(ad.text), contacts(ad));
+                 .arg(e(ad.name), commaList({ placeInBrackets(ad), e(ad.date) }), e(ad.text), contacts(ad));
     }
     s += QStringLiteral("</center>\n<p><font size=1>Последнее обновление: %1</font></p>\n<hr>\n")
              .arg(b.ads.isEmpty() ? QString() : e(b.ads.first().date));
@@ -429,9 +441,9 @@ QString buildersGuestbookPage(const PageContext&, const SampleBoard& b)
                         "<tr><td bgcolor=\"#7a3d00\"><font color=\"#ffffff\"><b>Гостевая книга "
                         "строителей</b></font></td></tr>\n");
     for (const SampleAd& ad : b.ads) {
-        s += QStringLiteral("<tr><td bgcolor=\"#fffaf0\"><font color=\"#000000\"><b>%1</b> (%2), %3"
-                            "<br>%4<br><font size=2>%5</font></font></td></tr>\n")
-                 .arg(e(ad.name), place(ad), e(ad.date), e(ad.text), contacts(ad));
+        s += QStringLiteral("<tr><td bgcolor=\"#fffaf0\"><font color=\"#000000\"><b>%1</b> %2"
+                            "<br>%3<br><font size=2>%4</font></font></td></tr>\n")
+                 .arg(e(ad.name), commaList({ placeInBrackets(ad), e(ad.date) }), e(ad.text), contacts(ad));
     }
     s += QStringLiteral("</table>\n<a name=\"add\"></a><center><table bgcolor=\"#fffaf0\"><tr><td>"
                         "<font color=\"#000000\">%1</font></td></tr></table></center>\n"
@@ -473,8 +485,8 @@ QString tradeBoardPage(const PageContext& c, const SampleBoard& b)
     s += QStringLiteral("<table width=\"90%\" align=center border=1 cellspacing=0 cellpadding=6><tr><td>\n");
     for (const SampleAd& ad : b.ads) {
         s += QStringLiteral("<table width=\"100%\" border=1 cellspacing=0 cellpadding=4><tr><td><b>%1</b>"
-                            " — %2, %3<br>%4<br><font size=2>%5</font></td></tr></table><br>\n")
-                 .arg(e(ad.name), place(ad), e(ad.date), e(ad.text), contacts(ad));
+                            " — %2<br>%3<br><font size=2>%4</font></td></tr></table><br>\n")
+                 .arg(e(ad.name), commaList({ place(ad), e(ad.date) }), e(ad.text), contacts(ad));
     }
     s += QStringLiteral("</td></tr><tr><td>Обсуждение оборудования: %1</td></tr></table>\n<hr>\n")
              .arg(link(forumAddress(c), QStringLiteral("Промфорум")));

@@ -78,7 +78,7 @@ const FixtureCase Fixtures[] = {
     { "webforum.html", SiteKind::WebForum, "&page=1", caption(Cap),
       { QStringLiteral("Продам трубу 57х3,5"), QStringLiteral("Куплю лом цветных металлов"),
         QStringLiteral("Всего объявлений: 2</b></font>"), QStringLiteral("width=\"85%\" bgcolor=white align=center") },
-      { QStringLiteral("WebBoard</b>"), QStringLiteral("Powered by"), QStringLiteral("Добавить объявление"),
+      { QStringLiteral("Вечевик</b>"), QStringLiteral("на движке"), QStringLiteral("Добавить объявление"),
         QStringLiteral("\"100%\"") } },
     { "companybbs.html", SiteKind::CompanyBbs, "", caption(Cap),
       { QStringLiteral("швеллер 16П"), QStringLiteral("нержавеющий лист"), QStringLiteral("<br>"),

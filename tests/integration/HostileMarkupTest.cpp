@@ -76,6 +76,40 @@ TEST(HostileMarkup, ManyTablesOverflowTheSixteenBitCount)
     ASSERT_TRUE(document);
     FakeHost host;
     PageIntegration integration(host, SiteTable::defaults());
-    const QString body = integration.IntegratePage(*document).bodyMarkup.value_or(QString());
-    EXPECT_EQ(body.count(WhiteOpen), tables - 2);
+    const IntegrationOutcome outcome = integration.IntegratePage(*document);
+    EXPECT_EQ(outcome.bodyMarkup.value_or(QString()).count(WhiteOpen), tables - 2);
+    EXPECT_FALSE(outcome.tablesCut); // every table kept: nothing cut
+}
+
+TEST(HostileMarkup, OnlyACollectionCutAtTheLimitIsReported)
+{
+    // Each of 2000 nested tables copied with all it holds would make some
+    // 30 MB out of a 30 KB page: the collecting rules stop at the limit.
+    const QString nested = nestedTables(2000);
+    const QString few = QStringLiteral("<html><body>") + QStringLiteral("<table><tr><td>t</td></tr></table>").repeated(9)
+        + QStringLiteral("</body></html>");
+    const struct {
+        SiteKind kind;
+        const QString& markup;
+        bool cut;
+    } rows[] = {
+        { SiteKind::EquipmentBoard, nested, true },
+        { SiteKind::ForumSite, nested, true },
+        { SiteKind::EquipmentBoard, few, false },
+        { SiteKind::ForumSite, few, false },
+        { SiteKind::ZBookHost, nested, false }, // keeps one table, whatever it holds
+        { SiteKind::LinkCatalogue, nested, false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(siteKindName(row.kind).toStdString() + (row.cut ? " cut" : " whole"));
+        auto document = parsePage(row.markup, addressOf(row.kind, QStringLiteral("x")));
+        ASSERT_TRUE(document);
+        FakeHost host;
+        PageIntegration integration(host, SiteTable::defaults());
+        const IntegrationOutcome outcome = integration.IntegratePage(*document);
+        ASSERT_EQ(outcome.status, IntegrationOutcome::Status::Rewritten);
+        EXPECT_EQ(outcome.tablesCut, row.cut);
+        if (row.cut)
+            EXPECT_GT(outcome.bodyMarkup.value_or(QString()).count(WhiteOpen), 0); // cut, not emptied
+    }
 }

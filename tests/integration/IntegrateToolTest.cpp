@@ -107,3 +107,19 @@ TEST(IntegrateTool, RefusesWhatItCannotUse)
         EXPECT_TRUE(run.err.contains(QString::fromLatin1(row.message))) << row.name << ": " << run.err.toStdString();
     }
 }
+
+TEST(IntegrateTool, ABodyCutInsideACommentEndsThePrintedDocument)
+{
+    // The forum's cut ends after the last bold-font closing, here inside a
+    // comment that closes further on: the window's body ends in the open
+    // comment, and so does the printed document, with no end of its own
+    // for a parser to take into the comment.
+    const QByteArray page = QStringLiteral(
+        "<html><head><meta charset=utf-8></head><body><hr>\n<p>Продам трубу</p>"
+        "<!-- <font><b>x</b></font>\n\n--><p>Подвал сайта</p></body></html>").toUtf8();
+    const ToolRun run = runTool({ QStringLiteral("--address"), addressOf(SiteKind::WebForum, QStringLiteral("x")) }, page);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("<p>Продам трубу</p><!-- <font><b>x</b></font>"))) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("Подвал сайта")));
+    EXPECT_FALSE(run.out.contains(QStringLiteral("</body>"))) << run.out.toStdString();
+}

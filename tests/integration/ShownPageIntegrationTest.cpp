@@ -148,6 +148,18 @@ TEST(ShownPageIntegration, SlowParseLeavesThePageWithANotice)
     EXPECT_FALSE(window.loader.PageIntegrated());
 }
 
+TEST(ShownPageIntegration, PageShownInPartSaysSo)
+{
+    Window window;
+    window.loader.DownloadBegin();
+    // Nested tables that the collecting rule stops copying at its limit.
+    const QString nested = QStringLiteral("<table><tr><td>").repeated(2000);
+    window.loader.pageRead(window.loader.generation(), addressOf(SiteKind::ForumSite), pageWithBody(nested));
+    ASSERT_TRUE(window.waitFinished(1));
+    ASSERT_EQ(window.written.size(), 1);
+    EXPECT_EQ(window.notices, QStringList { tablesCutNotice() });
+}
+
 TEST(ShownPageIntegration, ErrorPageIsReportedInTheSplashBox)
 {
     Window window;

@@ -1,6 +1,7 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/SiteTable.h"
 #include "sampleboards/SampleBoards.h"
+#include "sampleboards/SamplePages.h"
 #include "sampleboards/SampleSite.h"
 
 #include <QStringDecoder>
@@ -9,6 +10,14 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace nivaro;
 using namespace nivaro::sample;
@@ -390,6 +399,158 @@ TEST(SampleBoards, SlowAnswersSendTheFirstHalfAtOnce)
     EXPECT_NE(received.find("<a name=\"entries\">"), std::string::npos);
     EXPECT_EQ(received.find("gb_add"), std::string::npos);
     // Destruction does not wait for the delay.
+}
+
+TEST(SamplePages, AnAdWithoutAPlaceShowsNoStrayCommaOrBrackets)
+{
+    SampleAd ad;
+    ad.name = QStringLiteral("Иван");
+    ad.text = QStringLiteral("Продаю доску обрезную");
+    ad.date = QStringLiteral("18.12.2026 17:43");
+    SampleAd placed = ad;
+    placed.city = QStringLiteral("Пермь");
+    const SiteTable sites = SiteTable::defaults();
+    for (SiteKind kind : AllSiteKinds) {
+        SCOPED_TRACE(siteKindName(kind).toStdString());
+        const QList<SampleBoard> boards { { QStringLiteral("1"), 0, QStringLiteral("Лес"), QStringLiteral("x"), { ad } } };
+        const QString page = boardPage({ kind, sites, boards }, boards.first());
+        ASSERT_TRUE(page.contains(ad.date));
+        for (const char* stray : { "(, ", ", )", "()", "— , ", ", ,", ", <", "> , " })
+            EXPECT_FALSE(page.contains(QString::fromUtf8(stray))) << stray;
+    }
+    // With a city, the guest book shows it in front of the date.
+    const QList<SampleBoard> boards { { QStringLiteral("1"), 0, QStringLiteral("Лес"), QStringLiteral("x"), { placed } } };
+    EXPECT_TRUE(boardPage({ SiteKind::GuestbookHost, sites, boards }, boards.first())
+                    .contains(QStringLiteral("(Пермь, 18.12.2026 17:43)")));
+}
+
+// A connection that writes and reads raw bytes, each read waiting at most
+// `wait` for the server.
+class RawConnection {
+public:
+    RawConnection(int port, std::chrono::seconds wait)
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval timeout { static_cast<time_t>(wait.count()), 0 };
+        ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+        m_connected = ::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    }
+    ~RawConnection() { ::close(m_socket); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return m_connected; }
+    bool send(const std::string& bytes)
+    {
+        return ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+    }
+    // What came before the server closed the connection or fell silent for
+    // the wait; `closed` says which.
+    std::string receive(bool* closed)
+    {
+        std::string received;
+        char buffer[4096];
+        while (true) {
+            const ssize_t n = ::recv(m_socket, buffer, sizeof(buffer), 0);
+            if (n <= 0) {
+                *closed = n == 0;
+                return received;
+            }
+            received.append(buffer, size_t(n));
+        }
+    }
+
+private:
+    int m_socket = -1;
+    bool m_connected = false;
+};
+
+int portOf(const SampleBoards& boards, SiteKind kind)
+{
+    return QUrl(boards.sites().baseAddress(kind)).port();
+}
+
+TEST(SampleBoards, ClientsThatSendSlowlyLeaveRoomForOthers)
+{
+    auto boards = SampleBoards::start(SiteTable::defaults());
+    ASSERT_NE(boards, nullptr);
+    const int port = portOf(*boards, SiteKind::GuestbookHost);
+    // More slow clients than a browser opens to one host, each sending its
+    // header a line at a time, never quite timing out.
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 10; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(port, std::chrono::seconds(1)));
+        ASSERT_TRUE(slow.back()->connected());
+        ASSERT_TRUE(slow.back()->send("GET /cgi-bin/gb?id=10208 HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+    }
+    std::atomic<bool> done { false };
+    std::thread trickle([&] {
+        for (int round = 0; round < 30 && !done; ++round) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            for (auto& connection : slow)
+                (void)connection->send("X-Slow: 1\r\n");
+        }
+    });
+    // Meanwhile an ordinary request is answered without waiting for them.
+    httplib::Client client("127.0.0.1", port);
+    client.set_connection_timeout(2);
+    client.set_read_timeout(2);
+    const httplib::Result result = client.Get("/cgi-bin/gb?id=10208");
+    done = true;
+    trickle.join();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+}
+
+TEST(SampleBoards, AHeaderThatStallsEndsTheConnection)
+{
+    auto boards = SampleBoards::start(SiteTable::defaults());
+    ASSERT_NE(boards, nullptr);
+    RawConnection silent(portOf(*boards, SiteKind::WebForum), std::chrono::seconds(4));
+    ASSERT_TRUE(silent.connected());
+    ASSERT_TRUE(silent.send("GET /wb.php?board=7442 HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+    // The server gives up on the header, says so and closes, each step well
+    // within the client's wait.
+    bool closed = false;
+    const std::string answer = silent.receive(&closed);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 400 ", 0), 0u) << answer;
+    EXPECT_TRUE(closed);
+}
+
+TEST(SampleBoards, AnUnreadableContentLengthIsRefusedAtOnce)
+{
+    auto boards = SampleBoards::start(SiteTable::defaults());
+    ASSERT_NE(boards, nullptr);
+    const int port = portOf(*boards, SiteKind::EquipmentBoard);
+    const struct {
+        const char* length;
+        bool refused;
+    } rows[] = {
+        { "-1", true },
+        { "18446744073709551616", true }, // 2^64
+        { "99999999999999999999999", true },
+        { "12abc", true },
+        { "+5", true },
+        { "0", false }, // answered as the board answers an empty form
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.length);
+        RawConnection connection(port, std::chrono::seconds(5));
+        ASSERT_TRUE(connection.connected());
+        ASSERT_TRUE(connection.send(std::string("POST /cgi-bin/add.pl HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                                "Connection: close\r\n"
+                                                "Content-Type: application/x-www-form-urlencoded\r\n"
+                                                "Content-Length: ")
+                                    + row.length + "\r\n\r\n"));
+        bool closed = false;
+        const std::string answer = connection.receive(&closed);
+        ASSERT_EQ(answer.rfind("HTTP/1.1 ", 0), 0u) << "no answer";
+        EXPECT_EQ(answer.rfind("HTTP/1.1 400 ", 0) == 0, row.refused) << answer.substr(0, 200);
+    }
 }
 
 TEST(SampleBoards, CarriesTheConfiguredGuestbookHandle)

@@ -8,6 +8,7 @@
 #include "html/Document.h"
 #include "integration/PageDecoding.h"
 #include "integration/PageIntegration.h"
+#include "integration/PrintedDocument.h"
 #include "integration/UnshownPageHost.h"
 #include "platform/CommandLineHelp.h"
 #include "platform/HeapPolicy.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QUrl>
-#include <QUuid>
 
 #include <cstdio>
 
@@ -184,22 +184,15 @@ int main(int argc, char** argv)
     declareUtf8(document);
     // The body is printed as the rule wrote it, which is what the window
     // writes to the shown page; the rest of the document as the model holds it.
-    html::Element* body = document.body();
-    if (!outcome.bodyMarkup || !body) {
+    if (!outcome.bodyMarkup || !document.body()) {
         printOut(document.outerHTML(html::AttributeStyle::Unquoted));
         return 0;
     }
-    // A text that occurs nowhere else in the document marks the body's place.
-    const QString placeholder = QUuid::createUuid().toString(QUuid::Id128);
-    body->setInnerText(placeholder);
-    const QString whole = document.outerHTML(html::AttributeStyle::Unquoted);
-    const qsizetype at = whole.indexOf(placeholder);
-    if (at < 0) {
+    const std::optional<QString> printed = documentWithBody(document, *outcome.bodyMarkup);
+    if (!printed) {
         printError(QStringLiteral("the rewritten body could not be placed in the document"));
         return 1;
     }
-    printOut(whole.first(at));
-    printOut(*outcome.bodyMarkup);
-    printOut(whole.sliced(at + placeholder.size()));
+    printOut(*printed);
     return 0;
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "html/Document.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace nivaro {
+
+// `document` as markup with `bodyMarkup` as its body's inner markup, written
+// as it is, the way the window writes a rewritten body to the shown page; a
+// parser reading the result reads the body the window shows. A body cut
+// inside a comment, a title, a text area, a script or an open tag would take
+// the end of the document into itself, so after such a body the document
+// ends: the parser closes what is open at the end as the window's parser of
+// the body did. Leaves the document's body holding a placeholder; absent
+// when the document has no body.
+std::optional<QString> documentWithBody(html::Document& document, const QString& bodyMarkup);
+
+} // namespace nivaro

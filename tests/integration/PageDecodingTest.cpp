@@ -1,0 +1,141 @@
+// Saved pages decoded as a browser decodes them: which encoding a label
+// names, what its bytes read as, and how a page's own declaration is found.
+
+#include "integration/PageDecoding.h"
+
+#include <gtest/gtest.h>
+
+using namespace nivaro;
+
+namespace {
+
+struct LabelCase {
+    const char* label;
+    QByteArray bytes;
+    QString text;
+};
+
+void PrintTo(const LabelCase& c, std::ostream* os) { *os << '"' << c.label << '"'; }
+
+class EncodingLabel : public ::testing::TestWithParam<LabelCase> { };
+
+TEST_P(EncodingLabel, ReadsItsBytesAsTheWebDoes)
+{
+    const LabelCase& c = GetParam();
+    const QString encoding = encodingForLabel(c.label);
+    ASSERT_FALSE(encoding.isEmpty());
+    EXPECT_EQ(decodeAs(c.bytes, encoding), c.text) << encoding.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EncodingLabel, ::testing::Values(
+    // Chinese labels name GBK, read with the GB18030 decoder.
+    LabelCase { "gb2312", "\x81\x40", QStringLiteral("丂") },
+    LabelCase { "GBK", "\x81\x40\x80", QStringLiteral("丂€") },
+    LabelCase { "x-gbk", "\x81\x80\x80", QStringLiteral("亐€") },
+    LabelCase { "chinese", "\xD6\xD0", QStringLiteral("中") },
+    LabelCase { "gb18030", QByteArray("\x81\x30\x81\x30", 4), QString(QChar(0x80)) },
+    // Latin-1 and ASCII labels name windows-1252, whose 0x80-0x9F are letters and punctuation.
+    LabelCase { " ISO-8859-1\t", "\x80\xE9", QStringLiteral("€é") },
+    LabelCase { "latin1", "\x93\x94", QStringLiteral("“”") },
+    LabelCase { "ascii", "\x80", QStringLiteral("€") },
+    LabelCase { "US-ASCII", "\x9F", QStringLiteral("Ÿ") },
+    LabelCase { "windows-1252", "\x81", QString(QChar(0x81)) },
+    LabelCase { "iso-8859-9", "\xDD\xFD\x80", QStringLiteral("İı€") },
+    LabelCase { "tis-620", "\xA1\x80", QStringLiteral("ก€") },
+    // Cyrillic.
+    LabelCase { "cp1251", "\xC0\xFF", QStringLiteral("Ая") },
+    LabelCase { "koi8", "\xC4\xCF\xD3\xCB\xC1", QStringLiteral("доска") },
+    LabelCase { "koi8-ru", "\xAE\xA4", QStringLiteral("ўє") },
+    LabelCase { "866", "\x80\xA0", QStringLiteral("Аа") },
+    LabelCase { "cyrillic", "\xB0\xD0", QStringLiteral("Аа") },
+    LabelCase { "x-mac-ukrainian", "\x80\xFF", QStringLiteral("А€") },
+    // Other single-byte encodings.
+    LabelCase { "latin2", "\xA1\xB1", QStringLiteral("Ąą") },
+    LabelCase { "iso-8859-16", "\xAA\xBA\xA4", QStringLiteral("Șș€") },
+    LabelCase { "greek", "\xC1", QStringLiteral("Α") },
+    LabelCase { "arabic", "\xC7", QStringLiteral("ا") },
+    LabelCase { "logical", "\xE0", QStringLiteral("א") },
+    LabelCase { "mac", "\x80", QStringLiteral("Ä") },
+    // East Asian multi-byte encodings.
+    LabelCase { "sjis", "\x82\xA0", QStringLiteral("あ") },
+    LabelCase { "shift_jis", "\x80\xB1\xA0", QStringLiteral("\u0080ｱ\uFFFD") },
+    LabelCase { "ms932", "\x82\xA1\xFD", QStringLiteral("ぃ\uFFFD") },
+    LabelCase { "x-euc-jp", "\xA4\xA2", QStringLiteral("あ") },
+    LabelCase { "csiso2022jp", "\x1B$B$\"\x1B(B", QStringLiteral("あ") },
+    LabelCase { "ks_c_5601-1987", "\xB0\xA1\x81\x41", QStringLiteral("가갂") },
+    LabelCase { "big5", "\xA4\x40", QStringLiteral("一") },
+    LabelCase { "big5-hkscs", "\x88\x62\x88\xA5\x87\x40", QStringLiteral("\u00CA\u0304\u00EA\u030C\u43F0") },
+    // Unicode.
+    LabelCase { "unicode-1-1-utf-8", "\xD0\xBB", QStringLiteral("л") },
+    LabelCase { "utf-16", QByteArray("\x3F\x04", 2), QStringLiteral("п") },
+    LabelCase { "utf-16be", QByteArray("\x04\x3F", 2), QStringLiteral("п") },
+    // The replacement encoding reads anything as one replacement character.
+    LabelCase { "hz-gb-2312", "abc", QString(QChar::ReplacementCharacter) },
+    LabelCase { "x-user-defined", "A\x80\xFF", QStringLiteral("A") + QChar(0xF780) + QChar(0xF7FF) }));
+
+TEST(EncodingLabels, UnknownLabelsNameNoEncoding)
+{
+    for (const char* label : { "", "utf-7", "koi8-x", "windows-1251x", "latin 1", "cp-1251" })
+        EXPECT_TRUE(encodingForLabel(label).isEmpty()) << '"' << label << '"';
+}
+
+struct PageCase {
+    const char* what;
+    QByteArray bytes;
+    const char* encoding;
+};
+
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.what; }
+
+class PageDeclaration : public ::testing::TestWithParam<PageCase> { };
+
+TEST_P(PageDeclaration, IsFoundAsABrowserFindsIt)
+{
+    const PageCase& c = GetParam();
+    EXPECT_EQ(pageEncoding(c.bytes), QString::fromLatin1(c.encoding));
+}
+
+const QByteArray LongTitle = "<title>" + QByteArray(2000, 'x') + "</title>";
+const QByteArray LongText = "<body><p>" + QByteArray(2000, 'x') + "</p>";
+
+INSTANTIATE_TEST_SUITE_P(Table, PageDeclaration, ::testing::Values(
+    PageCase { "a byte order mark wins over the meta tag",
+               "\xEF\xBB\xBF<meta charset=windows-1251>", "UTF-8" },
+    PageCase { "a UTF-16 byte order mark", QByteArray("\xFF\xFE<\0", 4), "UTF-16LE" },
+    PageCase { "meta charset", "<html><head><meta charset=\"gb2312\">", "GBK" },
+    PageCase { "meta charset in capitals, quoted with spaces",
+               "<META CHARSET=' WINDOWS-1251 '>\xC0", "windows-1251" },
+    PageCase { "http-equiv Content-Type",
+               "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\">", "KOI8-R" },
+    PageCase { "content without http-equiv declares nothing",
+               "<meta content=\"text/html; charset=koi8-r\">", "UTF-8" },
+    PageCase { "a UTF-16 declaration means UTF-8", "<meta charset=utf-16>", "UTF-8" },
+    PageCase { "x-user-defined declared means windows-1252", "<meta charset=x-user-defined>", "windows-1252" },
+    PageCase { "an unknown label is passed over for the next meta tag",
+               "<meta charset=bogus><meta charset=latin1>", "windows-1252" },
+    PageCase { "an unknown label alone: UTF-8 text stays UTF-8",
+               "<meta charset=bogus><p>\xD0\x9B\xD0\xB5\xD1\x81</p>", "UTF-8" },
+    PageCase { "an unknown label alone: other bytes read as the Russian default",
+               "<meta charset=bogus><p>\xCB\xE5\xF1</p>", "windows-1251" },
+    PageCase { "an unknown charset attribute is not made up for by content",
+               "<meta charset=bogus http-equiv=content-type content=\"text/html; charset=koi8-r\">"
+               "<p>\xCB\xE5\xF1</p>", "windows-1251" },
+    PageCase { "a meta tag in a comment is not read",
+               "<!-- <meta charset=koi8-r> --><p>\xCB\xE5\xF1</p>", "windows-1251" },
+    PageCase { "a meta tag in an attribute value is not read",
+               "<div title=\"<meta charset=koi8-r>\">", "UTF-8" },
+    PageCase { "past 1024 bytes, a meta tag still counts in the head",
+               LongTitle + "<meta charset=koi8-r>", "KOI8-R" },
+    PageCase { "past 1024 bytes, not once the body has begun",
+               LongText + "<meta charset=koi8-r><p>\xCB\xE5\xF1</p>", "windows-1251" }));
+
+TEST(DecodePage, ReadsThePageInItsEncodingWithoutTheMark)
+{
+    EXPECT_EQ(decodePage("<meta charset=gb2312>\x81\x40"), QStringLiteral("<meta charset=gb2312>丂"));
+    EXPECT_EQ(decodePage("<meta charset=iso-8859-1>\x80"), QStringLiteral("<meta charset=iso-8859-1>€"));
+    EXPECT_EQ(decodePage("\xEF\xBB\xBF<p>\xD0\x9B\xD0\xB5\xD1\x81</p>"), QStringLiteral("<p>Лес</p>"));
+    EXPECT_EQ(decodePage(QByteArray("\xFE\xFF\0<\0p\0>", 8)), QStringLiteral("<p>"));
+    EXPECT_EQ(decodePage("<p>\xCB\xE5\xF1</p>"), QStringLiteral("<p>Лес</p>"));
+}
+
+} // namespace
