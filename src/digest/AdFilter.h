@@ -23,7 +23,8 @@ struct FilterResult {
 FilterResult filterAds(const QList<ShownAd>& ads, QStringView typed);
 
 // The script that hides, on the shown page, the marked ads whose fingerprints
-// are in `hidden` and shows every other; it answers the number it left shown.
+// are in `hidden` (and the line break right after each) and shows every
+// other; it answers the number it left shown.
 QString filterScript(const QStringList& hidden);
 
 // "Показано объявлений: 3 из 12".

@@ -50,7 +50,7 @@ QString digestPageMarkup(const QString& title, const QList<DigestBoard>& boards,
     const QString heading = QStringLiteral("Все доски раздела: %1").arg(title.toHtmlEscaped());
     page += QStringLiteral(
                 "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>\n"
-                "<style>body{background-color:#669999;color:#000000;font-family:Arial,sans-serif}"
+                "<style>body{background-color:#669999;color:#000000;font-family:Arial,sans-serif;padding-top:28px}"
                 "a:visited,a:active{color:#003333}"
                 ".nivaro-summary{color:#ffffff;text-align:center}"
                 ".nivaro-board{margin:0 0 28px 0}"

@@ -172,7 +172,7 @@ void SectionDigest::fetched(Fetch fetch)
 
 void SectionDigest::rewrite(int index, FetchedBoard page)
 {
-    const QSet<QString> seen = m_seen ? m_seen->printsOf(SeenAds::boardKey(m_boards[index].address))
+    const QSet<QString> seen = m_seen ? m_seen->printsOf(SeenAds::boardKey(m_boards[index].address, m_sites))
                                       : QSet<QString>();
     auto* watcher = new QFutureWatcher<RewrittenBoard>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, index, run = m_run] {
@@ -235,7 +235,7 @@ void SectionDigest::finish()
             QStringList prints;
             for (const ShownAd& ad : m_outcomes[i].page.ads)
                 prints.append(ad.fingerprint);
-            m_seen->record(SeenAds::boardKey(m_boards[i].address), prints);
+            m_seen->record(SeenAds::boardKey(m_boards[i].address, m_sites), prints);
         }
         (void)m_seen->save();
     }

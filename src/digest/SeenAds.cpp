@@ -35,12 +35,17 @@ QString SeenAds::pathBeside(const QString& archivePath)
     return QFileInfo(archivePath).absoluteDir().filePath(QString::fromLatin1(FileName));
 }
 
-QString SeenAds::boardKey(const QString& address)
+QString SeenAds::boardKey(const QString& address, const SiteTable& sites)
 {
     const QUrl url(address);
-    if (!url.isValid())
-        return address;
-    return url.adjusted(QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
+    const QString clean = url.isValid() ? url.adjusted(QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString()
+                                        : address;
+    if (const std::optional<SiteKind> kind = sites.recognise(clean)) {
+        const QString base = sites.baseAddress(*kind);
+        if (clean.startsWith(base, Qt::CaseInsensitive))
+            return siteKindName(*kind) + u':' + clean.sliced(base.size());
+    }
+    return clean;
 }
 
 void SeenAds::load()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/SiteTable.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -33,8 +35,11 @@ public:
     // written afresh at the next save).
     bool wasDamaged() const { return m_damaged; }
 
-    // The board key of an address: without fragment and user info.
-    static QString boardKey(const QString& address);
+    // The board key of an address: without fragment and user info, and with
+    // a known kind's base address replaced by the kind's name, so that a
+    // board keeps its prints when its site moves (the sample boards take new
+    // ports at every start).
+    static QString boardKey(const QString& address, const SiteTable& sites);
 
     bool seen(const QString& board, const QString& fingerprint) const;
     // A copy of the board's prints, for work on another thread.

@@ -152,6 +152,13 @@ std::unique_ptr<SampleBoards> SampleBoards::start(const SiteTable& configured, i
     return boards;
 }
 
+void SampleBoards::addStartAds()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const SiteKind kind : AllSiteKinds)
+        site(kind).addStartAd(now);
+}
+
 SampleSite& SampleBoards::site(SiteKind kind)
 {
     return *m_servers[static_cast<int>(kind)]->site;

@@ -46,12 +46,23 @@ TEST_F(SeenAdsTest, RemembersWhatWasShownAcrossRuns)
     EXPECT_EQ(again.printsOf(board), QSet<QString>({ a }));
 }
 
-TEST_F(SeenAdsTest, BoardKeyIgnoresFragmentAndUserInfo)
+// A board is the same board after its site moved to another host or port.
+TEST_F(SeenAdsTest, BoardKeyIgnoresFragmentUserInfoAndTheSitesHost)
 {
-    EXPECT_EQ(SeenAds::boardKey(QStringLiteral("http://u:p@h.ru/b?x=1#m5")),
-              SeenAds::boardKey(QStringLiteral("http://h.ru/b?x=1")));
-    EXPECT_NE(SeenAds::boardKey(QStringLiteral("http://h.ru/b?x=1")),
-              SeenAds::boardKey(QStringLiteral("http://h.ru/b?x=2")));
+    const SiteTable sites = SiteTable::defaults();
+    SiteTable moved = sites;
+    ASSERT_TRUE(moved.setBaseAddress(SiteKind::GuestbookHost, QStringLiteral("http://127.0.0.1:40123/")));
+    const QString path = QStringLiteral("cgi-bin/gb?id=10208");
+    const QString key = SeenAds::boardKey(sites.baseAddress(SiteKind::GuestbookHost) + path, sites);
+    EXPECT_EQ(key, QStringLiteral("GuestbookHost:cgi-bin/gb?id=10208"));
+    EXPECT_EQ(SeenAds::boardKey(QStringLiteral("http://127.0.0.1:40123/") + path + QStringLiteral("#m5"), moved), key);
+    EXPECT_NE(SeenAds::boardKey(sites.baseAddress(SiteKind::GuestbookHost) + QStringLiteral("cgi-bin/gb?id=10209"), sites),
+              key);
+    // An address of no known kind keeps its host.
+    EXPECT_EQ(SeenAds::boardKey(QStringLiteral("http://u:p@h.ru/b?x=1#m5"), sites),
+              SeenAds::boardKey(QStringLiteral("http://h.ru/b?x=1"), sites));
+    EXPECT_NE(SeenAds::boardKey(QStringLiteral("http://h.ru/b?x=1"), sites),
+              SeenAds::boardKey(QStringLiteral("http://h.ru/b?x=2"), sites));
 }
 
 // Whatever is wrong with the file, every ad reads as new and the next save
