@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -120,6 +122,29 @@ void DigestCommands::showSectionDigest()
     picAds->show();
     placeBar();
     m_digest->start(QString::fromUtf16(section.frameCaption), boards);
+    if (!m_digest->isRunning())
+        return; // an empty section has ended already
+    m_pageReady = false;
+    m_digestDone = false;
+    if (!writePageFile(m_digest->page()))
+        return;
+    m_digestLoading = true;
+    m_window.Web->load(m_pageUrl);
+}
+
+bool DigestCommands::writePageFile(const QString& markup)
+{
+    // A file of its own for every digest, so that the browser loads it afresh
+    // (and Back finds the one before); they go with the temporary folder.
+    const QString path = QDir(m_pageDir.path()).filePath(QStringLiteral("digest-%1.html").arg(++m_pages));
+    QFile file(path);
+    if (!m_pageDir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(markup.toUtf8()) < 0) {
+        m_window.showStatus(QStringLiteral("Страницу досок раздела не удалось записать во временную папку."));
+        m_digest->stop();
+        return false;
+    }
+    m_pageUrl = QUrl::fromLocalFile(path);
+    return true;
 }
 
 void DigestCommands::stop()
@@ -141,40 +166,52 @@ void DigestCommands::digestFinished()
             m_newCounts.remove(key);
     }
     showNewCounts();
-
-    // A file of its own for every digest, so that the browser loads it afresh.
-    if (!m_pageUrl.isEmpty())
-        QFile::remove(m_pageUrl.toLocalFile());
-    const QString path = QDir(m_pageDir.path()).filePath(QStringLiteral("digest-%1.html").arg(++m_pages));
-    QFile file(path);
-    if (!m_pageDir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(m_digest->page().toUtf8()) < 0) {
-        m_window.showStatus(QStringLiteral("Страницу досок раздела не удалось записать во временную папку."));
-        showAds({});
-        return;
-    }
-    file.close();
     m_digestAds = m_digest->ads();
-    m_pageUrl = QUrl::fromLocalFile(path);
-    m_digestLoading = true;
-    m_window.Web->load(m_pageUrl);
+    m_digestDone = true;
+    if (m_pageReady)
+        writeDigestIntoPage();
+    else if (!m_digestLoading)
+        showAds({});
 }
 
 void DigestCommands::pageLoaded(bool ok)
 {
-    if (!m_digestLoading || m_window.Web->url() != m_pageUrl)
+    if (!m_digestLoading)
         return;
     m_digestLoading = false;
-    if (!ok)
+    // Another page took its place before it came: the digest is not shown.
+    if (!ok || m_window.Web->url() != m_pageUrl)
         return;
-    showAds(m_digestAds);
-    int fresh = 0;
-    for (const ShownAd& ad : m_digestAds)
-        fresh += ad.isNew ? 1 : 0;
-    m_window.showStatus(QStringLiteral("Все доски раздела «%1»: объявлений %2, новых %3")
-                            .arg(m_digest->title())
-                            .arg(m_digestAds.size())
-                            .arg(fresh));
-    Q_EMIT digestShown();
+    m_pageReady = true;
+    if (m_digestDone)
+        writeDigestIntoPage();
+}
+
+void DigestCommands::writeDigestIntoPage()
+{
+    m_pageReady = false;
+    const QString page = m_digest->page();
+    // The file holds the whole digest too, for a reload of the page.
+    QFile file(m_pageUrl.toLocalFile());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(page.toUtf8());
+    // The page's text goes in as a JSON string: nothing in it can end the script.
+    QString literal = QString::fromUtf8(QJsonDocument(QJsonArray { page }).toJson(QJsonDocument::Compact));
+    literal = literal.mid(1, literal.size() - 2);
+    const QString script = QStringLiteral("document.open();document.write(%1);document.close();true").arg(literal);
+    m_window.Web->page()->runJavaScript(script, [this, url = m_pageUrl](const QVariant&) {
+        if (m_window.Web->url() != url)
+            return; // the user went on to another page meanwhile
+        showAds(m_digestAds);
+        int fresh = 0;
+        for (const ShownAd& ad : m_digestAds)
+            fresh += ad.isNew ? 1 : 0;
+        m_window.showStatus(QStringLiteral("Все доски раздела «%1»: объявлений %2, новых %3")
+                                .arg(m_digest->title())
+                                .arg(m_digestAds.size())
+                                .arg(fresh));
+        Q_EMIT digestShown();
+    });
 }
 
 QString DigestCommands::markShownPage(const QString& markup)

@@ -70,6 +70,8 @@ Q_SIGNALS:
 private:
     void digestFinished();
     void pageLoaded(bool ok);
+    bool writePageFile(const QString& markup);
+    void writeDigestIntoPage();
     void showNewCounts();
     void showAds(const QList<ShownAd>& ads);
     void placeBar();
@@ -82,7 +84,12 @@ private:
     QTemporaryDir m_pageDir;
     int m_pages = 0;
     QUrl m_pageUrl;
+    // The digest's page is loaded at the start with every board still on its
+    // way, so that the browser makes its renderer ready while the boards are
+    // fetched; the finished digest is then written into it.
     bool m_digestLoading = false;
+    bool m_pageReady = false;
+    bool m_digestDone = false;
     QList<ShownAd> m_ads;
     QList<ShownAd> m_digestAds;
     // New ads per board (by board key) after the last digest.

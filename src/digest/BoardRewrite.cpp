@@ -69,7 +69,7 @@ RewrittenBoard rewriteBoard(const FetchedBoard& page, const SiteTable& sites,
             : RewrittenBoard::Result::NotABoard;
         return board;
     }
-    if (!outcome.bodyMarkup || ruleKeptNothing(outcome)) {
+    if (!outcome.bodyMarkup) {
         board.result = RewrittenBoard::Result::KeptNothing;
         return board;
     }
@@ -83,6 +83,12 @@ RewrittenBoard rewriteBoard(const FetchedBoard& page, const SiteTable& sites,
     MarkedBody marked = markAds(*board.kind, *outcome.bodyMarkup, options);
     if (!marked.parsed) {
         board.result = RewrittenBoard::Result::TooSlow;
+        return board;
+    }
+    // A page with ads has kept something; only one without needs the look
+    // at its text (a parse of its own).
+    if (marked.ads.isEmpty() && ruleKeptNothing(outcome)) {
+        board.result = RewrittenBoard::Result::KeptNothing;
         return board;
     }
     board.markup = std::move(marked.markup);

@@ -108,7 +108,7 @@ private:
     SiteTable m_sites;
     BoardCodepages m_codePages;
     SeenAds* m_seen;
-    int m_parallel = 3;
+    int m_parallel = 4;
     std::chrono::milliseconds m_fetchLimit { 30000 };
     std::chrono::milliseconds m_parseLimit { 5000 };
 

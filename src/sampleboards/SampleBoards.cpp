@@ -64,6 +64,10 @@ std::unique_ptr<SampleBoards> SampleBoards::start(const SiteTable& configured, i
         auto server = std::make_unique<Server>();
         server->http.new_task_queue = [] { return new httplib::ThreadPool(WorkersPerSite); };
         server->http.set_keep_alive_timeout(KeepAliveSeconds);
+        // An answer goes out in several writes (head, body); without this each
+        // later write waits for the client's delayed acknowledgement, some
+        // 40 ms on loopback, on every request.
+        server->http.set_tcp_nodelay(true);
         server->http.set_payload_max_length(MaxBodyBytes);
         // Address reuse only: the library's default also shares the port with
         // any other process that asks (SO_REUSEPORT), and a second run on the
