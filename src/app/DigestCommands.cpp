@@ -7,6 +7,7 @@
 #include "composer/BoardCodepages.h"
 #include "digest/AdFilter.h"
 #include "digest/SectionDigest.h"
+#include "integration/PageVersions.h"
 #include "integration/ShownPageIntegration.h"
 
 #include <QDir>
@@ -96,6 +97,11 @@ DigestCommands::DigestCommands(f_Show& window, const QString& seenPath, QObject*
             showAds({});
     });
     connect(window.Web, &QWebEngineView::loadFinished, this, &DigestCommands::pageLoaded);
+    // Back from the board's own page to the rewritten one, the words still apply.
+    connect(&window.pageVersions(), &PageVersions::changed, this, [this] {
+        if (!m_window.pageVersions().showingOriginal() && !txtFilter->text().isEmpty())
+            applyFilter(txtFilter->text());
+    });
 }
 
 DigestCommands::~DigestCommands() = default;
@@ -225,7 +231,8 @@ QString DigestCommands::markShownPage(const QString& markup)
     options.seen = [this, &key](const QString& print) { return m_seen.seen(key, print); };
     options.timeLimit = m_digest->parseTimeLimit();
     const MarkedBody marked = markAds(*kind, markup, options);
-    if (!marked.parsed)
+    // A page without ads is written as the rule wrote it.
+    if (!marked.parsed || marked.ads.isEmpty())
         return markup;
     QStringList prints;
     for (const ShownAd& ad : marked.ads)
@@ -236,7 +243,14 @@ QString DigestCommands::markShownPage(const QString& markup)
     if (m_newCounts.remove(key))
         showNewCounts();
     showAds(marked.ads);
+    m_ruleMarkup = markup;
+    m_markedMarkup = marked.markup;
     return marked.markup;
+}
+
+QString DigestCommands::shownBodyOf(const QString& ruleMarkup) const
+{
+    return ruleMarkup == m_ruleMarkup ? m_markedMarkup : ruleMarkup;
 }
 
 void DigestCommands::applyFilter(const QString& typed)

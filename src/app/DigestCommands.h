@@ -44,6 +44,9 @@ public:
     // The rewritten body of a board page about to be written to the shown
     // page, with its ads marked; they become the filter's ads and are seen.
     QString markShownPage(const QString& markup);
+    // The body written for `ruleMarkup` by the last markShownPage: the page's
+    // rewritten look, which "original or rewritten" switches back to.
+    QString shownBodyOf(const QString& ruleMarkup) const;
 
     // The filter box's words changed.
     void applyFilter(const QString& typed);
@@ -91,6 +94,8 @@ private:
     bool m_pageReady = false;
     bool m_digestDone = false;
     QList<ShownAd> m_ads;
+    QString m_ruleMarkup;   // the last board page as its rule wrote it
+    QString m_markedMarkup; // and as it was written, its ads marked
     QList<ShownAd> m_digestAds;
     // New ads per board (by board key) after the last digest.
     QHash<QString, int> m_newCounts;

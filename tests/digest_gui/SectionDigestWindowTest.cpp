@@ -166,6 +166,14 @@ TEST_F(SectionDigestWindow, ShowsFiltersAndMarksNewAdsOnTheSecondVisit)
     EXPECT_EQ(visibleAds(), filterAds(digest().shownAds(), u"гост").shown);
     EXPECT_LT(visibleAds(), int(digest().shownAds().size()));
     saveScreenshotIfAsked(*window, QStringLiteral("board-filtered"));
+    // The board's own page and back: the marked ads and the words come back too.
+    const int kept = visibleAds();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->chkOriginal->isEnabled(); }, 20000));
+    window->chkOriginal->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAds() == 0; }, 20000));
+    window->chkOriginal->click();
+    ASSERT_TRUE(filtered.wait(10000));
+    EXPECT_EQ(visibleAds(), kept);
     // Its count on the board list went with the visit.
     EXPECT_EQ(boardTexts().first(), captions.first());
 }
