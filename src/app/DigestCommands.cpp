@@ -118,6 +118,8 @@ void DigestCommands::showSectionDigest()
     QList<DigestBoard> boards;
     for (const BoardEntry& entry : section.boards)
         boards.append({ QString::fromUtf16(entry.caption), entry.viewAddress(selection.sites()) });
+    // A digest still running ends first (its end hides the bar).
+    m_digest->stop();
     // Closed as Open closes it: the page comes into view.
     m_window.chkOptions->setChecked(false);
     showAds({});
@@ -177,7 +179,7 @@ void DigestCommands::digestFinished()
     if (m_pageReady)
         writeDigestIntoPage();
     else if (!m_digestLoading)
-        showAds({});
+        picAds->setVisible(!m_ads.isEmpty()); // the user went on to another page
 }
 
 void DigestCommands::pageLoaded(bool ok)
