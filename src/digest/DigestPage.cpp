@@ -33,7 +33,9 @@ QString digestPageMarkup(const QString& title, const QList<DigestBoard>& boards,
     int shownBoards = 0;
     int ads = 0;
     int fresh = 0;
+    bool running = false;
     for (const BoardOutcome& outcome : outcomes) {
+        running = running || !outcome.isDone();
         if (outcome.status != BoardOutcome::Status::Shown)
             continue;
         ++shownBoards;
@@ -57,14 +59,17 @@ QString digestPageMarkup(const QString& title, const QList<DigestBoard>& boards,
                 ".nivaro-failed{width:85%;margin:6px auto;padding:6px 10px;background-color:#fff4e0;"
                 "color:#000000;border-left:6px solid #cc6600}</style></head>\n"
                 "<body bgcolor=\"#669999\" vlink=\"#003333\" alink=\"#003333\">\n"
-                "<center><h1><font color=\"white\">%1</font></h1></center>\n"
-                "<p class=\"nivaro-summary\">Досок в разделе: %2, показано: %3. Объявлений: %4, "
-                "из них новых: %5.</p>\n")
-                .arg(heading)
-                .arg(boards.size())
-                .arg(shownBoards)
-                .arg(ads)
-                .arg(fresh);
+                "<center><h1><font color=\"white\">%1</font></h1></center>\n")
+                .arg(heading);
+    page += running ? QStringLiteral("<p class=\"nivaro-summary\">Досок в разделе: %1. Доски загружаются, "
+                                     "их объявления появятся здесь все сразу.</p>\n")
+                          .arg(boards.size())
+                    : QStringLiteral("<p class=\"nivaro-summary\">Досок в разделе: %1, показано: %2. "
+                                     "Объявлений: %3, из них новых: %4.</p>\n")
+                          .arg(boards.size())
+                          .arg(shownBoards)
+                          .arg(ads)
+                          .arg(fresh);
 
     for (qsizetype i = 0; i < boards.size(); ++i) {
         const DigestBoard& board = boards[i];

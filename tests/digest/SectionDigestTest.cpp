@@ -185,6 +185,10 @@ TEST_F(SectionDigestTest, StopCancelsWhatIsStillRunning)
                    zbook("good", QStringLiteral("В")) });
     ASSERT_TRUE(waitFor([&] { return digest.outcomes()[0].isDone() && server.requests >= 2; }));
     EXPECT_TRUE(digest.isRunning());
+    // While boards are on their way the page says so, and shows no count yet.
+    EXPECT_TRUE(digest.page().contains(QStringLiteral("Доски загружаются")));
+    EXPECT_TRUE(digest.page().contains(QStringLiteral("<b>Б</b>: доска ещё загружается.")));
+    EXPECT_FALSE(digest.page().contains(QStringLiteral("показано:")));
     digest.stop();
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(digest.isRunning());
@@ -192,6 +196,7 @@ TEST_F(SectionDigestTest, StopCancelsWhatIsStillRunning)
     EXPECT_EQ(digest.outcomes()[1].status, Status::Stopped);
     EXPECT_EQ(digest.outcomes()[2].status, Status::Stopped);
     EXPECT_TRUE(digest.page().contains(QStringLiteral("<b>Б</b>: загрузка остановлена.")));
+    EXPECT_TRUE(digest.page().contains(QStringLiteral("Досок в разделе: 3, показано: 1. Объявлений: 2")));
     // Nothing more arrives after the stop.
     QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
     EXPECT_EQ(finished, 1);

@@ -194,6 +194,9 @@ TEST_F(SectionDigestWindow, StopShowsWhatHadArrived)
     // The other boards arrive; the two LinkCatalogue boards hang.
     ASSERT_TRUE(QTest::qWaitFor([&] { return digest().digest().doneCount() >= 9; }, 30000));
     EXPECT_TRUE(digest().isRunning());
+    // Meanwhile the page is there, each board on its way.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Web->url() == digest().digestPageUrl(); }, 20000));
+    saveScreenshotIfAsked(*window, QStringLiteral("digest-running"));
     digest().cmdDigestStop->click();
     EXPECT_FALSE(digest().isRunning());
     ASSERT_TRUE(shown.wait(30000));
