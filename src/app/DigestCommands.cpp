@@ -182,13 +182,15 @@ void DigestCommands::digestFinished()
         picAds->setVisible(!m_ads.isEmpty()); // the user went on to another page
 }
 
-void DigestCommands::pageLoaded(bool ok)
+void DigestCommands::pageLoaded()
 {
     if (!m_digestLoading)
         return;
     m_digestLoading = false;
     // Another page took its place before it came: the digest is not shown.
-    if (!ok || m_window.Web->url() != m_pageUrl)
+    // A load stopped half way (the toolbar's Stop) still has a document to
+    // write the digest into.
+    if (m_window.Web->url() != m_pageUrl)
         return;
     m_pageReady = true;
     if (m_digestDone)

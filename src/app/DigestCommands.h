@@ -72,7 +72,7 @@ Q_SIGNALS:
 
 private:
     void digestFinished();
-    void pageLoaded(bool ok);
+    void pageLoaded();
     bool writePageFile(const QString& markup);
     void writeDigestIntoPage();
     void showNewCounts();

@@ -197,7 +197,9 @@ TEST_F(SectionDigestWindow, StopShowsWhatHadArrived)
     // Meanwhile the page is there, each board on its way.
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->Web->url() == digest().digestPageUrl(); }, 20000));
     saveScreenshotIfAsked(*window, QStringLiteral("digest-running"));
-    digest().cmdDigestStop->click();
+    // The toolbar's Stop stops the digest as well as the page's load.
+    EXPECT_TRUE(digest().cmdDigestStop->isVisible());
+    window->cmdStop->click();
     EXPECT_FALSE(digest().isRunning());
     ASSERT_TRUE(shown.wait(30000));
     boards->setSlowAnswers(SiteKind::LinkCatalogue, std::chrono::milliseconds(0));
