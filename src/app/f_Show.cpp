@@ -2,6 +2,7 @@
 
 #include "about/frmAbout.h"
 #include "app/ElidedLabel.h"
+#include "app/DigestCommands.h"
 #include "app/FindBar.h"
 #include "app/InputFormFactory.h"
 #include "app/MainLayout.h"
@@ -11,7 +12,9 @@
 #include "app/PageZoom.h"
 #include "app/PrintHandler.h"
 #include "app/WebEngineBrowser.h"
+#include "composer/AdArchive.h"
 #include "composer/InputForm.h"
+#include "digest/SeenAds.h"
 #include "integration/InstallPageIntegration.h"
 #include "integration/PageVersions.h"
 #include "platform/BrowserShortcutFilter.h"
@@ -178,6 +181,7 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
     connect(m_versions, &PageVersions::notice, this, [this](const QString& text) {
         showStatus(text, text + QLatin1Char('\n') + pageKindStatus(m_boards.sites(), Web->url().toString()));
     });
+    m_digest = new DigestCommands(*this, SeenAds::pathBeside(AdArchive::defaultFilePath()), this);
     m_ownSink = std::make_unique<MarkIntegrated>(*this);
     m_loader->setIntegrationSink(m_ownSink.get());
     installPageIntegration(*this);
@@ -260,7 +264,9 @@ void f_Show::setIntegrationSink(PageIntegrationSink* sink)
 void f_Show::writeBody(quint64 generation, const QString& markup,
                        const QList<QPair<QString, QString>>& bodyAttributes)
 {
-    m_browser->writeBody(generation, markup, bodyAttributes, WebEngineBrowser::AttributeWrite::Set,
+    // The ads of the rewritten page are marked for the filter and the new ones flagged.
+    m_browser->writeBody(generation, m_digest->markShownPage(markup), bodyAttributes,
+                         WebEngineBrowser::AttributeWrite::Set,
                          [versions = QPointer<PageVersions>(m_versions),
                           generation](const QString& original,
                                       const WebEngineBrowser::BodyAttributeList& attributes) {

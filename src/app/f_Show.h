@@ -29,6 +29,7 @@ namespace nivaro {
 
 class BrowserShortcutFilter;
 class ElidedLabel;
+class DigestCommands;
 class PageCommands;
 class PageVersions;
 class PageLoader;
@@ -70,6 +71,8 @@ public:
                    const QList<QPair<QString, QString>>& bodyAttributes);
     // The shown page's original and rewritten looks, which chkOriginal switches.
     PageVersions& pageVersions() { return *m_versions; }
+    // The section digest, the filter over the shown page's ads and the new ads' marks.
+    DigestCommands& digestCommands() { return *m_digest; }
 
     // Toolbar.
     QWidget* picToolbar = nullptr;
@@ -199,6 +202,7 @@ private:
     PageCommands* m_pageCommands = nullptr;
     PrintHandler* m_printHandler = nullptr;
     PageVersions* m_versions = nullptr;
+    DigestCommands* m_digest = nullptr;
     bool m_hourglass = false;
     bool m_printBusy = false;
     bool m_laidOut = false;

@@ -90,8 +90,10 @@ int main(int argc, char** argv)
     if (sites.usesDefaultAddresses()) {
         QString error;
         sampleBoards = nivaro::sample::SampleBoards::start(sites, 0, &error);
-        if (sampleBoards)
+        if (sampleBoards) {
             sites = sampleBoards->sites();
+            sampleBoards->addStartAds();
+        }
         else
             problems.append(QStringLiteral("Не удалось запустить учебные доски объявлений: %1").arg(error));
     }

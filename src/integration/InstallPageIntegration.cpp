@@ -1,5 +1,6 @@
 #include "integration/InstallPageIntegration.h"
 
+#include "app/DigestCommands.h"
 #include "app/PageLoader.h"
 #include "app/f_Show.h"
 #include "integration/PageVersions.h"
@@ -27,9 +28,14 @@ ShownPageIntegration* installPageIntegration(f_Show& window)
         if (!window.loader().Loading())
             window.txtSplash->hide();
     });
-    // A rewritten page can be shown as the board sent it.
+    // A rewritten page can be shown as the board sent it. Its rewritten look
+    // is the body as written, its ads marked.
     QObject::connect(integration, &ShownPageIntegration::finished, &window.pageVersions(),
-                     &PageVersions::integrated);
+                     [&window](quint64 generation, IntegrationOutcome outcome) {
+                         if (outcome.bodyMarkup)
+                             outcome.bodyMarkup = window.digestCommands().shownBodyOf(*outcome.bodyMarkup);
+                         window.pageVersions().integrated(generation, outcome);
+                     });
 
     // The status bar's notice for a page left as loaded, the newest of its
     // notices; the next load replaces it.

@@ -163,6 +163,10 @@ std::unique_ptr<SampleBoards> SampleBoards::start(const SiteTable& configured, i
             res.set_content("Bad Content-Length\n", "text/plain");
             return httplib::Server::HandlerResponse::Handled;
         });
+        // An answer goes out in several writes (head, body); without this each
+        // later write waits for the client's delayed acknowledgement, some
+        // 40 ms on loopback, on every request.
+        server->http.set_tcp_nodelay(true);
         server->http.set_payload_max_length(MaxBodyBytes);
         // Address reuse only: the library's default also shares the port with
         // any other process that asks (SO_REUSEPORT), and a second run on the
@@ -249,6 +253,13 @@ std::unique_ptr<SampleBoards> SampleBoards::start(const SiteTable& configured, i
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return boards;
+}
+
+void SampleBoards::addStartAds()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const SiteKind kind : AllSiteKinds)
+        site(kind).addStartAd(now);
 }
 
 SampleSite& SampleBoards::site(SiteKind kind)

@@ -35,6 +35,10 @@ public:
 
     SampleSite& site(SiteKind kind);
 
+    // One ad dated now at the top of every board of every site (see
+    // SampleSite::addStartAd): the program calls it once per start.
+    void addStartAds();
+
     // Shuts one site down, so that its board is unreachable from then on.
     void stop(SiteKind kind);
 

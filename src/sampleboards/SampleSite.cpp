@@ -347,6 +347,18 @@ SiteResponse SampleSite::submit(const Decoded& d, const SiteRequest& raw)
     return redirect(b->viewPath);
 }
 
+void SampleSite::addStartAd(const QDateTime& now)
+{
+    const std::lock_guard lock(m_mutex);
+    const int minute = int((now.toSecsSinceEpoch() / 60) % 100000);
+    int n = 0;
+    for (SampleBoard& b : m_boards) {
+        SampleAd ad = seededAds(b.section, minute + n++, 1).constFirst();
+        ad.date = now.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+        b.ads.prepend(ad);
+    }
+}
+
 std::optional<QString> SampleSite::boardKeyOf(const QString& viewAddress) const
 {
     const QString base = m_sites.baseAddress(m_kind);

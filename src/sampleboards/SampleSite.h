@@ -6,6 +6,7 @@
 #include "sampleboards/SamplePages.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -60,6 +61,10 @@ public:
     // The board's ads, newest first; empty when there is no such board.
     QList<SampleAd> listing(const QString& boardKey) const;
     QStringList boardKeys() const;
+
+    // Puts one ad dated `now` at the top of every board, chosen by the minute,
+    // so that each start of the program finds something new on every board.
+    void addStartAd(const QDateTime& now);
 
     // Submissions in the order they came (the latest thousand).
     QList<ReceivedSubmission> received() const;

@@ -1,0 +1,313 @@
+#include "app/DigestCommands.h"
+
+#include "app/MainLayout.h"
+#include "app/PageLoader.h"
+#include "app/f_Show.h"
+#include "catalogue/Catalogue.h"
+#include "composer/BoardCodepages.h"
+#include "digest/AdFilter.h"
+#include "digest/SectionDigest.h"
+#include "integration/PageVersions.h"
+#include "integration/ShownPageIntegration.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace nivaro {
+
+DigestCommands::DigestCommands(f_Show& window, const QString& seenPath, QObject* parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_seen(seenPath)
+    , m_network(std::make_unique<QNetworkAccessManager>())
+{
+    m_digest = new SectionDigest(*m_network, window.boards().sites(), BoardCodepages::fromUserSettings(),
+                                 &m_seen, this);
+    m_digest->setParseTimeLimit(ShownPageIntegration::parseTimeLimitSetting());
+
+    // Under the section options, in their frame: it acts on the section chosen there.
+    const auto px = [&window](int twips) { return twipsToPixels(twips, window.logicalDpiY()); };
+    cmdDigest = new QPushButton(QStringLiteral("Все доски раздела"), window.fr_Section);
+    cmdDigest->setObjectName(QStringLiteral("cmdDigest"));
+    cmdDigest->setToolTip(QStringLiteral("Все доски выбранного раздела одной страницей, "
+                                         "новые объявления отмечены"));
+    cmdDigest->setFocusPolicy(Qt::TabFocus);
+    cmdDigest->setGeometry(px(90), px(270 + 420 * SectionCount + 300), px(1995), px(420));
+    connect(cmdDigest, &QPushButton::clicked, this, &DigestCommands::showSectionDigest);
+
+    // The bar lies on the page's top left corner (the find bar takes the right).
+    picAds = new QWidget(&window);
+    picAds->setObjectName(QStringLiteral("picAds"));
+    picAds->setAutoFillBackground(true);
+    picAds->setStyleSheet(QStringLiteral("QWidget#picAds { background-color: rgb(240,240,240);"
+                                         " border: 1px solid rgb(0,128,128); }"));
+    auto* layout = new QHBoxLayout(picAds);
+    layout->setContentsMargins(6, 3, 6, 3);
+    txtFilter = new QLineEdit(picAds);
+    txtFilter->setObjectName(QStringLiteral("txtFilter"));
+    txtFilter->setPlaceholderText(QStringLiteral("Отбор объявлений по словам"));
+    txtFilter->setAccessibleName(QStringLiteral("Отбор объявлений по словам"));
+    txtFilter->setClearButtonEnabled(true);
+    txtFilter->setMinimumWidth(240);
+    lblAdCount = new QLabel(picAds);
+    lblAdCount->setObjectName(QStringLiteral("lblAdCount"));
+    barDigest = new QProgressBar(picAds);
+    barDigest->setObjectName(QStringLiteral("barDigest"));
+    barDigest->setFormat(QStringLiteral("Досок: %v из %m"));
+    barDigest->setMinimumWidth(180);
+    cmdDigestStop = new QPushButton(QStringLiteral("Стоп"), picAds);
+    cmdDigestStop->setObjectName(QStringLiteral("cmdDigestStop"));
+    cmdDigestStop->setToolTip(QStringLiteral("Остановить загрузку досок раздела"));
+    layout->addWidget(txtFilter);
+    layout->addWidget(lblAdCount);
+    layout->addWidget(barDigest);
+    layout->addWidget(cmdDigestStop);
+    picAds->hide();
+    picAds->stackUnder(window.txtSplash);
+    window.Web->installEventFilter(this);
+
+    connect(txtFilter, &QLineEdit::textChanged, this, &DigestCommands::applyFilter);
+    connect(cmdDigestStop, &QPushButton::clicked, this, &DigestCommands::stop);
+    connect(window.cmdStop, &QToolButton::clicked, this, &DigestCommands::stop);
+    connect(m_digest, &SectionDigest::progress, this, [this](int done, int total) {
+        barDigest->setRange(0, qMax(total, 1));
+        barDigest->setValue(done);
+    });
+    connect(m_digest, &SectionDigest::finished, this, &DigestCommands::digestFinished);
+    // After the window's own refill of the board list.
+    connect(&window.boards(), &BoardSelection::changed, this, &DigestCommands::showNewCounts);
+    // A page of a new load has no ads until it is rewritten.
+    connect(&window.loader(), &PageLoader::loadingChanged, this, [this](bool loading) {
+        if (loading && !m_digestLoading)
+            showAds({});
+    });
+    connect(window.Web, &QWebEngineView::loadFinished, this, &DigestCommands::pageLoaded);
+    // Back from the board's own page to the rewritten one, the words still apply.
+    connect(&window.pageVersions(), &PageVersions::changed, this, [this] {
+        if (!m_window.pageVersions().showingOriginal() && !txtFilter->text().isEmpty())
+            applyFilter(txtFilter->text());
+    });
+}
+
+DigestCommands::~DigestCommands() = default;
+
+bool DigestCommands::isRunning() const
+{
+    return m_digest->isRunning();
+}
+
+void DigestCommands::showSectionDigest()
+{
+    const BoardSelection& selection = m_window.boards();
+    const SectionEntry& section = sections()[selection.SelectedSection()];
+    QList<DigestBoard> boards;
+    for (const BoardEntry& entry : section.boards)
+        boards.append({ QString::fromUtf16(entry.caption), entry.viewAddress(selection.sites()) });
+    // A digest still running ends first (its end hides the bar).
+    m_digest->stop();
+    // Closed as Open closes it: the page comes into view.
+    m_window.chkOptions->setChecked(false);
+    showAds({});
+    barDigest->setRange(0, int(boards.size()));
+    barDigest->setValue(0);
+    barDigest->show();
+    cmdDigestStop->show();
+    picAds->show();
+    placeBar();
+    m_digest->start(QString::fromUtf16(section.frameCaption), boards);
+    if (!m_digest->isRunning())
+        return; // an empty section has ended already
+    m_pageReady = false;
+    m_digestDone = false;
+    if (!writePageFile(m_digest->page()))
+        return;
+    m_digestLoading = true;
+    m_window.Web->load(m_pageUrl);
+}
+
+bool DigestCommands::writePageFile(const QString& markup)
+{
+    // A file of its own for every digest, so that the browser loads it afresh
+    // (and Back finds the one before); they go with the temporary folder.
+    const QString path = QDir(m_pageDir.path()).filePath(QStringLiteral("digest-%1.html").arg(++m_pages));
+    QFile file(path);
+    if (!m_pageDir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(markup.toUtf8()) < 0) {
+        m_window.showStatus(QStringLiteral("Страницу досок раздела не удалось записать во временную папку."));
+        m_digest->stop();
+        return false;
+    }
+    m_pageUrl = QUrl::fromLocalFile(path);
+    return true;
+}
+
+void DigestCommands::stop()
+{
+    m_digest->stop();
+}
+
+void DigestCommands::digestFinished()
+{
+    barDigest->hide();
+    cmdDigestStop->hide();
+    const QList<DigestBoard>& boards = m_digest->boards();
+    const QList<BoardOutcome>& outcomes = m_digest->outcomes();
+    for (qsizetype i = 0; i < boards.size(); ++i) {
+        const QString key = SeenAds::boardKey(boards[i].address, m_window.boards().sites());
+        if (outcomes[i].status == BoardOutcome::Status::Shown)
+            m_newCounts.insert(key, outcomes[i].newCount());
+        else
+            m_newCounts.remove(key);
+    }
+    showNewCounts();
+    m_digestAds = m_digest->ads();
+    m_digestDone = true;
+    if (m_pageReady)
+        writeDigestIntoPage();
+    else if (!m_digestLoading)
+        picAds->setVisible(!m_ads.isEmpty()); // the user went on to another page
+}
+
+void DigestCommands::pageLoaded()
+{
+    if (!m_digestLoading)
+        return;
+    m_digestLoading = false;
+    // Another page took its place before it came: the digest is not shown.
+    // A load stopped half way (the toolbar's Stop) still has a document to
+    // write the digest into.
+    if (m_window.Web->url() != m_pageUrl)
+        return;
+    m_pageReady = true;
+    if (m_digestDone)
+        writeDigestIntoPage();
+}
+
+void DigestCommands::writeDigestIntoPage()
+{
+    m_pageReady = false;
+    const QString page = m_digest->page();
+    // The file holds the whole digest too, for a reload of the page.
+    QFile file(m_pageUrl.toLocalFile());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(page.toUtf8());
+    // The page's text goes in as a JSON string: nothing in it can end the script.
+    QString literal = QString::fromUtf8(QJsonDocument(QJsonArray { page }).toJson(QJsonDocument::Compact));
+    literal = literal.mid(1, literal.size() - 2);
+    const QString script = QStringLiteral("document.open();document.write(%1);document.close();true").arg(literal);
+    m_window.Web->page()->runJavaScript(script, [this, url = m_pageUrl](const QVariant&) {
+        if (m_window.Web->url() != url)
+            return; // the user went on to another page meanwhile
+        showAds(m_digestAds);
+        int fresh = 0;
+        for (const ShownAd& ad : m_digestAds)
+            fresh += ad.isNew ? 1 : 0;
+        m_window.showStatus(QStringLiteral("Все доски раздела «%1»: объявлений %2, новых %3")
+                                .arg(m_digest->title())
+                                .arg(m_digestAds.size())
+                                .arg(fresh));
+        Q_EMIT digestShown();
+    });
+}
+
+QString DigestCommands::markShownPage(const QString& markup)
+{
+    const QString address = m_window.Web->url().toString();
+    const std::optional<SiteKind> kind = m_window.boards().sites().recognise(address);
+    if (!kind)
+        return markup;
+    const QString key = SeenAds::boardKey(address, m_window.boards().sites());
+    MarkOptions options;
+    options.seen = [this, &key](const QString& print) { return m_seen.seen(key, print); };
+    options.timeLimit = m_digest->parseTimeLimit();
+    const MarkedBody marked = markAds(*kind, markup, options);
+    // A page without ads is written as the rule wrote it.
+    if (!marked.parsed || marked.ads.isEmpty())
+        return markup;
+    QStringList prints;
+    for (const ShownAd& ad : marked.ads)
+        prints.append(ad.fingerprint);
+    m_seen.record(key, prints);
+    (void)m_seen.save();
+    // The board has now been seen as it is.
+    if (m_newCounts.remove(key))
+        showNewCounts();
+    showAds(marked.ads);
+    m_ruleMarkup = markup;
+    m_markedMarkup = marked.markup;
+    return marked.markup;
+}
+
+QString DigestCommands::shownBodyOf(const QString& ruleMarkup) const
+{
+    return ruleMarkup == m_ruleMarkup ? m_markedMarkup : ruleMarkup;
+}
+
+void DigestCommands::applyFilter(const QString& typed)
+{
+    const FilterResult result = filterAds(m_ads, typed);
+    lblAdCount->setText(filterCountText(result));
+    m_window.Web->page()->runJavaScript(filterScript(result.hidden), [this](const QVariant& shown) {
+        Q_EMIT filtered(shown.toInt());
+    });
+}
+
+void DigestCommands::showAds(const QList<ShownAd>& ads)
+{
+    m_ads = ads;
+    {
+        const QSignalBlocker blocker(txtFilter);
+        txtFilter->clear();
+    }
+    const bool any = !ads.isEmpty();
+    lblAdCount->setText(filterCountText(filterAds(ads, {})));
+    txtFilter->setVisible(any);
+    lblAdCount->setVisible(any);
+    picAds->setVisible(any || m_digest->isRunning());
+    placeBar();
+}
+
+void DigestCommands::showNewCounts()
+{
+    const BoardSelection& selection = m_window.boards();
+    for (int i = 0; i < BoardSlotCount; ++i) {
+        const BoardSlot& slot = selection.slot(i);
+        if (!slot.visible)
+            continue;
+        const int fresh = m_newCounts.value(SeenAds::boardKey(slot.viewAddress, selection.sites()));
+        m_window.optBoard[i]->setText(slot.caption + newAdsSuffix(fresh));
+    }
+}
+
+void DigestCommands::placeBar()
+{
+    if (!picAds->isVisible())
+        return;
+    picAds->adjustSize();
+    const QRect page = m_window.Web->geometry();
+    picAds->setGeometry(page.left() + 8, page.top() + 4, qMin(picAds->sizeHint().width(), page.width() - 16),
+                        picAds->sizeHint().height());
+}
+
+bool DigestCommands::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window.Web && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeBar();
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace nivaro

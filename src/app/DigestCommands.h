@@ -1,0 +1,104 @@
+#pragma once
+
+#include "digest/BoardAds.h"
+#include "digest/SeenAds.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QNetworkAccessManager;
+class QProgressBar;
+class QPushButton;
+class QWidget;
+
+namespace nivaro {
+
+class SectionDigest;
+class f_Show;
+
+// The window's side of the section digest and of the ads on a shown page:
+// the command beside the board list, the bar over the page with the filter
+// box, the count of ads shown, the digest's progress and its Stop; the new
+// ads' counts on the board list. The digest itself, the splitting into ads
+// and the seen prints are core code.
+class DigestCommands : public QObject {
+    Q_OBJECT
+public:
+    // `seenPath`: the file of seen prints (beside the archive unless a test says).
+    DigestCommands(f_Show& window, const QString& seenPath, QObject* parent = nullptr);
+    ~DigestCommands() override;
+
+    // "Все доски раздела": the digest of the selected section.
+    void showSectionDigest();
+    // Stops a running digest; what has arrived is shown.
+    void stop();
+    bool isRunning() const;
+
+    // The rewritten body of a board page about to be written to the shown
+    // page, with its ads marked; they become the filter's ads and are seen.
+    QString markShownPage(const QString& markup);
+    // The body written for `ruleMarkup` by the last markShownPage: the page's
+    // rewritten look, which "original or rewritten" switches back to.
+    QString shownBodyOf(const QString& ruleMarkup) const;
+
+    // The filter box's words changed.
+    void applyFilter(const QString& typed);
+
+    SectionDigest& digest() { return *m_digest; }
+    const SeenAds& seenAds() const { return m_seen; }
+    const QList<ShownAd>& shownAds() const { return m_ads; }
+    // The address of the last digest page shown.
+    QUrl digestPageUrl() const { return m_pageUrl; }
+
+    QPushButton* cmdDigest = nullptr; // on the options panel
+    QWidget* picAds = nullptr;         // the bar over the page
+    QLineEdit* txtFilter = nullptr;
+    QLabel* lblAdCount = nullptr;
+    QProgressBar* barDigest = nullptr;
+    QPushButton* cmdDigestStop = nullptr;
+
+Q_SIGNALS:
+    // The digest's page has been loaded into the browser.
+    void digestShown();
+    // The filter has been applied to the shown page (`shown` ads left).
+    void filtered(int shown);
+
+private:
+    void digestFinished();
+    void pageLoaded();
+    bool writePageFile(const QString& markup);
+    void writeDigestIntoPage();
+    void showNewCounts();
+    void showAds(const QList<ShownAd>& ads);
+    void placeBar();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    f_Show& m_window;
+    SeenAds m_seen;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    SectionDigest* m_digest = nullptr;
+    QTemporaryDir m_pageDir;
+    int m_pages = 0;
+    QUrl m_pageUrl;
+    // The digest's page is loaded at the start with every board still on its
+    // way, so that the browser makes its renderer ready while the boards are
+    // fetched; the finished digest is then written into it.
+    bool m_digestLoading = false;
+    bool m_pageReady = false;
+    bool m_digestDone = false;
+    QList<ShownAd> m_ads;
+    QString m_ruleMarkup;   // the last board page as its rule wrote it
+    QString m_markedMarkup; // and as it was written, its ads marked
+    QList<ShownAd> m_digestAds;
+    // New ads per board (by board key) after the last digest.
+    QHash<QString, int> m_newCounts;
+};
+
+} // namespace nivaro

@@ -1,0 +1,215 @@
+#include "catalogue/Catalogue.h"
+#include "catalogue/SiteTable.h"
+#include "digest/BoardAds.h"
+#include "digest/BoardRewrite.h"
+#include "sampleboards/HtmlText.h"
+#include "sampleboards/SamplePages.h"
+
+#include <QStringDecoder>
+
+#include <gtest/gtest.h>
+
+using namespace nivaro;
+
+namespace {
+
+// A board of `kind` as the sample sites lay it out, with `count` ads.
+struct SamplePage {
+    FetchedBoard fetched;
+    QList<sample::SampleAd> ads;
+};
+
+SamplePage samplePage(const SiteTable& sites, SiteKind kind, int count, int seed = 3)
+{
+    sample::SampleBoard board;
+    board.caption = QStringLiteral("Доска для проверки");
+    board.key = QStringLiteral("row4");
+    board.viewPath = QStringLiteral("forum/topic.php?t=1");
+    for (const SectionEntry& section : sections())
+        for (const BoardEntry& entry : section.boards)
+            if (entry.kind == kind)
+                board.viewPath = entry.viewAddress(sites).mid(sites.baseAddress(kind).size());
+    board.ads = sample::seededAds(0, seed, count);
+    const QList<sample::SampleBoard> all { board };
+    const sample::PageContext context { kind, sites, all };
+    const sample::Charset charset = kind == SiteKind::ForumSite ? sample::Charset::Utf8
+                                                                : sample::Charset::Windows1251;
+    SamplePage page;
+    page.fetched.bytes = sample::encodePage(sample::boardPage(context, board), charset);
+    page.fetched.address = sites.baseAddress(kind) + board.viewPath;
+    page.fetched.caption = board.caption;
+    page.ads = board.ads;
+    return page;
+}
+
+} // namespace
+
+// Every kind's rewritten sample page splits into exactly its ads, in order,
+// each holding the ad's own text and name: no heading row, form or link
+// table counts as an ad, and no two ads are run together.
+TEST(BoardAds, SplitsEveryKindsRewrittenPageIntoItsAds)
+{
+    const SiteTable sites = SiteTable::defaults();
+    for (const SiteKind kind : AllSiteKinds) {
+        SCOPED_TRACE(siteKindName(kind).toStdString());
+        const SamplePage page = samplePage(sites, kind, 6);
+        const RewrittenBoard board = rewriteBoard(page.fetched, sites, BoardCodepages(),
+                                                  std::chrono::seconds(5), {});
+        ASSERT_EQ(board.result, RewrittenBoard::Result::Shown);
+        ASSERT_EQ(board.kind, kind);
+        ASSERT_EQ(board.ads.size(), page.ads.size());
+        for (qsizetype i = 0; i < page.ads.size(); ++i) {
+            EXPECT_TRUE(board.ads[i].text.contains(page.ads[i].text.simplified())) << i;
+            EXPECT_TRUE(board.ads[i].text.contains(page.ads[i].name)) << i;
+            EXPECT_TRUE(board.ads[i].isNew);
+        }
+        // Every ad carries its print on the page, and the new mark.
+        EXPECT_EQ(board.markup.count(AdAttribute), page.ads.size());
+        EXPECT_EQ(board.markup.count(QStringLiteral(">новое<")), page.ads.size());
+    }
+}
+
+// Small rewritten bodies at the edges of each way of splitting.
+TEST(BoardAds, FindsAdsByEachKindsShape)
+{
+    const QString row = QStringLiteral("<tr><td>%1</td></tr>");
+    struct Case {
+        const char* what;
+        SiteKind kind;
+        QString body;
+        QStringList ads;
+    };
+    const QList<Case> cases {
+        { "rows after the heading row", SiteKind::ZBookHost,
+          QStringLiteral("<h2>Заголовок</h2><table>") + row.arg(u"шапка") + row.arg(u"один")
+              + row.arg(u"два") + QStringLiteral("</table>"),
+          { QStringLiteral("один"), QStringLiteral("два") } },
+        { "an empty row is no ad", SiteKind::LinkCatalogue,
+          QStringLiteral("<table>") + row.arg(u"шапка") + row.arg(u" ") + row.arg(u"три")
+              + QStringLiteral("</table>"),
+          { QStringLiteral("три") } },
+        { "rows of a nested table are not the listing's", SiteKind::MetalExchange,
+          QStringLiteral("<table>") + row.arg(u"шапка")
+              + QStringLiteral("<tr><td>внешняя<table>") + row.arg(u"вложенная")
+              + QStringLiteral("</table></td></tr></table><table>") + row.arg(u"форма")
+              + QStringLiteral("</table>"),
+          { QStringLiteral("внешняя вложенная") } },
+        { "two heading rows", SiteKind::ListGuestbook,
+          QStringLiteral("<table>") + row.arg(u"а") + row.arg(u"б") + row.arg(u"в")
+              + QStringLiteral("</table>"),
+          { QStringLiteral("в") } },
+        { "the second table's rows", SiteKind::BuildersGuestbook,
+          QStringLiteral("<table>") + row.arg(u"меню") + QStringLiteral("</table><table>")
+              + row.arg(u"запись") + QStringLiteral("</table>"),
+          { QStringLiteral("запись") } },
+        { "no second table, no ads", SiteKind::BuildersGuestbook,
+          QStringLiteral("<table>") + row.arg(u"меню") + QStringLiteral("</table>"), {} },
+        { "whole tables, nested ones inside their ad", SiteKind::GuestbookHost,
+          QStringLiteral("<table>") + row.arg(u"первое")
+              + QStringLiteral("</table><br><table><tr><td>второе<table>") + row.arg(u"внутри")
+              + QStringLiteral("</table></td></tr></table>"),
+          { QStringLiteral("первое"), QStringLiteral("второе внутри") } },
+        { "a one-row table is no ad on EquipmentBoard", SiteKind::EquipmentBoard,
+          QStringLiteral("<table>") + row.arg(u"№ 1") + row.arg(u"текст")
+              + QStringLiteral("</table><table>") + row.arg(u"ссылки") + QStringLiteral("</table>"),
+          { QStringLiteral("№ 1 текст") } },
+        { "the tables inside the first table", SiteKind::TradeBoard,
+          QStringLiteral("<table><tr><td><table>") + row.arg(u"раз")
+              + QStringLiteral("</table><table>") + row.arg(u"два")
+              + QStringLiteral("</table></td></tr><tr><td>обсуждение</td></tr></table>"),
+          { QStringLiteral("раз"), QStringLiteral("два") } },
+        { "no table at all", SiteKind::WebForum, QStringLiteral("<p>Сообщений нет</p>"), {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MarkedBody marked = markAds(c.kind, c.body, {});
+        ASSERT_TRUE(marked.parsed);
+        QStringList texts;
+        for (const ShownAd& ad : marked.ads)
+            texts.append(ad.text);
+        EXPECT_EQ(texts, c.ads);
+    }
+}
+
+// The mark goes only on ads not seen before, and is not part of any ad's text.
+TEST(BoardAds, MarksOnlyAdsNotSeenBefore)
+{
+    const QString body = QStringLiteral("<table><tr><td>старое</td></tr></table>"
+                                        "<table><tr><td>свежее</td></tr></table>");
+    MarkOptions options;
+    const QString seenPrint = adFingerprint(u"старое");
+    options.seen = [&](const QString& print) { return print == seenPrint; };
+    const MarkedBody marked = markAds(SiteKind::GuestbookHost, body, options);
+    ASSERT_EQ(marked.ads.size(), 2);
+    EXPECT_FALSE(marked.ads[0].isNew);
+    EXPECT_TRUE(marked.ads[1].isNew);
+    EXPECT_EQ(marked.markup.count(QStringLiteral(">новое<")), 1);
+    EXPECT_LT(marked.markup.indexOf(QStringLiteral("старое")), marked.markup.indexOf(QStringLiteral("новое")));
+    // Marked again with the mark in the page, the prints stay the same.
+    const MarkedBody again = markAds(SiteKind::GuestbookHost, body, options);
+    EXPECT_EQ(again.ads[1].fingerprint, marked.ads[1].fingerprint);
+}
+
+TEST(BoardAds, MakesAddressesAbsoluteAgainstTheBoard)
+{
+    MarkOptions options;
+    options.base = QUrl(QStringLiteral("http://127.0.0.1:9/cgi-bin/gb?id=1"));
+    const MarkedBody marked = markAds(
+        SiteKind::GuestbookHost,
+        QStringLiteral("<table><tr><td><a href=\"/x?y=1\">x</a> <a href=\"#write\">w</a>"
+                       " <a href=\"mailto:a@b.ru\">m</a></td></tr></table>"),
+        options);
+    EXPECT_TRUE(marked.markup.contains(QStringLiteral("href=\"http://127.0.0.1:9/x?y=1\"")));
+    EXPECT_TRUE(marked.markup.contains(QStringLiteral("href=\"http://127.0.0.1:9/cgi-bin/gb?id=1#write\"")));
+    EXPECT_TRUE(marked.markup.contains(QStringLiteral("href=\"mailto:a@b.ru\"")));
+}
+
+// The same ad gives the same print on every load of its board; a changed
+// word gives another; white space and letter case are not part of it.
+TEST(AdFingerprint, SameAdSamePrintChangedTextNew)
+{
+    const SiteTable sites = SiteTable::defaults();
+    const SamplePage page = samplePage(sites, SiteKind::LinkCatalogue, 5);
+    const auto load = [&](const FetchedBoard& fetched) {
+        return rewriteBoard(fetched, sites, BoardCodepages(), std::chrono::seconds(5), {});
+    };
+    const RewrittenBoard first = load(page.fetched);
+    const RewrittenBoard second = load(page.fetched);
+    ASSERT_EQ(first.ads.size(), 5);
+    for (qsizetype i = 0; i < first.ads.size(); ++i)
+        EXPECT_EQ(first.ads[i].fingerprint, second.ads[i].fingerprint);
+    QSet<QString> prints;
+    for (const ShownAd& ad : first.ads)
+        prints.insert(ad.fingerprint);
+    EXPECT_EQ(prints.size(), 5);
+
+    EXPECT_EQ(adFingerprint(u"Купим  лес\n круглый"), adFingerprint(u" купим лес КРУГЛЫЙ "));
+    EXPECT_NE(adFingerprint(u"Купим лес круглый"), adFingerprint(u"Купим лес пиленый"));
+    EXPECT_EQ(adFingerprint(u"x").size(), 16);
+
+    // The board's page changes in one ad's text: only that ad gets a new print.
+    const QString oldText = page.ads[2].text;
+    FetchedBoard changed = page.fetched;
+    changed.bytes = sample::encodePage(
+        QStringDecoder("windows-1251").decode(page.fetched.bytes).operator QString().replace(
+            oldText, oldText + QStringLiteral(" Скидки.")),
+        sample::Charset::Windows1251);
+    const RewrittenBoard third = load(changed);
+    ASSERT_EQ(third.ads.size(), 5);
+    for (qsizetype i = 0; i < third.ads.size(); ++i)
+        EXPECT_EQ(third.ads[i].fingerprint == first.ads[i].fingerprint, i != 2) << i;
+}
+
+// A page in the kind's code page without a charset anywhere is read in that
+// code page; a header or meta charset wins over it.
+TEST(BoardRewrite, DecodesInTheNamedCharsetElseTheKindsCodePage)
+{
+    const QString text = QStringLiteral("<p>Лес</p>");
+    const QByteArray cp1251 = sample::encodePage(text, sample::Charset::Windows1251);
+    EXPECT_EQ(decodeBoardPage(cp1251, {}, CodePage()), text);
+    EXPECT_EQ(decodeBoardPage(text.toUtf8(), "text/html; charset=utf-8", CodePage()), text);
+    const QByteArray withMeta = "<meta charset=\"utf-8\">" + text.toUtf8();
+    EXPECT_EQ(decodeBoardPage(withMeta, {}, CodePage()), QString::fromUtf8(withMeta));
+    EXPECT_EQ(decodeBoardPage(cp1251, {}, CodePage(QStringLiteral("koi8-r"))).size(), text.size());
+    EXPECT_NE(decodeBoardPage(cp1251, {}, CodePage(QStringLiteral("koi8-r"))), text);
+}

@@ -1,0 +1,211 @@
+#include "E2eWindow.h"
+
+#include "app/DigestCommands.h"
+#include "catalogue/Catalogue.h"
+#include "digest/AdFilter.h"
+#include "digest/SectionDigest.h"
+#include "digest/SeenAds.h"
+#include "sampleboards/SampleSite.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QWebEngineFindTextResult>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+namespace nivaro::e2e {
+
+namespace {
+
+constexpr int Wood = 0;
+
+class SectionDigestWindow : public E2eCase {
+protected:
+    DigestCommands& digest() { return window->digestCommands(); }
+
+    // Chooses the section on the options panel and presses "Все доски раздела".
+    bool openDigest(int section)
+    {
+        if (!window->chkOptions->isChecked())
+            window->chkOptions->click();
+        window->optSection[section]->click();
+        QSignalSpy shown(&digest(), &DigestCommands::digestShown);
+        digest().cmdDigest->click();
+        return shown.wait(60000) || shown.count() > 0;
+    }
+    int visibleAds()
+    {
+        return evaluate(*window, QStringLiteral(
+                                     "Array.from(document.querySelectorAll('[%1]'))"
+                                     ".filter(function(e){return e.offsetParent!==null;}).length")
+                                     .arg(AdAttribute))
+            .toInt();
+    }
+    int newMarks()
+    {
+        return evaluate(*window, QStringLiteral("document.querySelectorAll('.%1').length").arg(NewMarkClass))
+            .toInt();
+    }
+    QStringList boardTexts()
+    {
+        QStringList texts;
+        for (QRadioButton* option : window->optBoard)
+            if (!option->isHidden())
+                texts.append(option->text());
+        return texts;
+    }
+};
+
+} // namespace
+
+// The digest of "Лес" in the window: every board's listing under its caption
+// in catalogue order, all new on a first visit; the filter leaves only the
+// ads with the words and counts them; a second visit marks only what was
+// added to the boards in between, on the page and on the board list.
+TEST_F(SectionDigestWindow, ShowsFiltersAndMarksNewAdsOnTheSecondVisit)
+{
+    ASSERT_TRUE(openDigest(Wood));
+    EXPECT_EQ(window->Web->url(), digest().digestPageUrl());
+    EXPECT_FALSE(window->picOptions->isVisible());
+    EXPECT_FALSE(digest().barDigest->isVisible());
+    const auto entries = sections()[Wood].boards;
+    const QList<BoardOutcome>& outcomes = digest().digest().outcomes();
+    ASSERT_EQ(outcomes.size(), qsizetype(entries.size()));
+    for (const BoardOutcome& outcome : outcomes)
+        EXPECT_EQ(outcome.status, BoardOutcome::Status::Shown);
+
+    // The captions stand in catalogue order.
+    const QStringList headings =
+        evaluate(*window, QStringLiteral("Array.from(document.querySelectorAll('h2'))"
+                                         ".map(function(h){return h.innerText.trim();})"))
+            .toStringList();
+    QStringList captions;
+    for (const BoardEntry& entry : entries)
+        captions.append(QString::fromUtf16(entry.caption));
+    EXPECT_EQ(headings, captions);
+
+    const int total = int(digest().shownAds().size());
+    ASSERT_GT(total, 11);
+    EXPECT_EQ(visibleAds(), total);
+    EXPECT_EQ(newMarks(), total);
+    saveScreenshotIfAsked(*window, QStringLiteral("digest-first-visit"));
+
+    // Filter: case-insensitive, the count beside the box, the rest hidden.
+    ASSERT_TRUE(digest().txtFilter->isVisible());
+    QSignalSpy filtered(&digest(), &DigestCommands::filtered);
+    digest().txtFilter->setText(QStringLiteral("гост"));
+    ASSERT_TRUE(filtered.wait(10000));
+    const FilterResult expected = filterAds(digest().shownAds(), u"ГОСТ");
+    ASSERT_GT(expected.shown, 0);
+    ASSERT_LT(expected.shown, total);
+    EXPECT_EQ(filtered.last().at(0).toInt(), expected.shown);
+    EXPECT_EQ(visibleAds(), expected.shown);
+    EXPECT_EQ(digest().lblAdCount->text(), filterCountText(expected));
+    saveScreenshotIfAsked(*window, QStringLiteral("digest-filtered"));
+    digest().txtFilter->clear();
+    ASSERT_TRUE(filtered.wait(10000));
+    EXPECT_EQ(visibleAds(), total);
+
+    // Like any page: found, printed.
+    bool found = false;
+    int matches = 0;
+    window->Web->page()->findText(QStringLiteral("Древесина сырье"), {},
+                                  [&](const QWebEngineFindTextResult& result) {
+                                      matches = result.numberOfMatches();
+                                      found = true;
+                                  });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return found; }, 10000));
+    EXPECT_GE(matches, 1);
+    window->Web->page()->findText(QString());
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("digest.pdf"));
+    QSignalSpy printed(window->Web->page(), &QWebEnginePage::pdfPrintingFinished);
+    window->Web->page()->printToPdf(pdf);
+    ASSERT_TRUE(printed.wait(30000));
+    EXPECT_TRUE(printed.last().at(1).toBool());
+    EXPECT_GT(QFile(pdf).size(), 10000);
+
+    // Nothing new on the board list yet: the first visit's counts are all.
+    QStringList lines = boardTexts();
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], captions[i] + newAdsSuffix(outcomes[i].newCount()));
+
+    // Between the visits, every GuestbookHost board gets one ad.
+    boards->site(SiteKind::GuestbookHost).addStartAd(QDateTime::currentDateTime().addDays(1));
+    ASSERT_TRUE(openDigest(Wood));
+    int guestbooks = 0;
+    for (qsizetype i = 0; i < qsizetype(entries.size()); ++i) {
+        const bool guestbook = entries[i].kind == SiteKind::GuestbookHost;
+        guestbooks += guestbook ? 1 : 0;
+        EXPECT_EQ(digest().digest().outcomes()[i].newCount(), guestbook ? 1 : 0) << i;
+    }
+    ASSERT_GT(guestbooks, 0);
+    EXPECT_EQ(newMarks(), guestbooks);
+    lines = boardTexts();
+    EXPECT_EQ(lines.first(), captions.first() + QStringLiteral(" (1 новое)"));
+    EXPECT_EQ(lines.last(), captions.last()); // a ZBookHost board: nothing new
+    saveScreenshotIfAsked(*window, QStringLiteral("digest-second-visit"));
+
+    // The board page opened now has nothing new either, and can be filtered.
+    ASSERT_TRUE(openBoard(*window, Wood, 0));
+    EXPECT_EQ(newMarks(), 0);
+    EXPECT_GT(digest().shownAds().size(), 5);
+    EXPECT_EQ(visibleAds(), int(digest().shownAds().size()));
+    digest().txtFilter->setText(QStringLiteral("ГОСТ"));
+    ASSERT_TRUE(filtered.wait(10000));
+    EXPECT_EQ(visibleAds(), filterAds(digest().shownAds(), u"гост").shown);
+    EXPECT_LT(visibleAds(), int(digest().shownAds().size()));
+    saveScreenshotIfAsked(*window, QStringLiteral("board-filtered"));
+    // The board's own page and back: the marked ads and the words come back too.
+    const int kept = visibleAds();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->chkOriginal->isEnabled(); }, 20000));
+    window->chkOriginal->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAds() == 0; }, 20000));
+    window->chkOriginal->click();
+    ASSERT_TRUE(filtered.wait(10000));
+    EXPECT_EQ(visibleAds(), kept);
+    // Its count on the board list went with the visit.
+    EXPECT_EQ(boardTexts().first(), captions.first());
+}
+
+// Stop while boards are still on their way: the page comes at once with
+// what had arrived and a line for each board stopped; the window never
+// waited for a board.
+TEST_F(SectionDigestWindow, StopShowsWhatHadArrived)
+{
+    boards->setSlowAnswers(SiteKind::LinkCatalogue, std::chrono::seconds(20));
+    if (!window->chkOptions->isChecked())
+        window->chkOptions->click();
+    window->optSection[Wood]->click();
+    QSignalSpy shown(&digest(), &DigestCommands::digestShown);
+    digest().cmdDigest->click();
+    EXPECT_TRUE(digest().barDigest->isVisible());
+    EXPECT_TRUE(digest().isRunning());
+    // The other boards arrive; the two LinkCatalogue boards hang.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return digest().digest().doneCount() >= 9; }, 30000));
+    EXPECT_TRUE(digest().isRunning());
+    // Meanwhile the page is there, each board on its way.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Web->url() == digest().digestPageUrl(); }, 20000));
+    saveScreenshotIfAsked(*window, QStringLiteral("digest-running"));
+    // The toolbar's Stop stops the digest as well as the page's load.
+    EXPECT_TRUE(digest().cmdDigestStop->isVisible());
+    window->cmdStop->click();
+    EXPECT_FALSE(digest().isRunning());
+    ASSERT_TRUE(shown.wait(30000));
+    boards->setSlowAnswers(SiteKind::LinkCatalogue, std::chrono::milliseconds(0));
+    const QString text = evaluate(*window, QStringLiteral("document.body.innerText")).toString();
+    EXPECT_EQ(text.count(QStringLiteral("загрузка остановлена")), 2);
+    EXPECT_FALSE(digest().barDigest->isVisible());
+}
+
+} // namespace nivaro::e2e
