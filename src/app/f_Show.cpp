@@ -83,8 +83,8 @@ QString rgb(const QColor& c)
 }
 
 // Tab goes along the toolbar from left to right, wherever the layout put the
-// added tools, then to `rest` (the section buttons and the boards); the
-// browser and the composer follow.
+// added tools, then to `rest` (the section buttons, the digest command and the
+// boards); the browser and the composer follow.
 void chainTabOrder(QWidget* toolbar, const QList<QWidget*>& rest)
 {
     QList<QWidget*> chain;
@@ -664,6 +664,9 @@ void f_Show::layoutPass()
                            picStatus->height());
 
     QList<QWidget*> panel(optSection.begin(), optSection.end());
+    // The section's digest command stands under the section buttons.
+    if (m_digest)
+        panel.append(m_digest->cmdDigest);
     panel.append(QList<QWidget*>(optBoard.begin(), optBoard.end()));
     chainTabOrder(picToolbar, panel);
 

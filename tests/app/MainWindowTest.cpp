@@ -413,11 +413,12 @@ TEST(MainWindow, KeyboardAndScreenReaderReachEveryToolbarControlAndTheBoards)
     std::sort(expected.begin(), expected.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
     for (QPushButton* section : window->optSection)
         expected.append(section);
+    expected.append(window->findChild<QPushButton*>(QStringLiteral("cmdDigest")));
     for (QRadioButton* board : window->optBoard) {
         if (board->isVisible())
             expected.append(board);
     }
-    ASSERT_EQ(expected.size(), 14 + 5 + 11);
+    ASSERT_EQ(expected.size(), 14 + 5 + 1 + 11);
     EXPECT_EQ(visited.mid(0, expected.size()), expected);
     // Then out of the options panel (to the page), not round the panel again.
     ASSERT_GT(visited.size(), expected.size());
