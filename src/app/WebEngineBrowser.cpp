@@ -2,14 +2,17 @@
 
 #include "app/PageLoader.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QDateTime>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace nivaro {
 
@@ -29,11 +32,17 @@ const QString ReadPageScript = QStringLiteral(R"((function () {
   }
 })())");
 
-QString jsonString(const QString& text)
+// The program's scripts run apart from the page's own.
+constexpr quint32 ProgramWorld = QWebEngineScript::ApplicationWorld;
+
+// Asks nothing of the page; its answer shows the renderer is not stuck.
+const QString PingScript = QStringLiteral("0");
+
+const QString NotAnsweringReason = QStringLiteral("The page stopped answering and was closed.");
+
+qint64 now()
 {
-    // A JSON string literal is a JavaScript string literal.
-    const QByteArray array = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
+    return QDateTime::currentMSecsSinceEpoch();
 }
 
 } // namespace
@@ -48,6 +57,112 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, QObject* parent)
     connect(view, &QWebEngineView::loadProgress, this, &WebEngineBrowser::onLoadProgress);
     connect(view->page(), &QWebEnginePage::loadingChanged, this,
             &WebEngineBrowser::onLoadingChanged);
+    connect(view->page(), &QWebEnginePage::renderProcessTerminated, this,
+            &WebEngineBrowser::onRendererTerminated);
+
+    // A page the splash box covers is neither laid out nor painted until it
+    // is revealed or rewritten: only the rewritten page is laid out.
+    QWebEngineScript cover;
+    cover.setName(QStringLiteral("nivaro-cover"));
+    cover.setSourceCode(coverScript());
+    cover.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    cover.setWorldId(ProgramWorld);
+    cover.setRunsOnSubFrames(false);
+    view->page()->scripts().insert(cover);
+
+    m_watchdog.setInterval(250);
+    connect(&m_watchdog, &QTimer::timeout, this, &WebEngineBrowser::checkAnswers);
+}
+
+void WebEngineBrowser::runScript(const QString& script, std::function<void(const QVariant&)> answer)
+{
+    if (!m_view)
+        return;
+    awaitAnswer();
+    m_view->page()->runJavaScript(script, ProgramWorld,
+                                  [self = QPointer<WebEngineBrowser>(this), answer = std::move(answer)](
+                                      const QVariant& result) {
+                                      if (!self)
+                                          return;
+                                      self->answered();
+                                      if (answer)
+                                          answer(result);
+                                  });
+}
+
+void WebEngineBrowser::awaitAnswer()
+{
+    if (m_awaited++ == 0)
+        m_awaitedSince = now();
+    if (!m_watchdog.isActive())
+        m_watchdog.start();
+}
+
+void WebEngineBrowser::answered()
+{
+    if (m_awaited == 0)
+        return;
+    // The renderer answers in order: the next answer's wait starts now.
+    --m_awaited;
+    m_awaitedSince = now();
+}
+
+void WebEngineBrowser::checkAnswers()
+{
+    if (m_awaited > 0 && now() - m_awaitedSince > m_answerLimit.count()) {
+        endUnansweringRenderer();
+        return;
+    }
+    // While a load runs the renderer is asked now and then whether it still
+    // answers: a page can keep it busy without ever ending its load.
+    if (m_running && m_awaited == 0) {
+        runScript(PingScript);
+        return;
+    }
+    if (!m_running && m_awaited == 0)
+        m_watchdog.stop();
+}
+
+void WebEngineBrowser::endUnansweringRenderer()
+{
+    m_awaited = 0;
+    m_stopAwaited = false;
+    m_watchdog.stop();
+    if (!m_view)
+        return;
+    const qint64 pid = m_view->page()->renderProcessPid();
+    if (pid <= 0)
+        return;
+    ++m_renderersEnded;
+    m_endingRenderer = true;
+    // The renderer is this program's own child; it cannot be asked to stop
+    // in the middle of its work, so it is ended.
+    ::kill(pid_t(pid), SIGKILL);
+}
+
+void WebEngineBrowser::onRendererTerminated()
+{
+    // Whatever the renderer was asked will not be answered now.
+    const bool wasEnded = std::exchange(m_endingRenderer, false);
+    m_awaited = 0;
+    m_stopAwaited = false;
+    m_watchdog.stop();
+    m_running = false;
+    if (m_loader)
+        m_loader->browserFailed();
+    // The program's error page, in a new renderer: the next Open starts afresh.
+    if (m_view) {
+        m_showingErrorPage = true;
+        const QUrl url = m_view->url();
+        m_view->setHtml(errorPageHtml(url, wasEnded ? NotAnsweringReason
+                                                    : QStringLiteral("The page's process ended.")),
+                        url);
+    }
+}
+
+void WebEngineBrowser::revealPage()
+{
+    runScript(revealScript());
 }
 
 std::optional<BrowserError> WebEngineBrowser::navigate(const QString& address)
@@ -63,8 +178,15 @@ std::optional<BrowserError> WebEngineBrowser::navigate(const QString& address)
 
 void WebEngineBrowser::stop()
 {
-    if (m_view)
-        m_view->stop();
+    if (!m_view)
+        return;
+    // A stopped load answers with its end; a renderer too busy to end it is
+    // caught by the watchdog.
+    if (m_running && !m_stopAwaited) {
+        m_stopAwaited = true;
+        awaitAnswer();
+    }
+    m_view->stop();
 }
 
 void WebEngineBrowser::goBack()
@@ -85,7 +207,7 @@ void WebEngineBrowser::requestPage(quint64 generation)
     if (!m_view)
         return;
     QPointer<WebEngineBrowser> self(this);
-    m_view->page()->runJavaScript(ReadPageScript, [self, generation](const QVariant& result) {
+    runScript(ReadPageScript, [self, generation](const QVariant& result) {
         if (!self || !self->m_loader)
             return;
         const QVariantList parts = result.toList();
@@ -101,37 +223,27 @@ void WebEngineBrowser::writeBody(quint64 generation, const QString& markup,
 {
     if (!m_view || !m_loader || generation != m_loader->generation())
         return;
-    QString script = QStringLiteral("(function () {\n  var body = document.body;\n"
-                                    "  if (!body) return null;\n");
-    if (replaced) {
-        // Read before anything changes, in the same call: nothing of the
-        // page's own can run in between.
-        script += QStringLiteral("  var before = { markup: body.innerHTML, attributes: [] };\n"
-                                 "  for (var i = 0; i < body.attributes.length; ++i)\n"
-                                 "    before.attributes.push([body.attributes[i].name, body.attributes[i].value]);\n");
-    } else {
-        script += QStringLiteral("  var before = true;\n");
-    }
-    script += QStringLiteral("  body.innerHTML = %1;\n").arg(jsonString(markup));
-    if (how == AttributeWrite::Replace)
-        script += QStringLiteral("  var names = body.getAttributeNames();\n"
-                                 "  for (var n = 0; n < names.length; ++n) body.removeAttribute(names[n]);\n");
+    QList<BodyAttribute> attributes;
     for (const auto& [name, value] : bodyAttributes)
-        script += QStringLiteral("  body.setAttribute(%1, %2);\n")
-                      .arg(jsonString(name), jsonString(value));
-    script += QStringLiteral("  return before;\n})()");
-    if (!replaced) {
-        m_view->page()->runJavaScript(script);
+        attributes.append({ name, value });
+    writePreparedBody(generation, bodyWriteScript(markup, attributes, how, bool(replaced)),
+                      std::move(replaced));
+}
+
+void WebEngineBrowser::writePreparedBody(quint64 generation, const QString& script,
+                                         ReplacedBody replaced, std::function<void(bool)> answered)
+{
+    if (!m_view || !m_loader || generation != m_loader->generation()) {
+        if (answered)
+            answered(false);
         return;
     }
-    m_view->page()->runJavaScript(
-        script, [self = QPointer<WebEngineBrowser>(this), generation, replaced](const QVariant& answer) {
-            // The answer of a load that has been replaced since belongs to no shown page.
-            if (!self || !self->m_loader || generation != self->m_loader->generation())
-                return;
-            const QVariantMap before = answer.toMap();
-            if (!before.contains(QStringLiteral("markup")))
-                return;
+    runScript(script, [self = QPointer<WebEngineBrowser>(this), generation, replaced,
+                       answered](const QVariant& answer) {
+        // The answer of a load that has been replaced since belongs to no shown page.
+        const bool current = self && self->m_loader && generation == self->m_loader->generation();
+        const QVariantMap before = answer.toMap();
+        if (current && replaced && before.contains(QStringLiteral("markup"))) {
             BodyAttributeList attributes;
             for (const QVariant& pair : before.value(QStringLiteral("attributes")).toList()) {
                 const QVariantList nameValue = pair.toList();
@@ -139,7 +251,10 @@ void WebEngineBrowser::writeBody(quint64 generation, const QString& markup,
                     attributes.append({ nameValue[0].toString(), nameValue[1].toString() });
             }
             replaced(before.value(QStringLiteral("markup")).toString(), attributes);
-        });
+        }
+        if (answered)
+            answered(current && !answer.isNull());
+    });
 }
 
 QString WebEngineBrowser::errorPageHtml(const QUrl& failedUrl, const QString& reason)
@@ -169,6 +284,15 @@ void WebEngineBrowser::onLoadProgress(int progress)
 
 void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
 {
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        return;
+    default:
+        break;
+    }
+    // A Stop is answered by the end of the load, however it ended.
+    if (std::exchange(m_stopAwaited, false))
+        answered();
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         return;

@@ -14,9 +14,8 @@ ShownPageIntegration* installPageIntegration(f_Show& window)
 {
     auto* integration = new ShownPageIntegration(
         window.loader(), window.boards(), window.boards().sites(),
-        [&window](quint64 generation, const QString& markup,
-                  const QList<QPair<QString, QString>>& bodyAttributes) {
-            window.writeBody(generation, markup, bodyAttributes);
+        [&window](quint64 generation, const QString& script, std::function<void(bool)> done) {
+            window.writePreparedBody(generation, script, std::move(done));
         },
         &window);
     integration->setParseTimeLimit(ShownPageIntegration::parseTimeLimitSetting());

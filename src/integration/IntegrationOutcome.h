@@ -37,6 +37,9 @@ struct IntegrationOutcome {
     // or the EquipmentBoard header), exactly as `bodyMarkup` begins with it;
     // empty when the body begins with no heading of the rule's.
     QString heading;
+    // ruleKeptNothing of this outcome, decided where the rule ran, so that
+    // whoever shows the page never looks through its markup again.
+    bool keptNothing = false;
 };
 
 // Whether a rewrite kept nothing of the page but its heading: the rule wrote

@@ -103,6 +103,7 @@ IntegrationOutcome PageIntegration::IntegratePage(html::Document& document, cons
         outcome.bodyMarkup = context.writtenMarkup();
         outcome.bodyAttributes = context.bodyAttributes();
         outcome.heading = context.writtenHeading();
+        outcome.keptNothing = ruleKeptNothing(outcome);
     } else {
         outcome.status = Status::UnknownKind;
     }

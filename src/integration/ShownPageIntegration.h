@@ -2,13 +2,9 @@
 
 #include "app/PageIntegrationSink.h"
 #include "catalogue/SiteTable.h"
-#include "html/Document.h"
-#include "integration/IntegrationHost.h"
-#include "integration/PageIntegration.h"
+#include "integration/IntegrationOutcome.h"
 
-#include <QList>
 #include <QObject>
-#include <QPair>
 #include <QString>
 
 #include <chrono>
@@ -21,17 +17,24 @@ namespace nivaro {
 class BoardSelection;
 class PageLoader;
 
-// Rewrites the page the window shows: each hand-off's markup is parsed into
-// the document model on a worker thread (hostile markup can make parsing
-// slow), then IntegratePage runs on the interface thread and the result is
-// written back to the shown page. One parse runs at a time; hand-offs of the
-// same load that arrive meanwhile are dropped, the latest of a newer load
-// waits for its turn.
-class ShownPageIntegration : public QObject, public PageIntegrationSink, private IntegrationHost {
+// Rewrites the page the window shows. Each hand-off goes to a worker thread
+// whole: the parse into the document model (under a time limit, since hostile
+// markup can make parsing slow), IntegratePage with the page's rule, the
+// decision whether the rule kept anything, and the script that writes the
+// result back. The interface thread only takes the hand-off, then applies
+// what the rewrite did to the window (stopping the load, the splash text,
+// PageIntegrated, in the order the rewrite did them) and sends the prepared
+// script to the page. One page is worked on at a time; hand-offs of the same
+// load that arrive meanwhile are dropped, the latest of a newer load waits
+// for its turn.
+class ShownPageIntegration : public QObject, public PageIntegrationSink {
     Q_OBJECT
 public:
-    using BodyWriter = std::function<void(quint64 generation, const QString& markup,
-                                          const QList<QPair<QString, QString>>& bodyAttributes)>;
+    // Sends `script` (bodyWriteScript with the body read before, for the load
+    // `generation`) to the shown page; `written` is called once the page has
+    // answered, with false when the write was dropped or found no body.
+    using BodyWriter = std::function<void(quint64 generation, const QString& script,
+                                          std::function<void(bool written)> done)>;
 
     ShownPageIntegration(PageLoader& loader, const BoardSelection& boards, SiteTable sites,
                          BodyWriter writer, QObject* parent = nullptr);
@@ -44,6 +47,7 @@ public:
     static std::chrono::milliseconds parseTimeLimitSetting();
 
     void integrate(quint64 generation, const QString& address, const QString& documentMarkup) override;
+    bool integrating(quint64 generation) const override;
 
     bool parseRunning() const { return m_running.has_value(); }
     int parsesStarted() const { return m_parsesStarted; }
@@ -51,7 +55,8 @@ public:
 Q_SIGNALS:
     // A notice for the status bar (a page left as loaded).
     void notice(const QString& text);
-    // A hand-off has been through IntegratePage (or was given up).
+    // A hand-off has been through IntegratePage and its result, if any, has
+    // been written to the page (or it was given up).
     void finished(quint64 generation, const nivaro::IntegrationOutcome& outcome);
 
 private:
@@ -60,26 +65,21 @@ private:
         QString address;
         QString markup;
     };
-    struct Parsed;
+    struct Rewrite;
 
-    void startParse(HandOff handOff);
-    void parseFinished(std::shared_ptr<Parsed> parsed);
-
-    // IntegrationHost
-    bool pageIntegrated() const override;
-    void setPageIntegrated(bool integrated) override;
-    void setLoadFailed(bool failed) override;
-    void setSplashText(const QString& text) override;
-    QString selectedBoardCaption() const override;
-    void stopLoading() override;
-    void processPendingEvents() override;
+    void start(HandOff handOff);
+    void handBack(std::shared_ptr<Rewrite> rewrite);
+    void end(quint64 generation, const IntegrationOutcome& outcome);
+    void startWaiting();
 
     PageLoader& m_loader;
     const BoardSelection& m_boards;
-    PageIntegration m_integration;
+    SiteTable m_sites;
     BodyWriter m_writer;
     std::chrono::milliseconds m_parseLimit { 5000 };
-    std::optional<quint64> m_running; // generation of the parse in flight
+    std::optional<quint64> m_running; // generation of the rewrite in flight
+    std::optional<quint64> m_writing; // generation whose write-back is awaited
+    std::optional<quint64> m_gaveUp;  // a load whose page passed the time limit
     std::optional<HandOff> m_waiting;
     int m_parsesStarted = 0;
 };
