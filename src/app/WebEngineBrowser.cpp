@@ -60,15 +60,7 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, QObject* parent)
     connect(view->page(), &QWebEnginePage::renderProcessTerminated, this,
             &WebEngineBrowser::onRendererTerminated);
 
-    // A page the splash box covers is neither laid out nor painted until it
-    // is revealed or rewritten: only the rewritten page is laid out.
-    QWebEngineScript cover;
-    cover.setName(QStringLiteral("nivaro-cover"));
-    cover.setSourceCode(coverScript());
-    cover.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    cover.setWorldId(ProgramWorld);
-    cover.setRunsOnSubFrames(false);
-    view->page()->scripts().insert(cover);
+    setCoverPages(true);
 
     m_watchdog.setInterval(250);
     connect(&m_watchdog, &QTimer::timeout, this, &WebEngineBrowser::checkAnswers);
@@ -160,9 +152,33 @@ void WebEngineBrowser::onRendererTerminated()
     }
 }
 
+void WebEngineBrowser::setCoverPages(bool cover)
+{
+    if (!m_view)
+        return;
+    QWebEngineScriptCollection& scripts = m_view->page()->scripts();
+    const QString name = QStringLiteral("nivaro-cover");
+    for (const QWebEngineScript& script : scripts.find(name))
+        scripts.remove(script);
+    if (!cover)
+        return;
+    // A page the splash box covers is neither laid out nor painted until it
+    // is revealed or rewritten: only the rewritten page is laid out.
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(coverScript());
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(ProgramWorld);
+    script.setRunsOnSubFrames(false);
+    scripts.insert(script);
+}
+
 void WebEngineBrowser::revealPage()
 {
-    runScript(revealScript());
+    // Not awaited: the renderer may go on to lay out a big page before it
+    // answers, and that is the work it was asked for.
+    if (m_view)
+        m_view->page()->runJavaScript(revealScript(), ProgramWorld);
 }
 
 std::optional<BrowserError> WebEngineBrowser::navigate(const QString& address)

@@ -73,6 +73,9 @@ public:
     // call, unanswered before it is ended.
     void setAnswerLimit(std::chrono::milliseconds limit) { m_answerLimit = limit; }
     std::chrono::milliseconds answerLimit() const { return m_answerLimit; }
+    // Whether documents start covered (on by default); off, every page is
+    // laid out as it loads, as in a plain browser.
+    void setCoverPages(bool cover);
     // How many times the renderer has been ended for not answering.
     int renderersEnded() const { return m_renderersEnded; }
 
@@ -97,7 +100,7 @@ private:
     bool m_showingErrorPage = false;
     quint64 m_pageWindow = 0;
     // The watchdog: answers awaited and since when the oldest is awaited.
-    std::chrono::milliseconds m_answerLimit { 3000 };
+    std::chrono::milliseconds m_answerLimit { 5000 };
     int m_awaited = 0;
     qint64 m_awaitedSince = 0;
     QTimer m_watchdog;
