@@ -227,10 +227,14 @@ void WindowAgainstPlainView(benchmark::State& state)
     const QByteArray bytes = page.toUtf8();
     stage.server.setPage(bytes.toStdString());
     Heartbeat heartbeat;
-    double windowNs = 0, plainNs = 0, stallMs = 0;
+    double windowNs = 0, plainNs = 0, stallMs = 0, plainStallMs = 0;
     int runs = 0;
     for (auto _ : state) {
+        // The plain view's own stalls are the browser engine's work on this
+        // thread, which the window cannot avoid either.
+        heartbeat.start();
         const qint64 plain = stage.openPlain();
+        plainStallMs = std::max(plainStallMs, heartbeat.stopMs());
         heartbeat.start();
         const qint64 window = stage.openInWindow();
         const double stall = heartbeat.stopMs();
@@ -252,6 +256,7 @@ void WindowAgainstPlainView(benchmark::State& state)
     state.counters["plain_ms"] = plainNs / runs / 1e6;
     state.counters["window/plain"] = windowNs / plainNs;
     state.counters["stall_max_ms"] = stallMs;
+    state.counters["plain_stall_max_ms"] = plainStallMs;
 }
 
 // Characters of the page in KiB (about 0.5 and 5 MB of UTF-8), and whether

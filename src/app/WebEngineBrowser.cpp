@@ -97,6 +97,7 @@ void WebEngineBrowser::answered()
     // The renderer answers in order: the next answer's wait starts now.
     --m_awaited;
     m_awaitedSince = now();
+    m_answeredThisLoad = true;
 }
 
 void WebEngineBrowser::checkAnswers()
@@ -136,12 +137,23 @@ void WebEngineBrowser::onRendererTerminated()
 {
     // Whatever the renderer was asked will not be answered now.
     const bool wasEnded = std::exchange(m_endingRenderer, false);
+    // A renderer that gave no answer at all since the latest load began was
+    // still stuck on the page before: that load is the user's, and it starts
+    // again, once, in the fresh renderer.
+    const bool retry = wasEnded && m_running && !m_answeredThisLoad && !m_retried && m_loadUrl.isValid();
+    m_retried = retry;
     m_awaited = 0;
     m_stopAwaited = false;
     m_watchdog.stop();
     m_running = false;
-    if (m_loader)
+    if (m_loader && !retry)
         m_loader->browserFailed();
+    if (retry && m_view) {
+        // The ended load's failure is not the user's page failing.
+        m_retryPending = true;
+        m_view->setUrl(m_loadUrl);
+        return;
+    }
     // The program's error page, in a new renderer: the next Open starts afresh.
     if (m_view) {
         m_showingErrorPage = true;
@@ -188,6 +200,7 @@ std::optional<BrowserError> WebEngineBrowser::navigate(const QString& address)
         return BrowserError { -2146697214, QStringLiteral("Invalid URL: ") + address };
     if (!m_view)
         return BrowserError { 91, QStringLiteral("Object variable not set") };
+    m_retried = false;
     m_view->setUrl(url);
     return std::nullopt;
 }
@@ -285,7 +298,13 @@ QString WebEngineBrowser::errorPageHtml(const QUrl& failedUrl, const QString& re
 void WebEngineBrowser::onLoadStarted()
 {
     m_running = true;
+    m_answeredThisLoad = false;
     ++m_pageWindow;
+    if (m_view && !m_showingErrorPage)
+        m_loadUrl = m_view->url();
+    // The renderer is asked now and then whether it still answers.
+    if (!m_watchdog.isActive())
+        m_watchdog.start();
     if (m_loader)
         m_loader->DownloadBegin();
 }
@@ -313,6 +332,8 @@ void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
     case QWebEngineLoadingInfo::LoadStartedStatus:
         return;
     case QWebEngineLoadingInfo::LoadFailedStatus:
+        if (std::exchange(m_retryPending, false))
+            return;
         m_running = false;
         // The error page itself failing must not start over.
         if (!m_showingErrorPage && m_view) {

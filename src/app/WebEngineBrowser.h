@@ -100,13 +100,17 @@ private:
     bool m_showingErrorPage = false;
     quint64 m_pageWindow = 0;
     // The watchdog: answers awaited and since when the oldest is awaited.
-    std::chrono::milliseconds m_answerLimit { 5000 };
+    std::chrono::milliseconds m_answerLimit { 4000 };
     int m_awaited = 0;
     qint64 m_awaitedSince = 0;
     QTimer m_watchdog;
     int m_renderersEnded = 0;
     bool m_endingRenderer = false;
     bool m_stopAwaited = false;
+    bool m_answeredThisLoad = false;
+    bool m_retried = false;
+    bool m_retryPending = false;
+    QUrl m_loadUrl;
 };
 
 } // namespace nivaro

@@ -13,16 +13,13 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include <httplib.h>
-
 #include <gtest/gtest.h>
 
+#include "PageServer.h"
 #include "support/WebViewSync.h"
 
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 using namespace nivaro;
 
@@ -32,42 +29,6 @@ QVariant evaluate(QWebEngineView* view, const QString& script)
 {
     return evaluateJavaScriptSync(*view, script);
 }
-
-// Answers every request with one saved page, which the test may change
-// between loads.
-class PageServer {
-public:
-    explicit PageServer(std::string page)
-        : m_page(std::move(page))
-    {
-        m_server.Get(".*", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_header("Cache-Control", "no-store");
-            const std::lock_guard lock(m_mutex);
-            response.set_content(m_page, "text/html; charset=utf-8");
-        });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-    }
-    ~PageServer()
-    {
-        m_server.stop();
-        m_thread.join();
-    }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
-    bool listening() const { return m_port > 0; }
-    void setPage(std::string page)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_page = std::move(page);
-    }
-
-private:
-    std::mutex m_mutex;
-    std::string m_page;
-    httplib::Server m_server;
-    int m_port = -1;
-    std::thread m_thread;
-};
 
 std::string fixture(const char* name)
 {
