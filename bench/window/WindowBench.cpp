@@ -13,6 +13,7 @@
 #include "catalogue/BoardSelection.h"
 #include "integration/GeneratedPages.h"
 #include "integration/ShownPageIntegration.h"
+#include "support/PageServer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,50 +26,14 @@
 #include <QWebEngineView>
 
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 using namespace nivaro;
 
 namespace {
-
-// Serves one page at every address.
-class PageServer {
-public:
-    PageServer()
-    {
-        m_server.Get(".*", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_header("Cache-Control", "no-store");
-            const std::lock_guard lock(m_mutex);
-            response.set_content(m_page, "text/html; charset=utf-8");
-        });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-    }
-    ~PageServer()
-    {
-        m_server.stop();
-        m_thread.join();
-    }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
-    void setPage(std::string page)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_page = std::move(page);
-    }
-
-private:
-    std::mutex m_mutex;
-    std::string m_page;
-    httplib::Server m_server;
-    int m_port = -1;
-    std::thread m_thread;
-};
 
 // The moment a page reports its painting through the console.
 qint64 g_paintedAt = 0;

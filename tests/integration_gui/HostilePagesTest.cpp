@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PageServer.h"
+#include "support/PageServer.h"
 #include "support/WebViewSync.h"
 
 #include <memory>

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PageServer.h"
+#include "support/PageServer.h"
 #include "support/WebViewSync.h"
 
 #include <functional>
