@@ -3,11 +3,13 @@
 // back to the page as the board sent it.
 
 #include "app/PageLoader.h"
+#include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
 #include "catalogue/BoardSelection.h"
 #include "integration/PageVersions.h"
 
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
 #include <QWebEnginePage>
@@ -106,6 +108,15 @@ TEST(ShownPage, ZBookBoardIsShownRewritten)
     EXPECT_TRUE(shown.contains(QStringLiteral("Иван Петров")));
     EXPECT_FALSE(shown.contains(QStringLiteral("Бесплатные гостевые книги")));
     EXPECT_FALSE(shown.contains(QStringLiteral("Сайт владельца")));
+    // Uncovered once written, and the loading state over.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return evaluate(window->Web, QStringLiteral("getComputedStyle(document.documentElement).display"))
+                   .toString()
+            == QStringLiteral("block");
+    }, 10000));
+    EXPECT_FALSE(window->loader().Loading());
+    EXPECT_FALSE(window->txtSplash->isVisible());
+    EXPECT_EQ(window->browser().renderersEnded(), 0);
 }
 
 TEST(ShownPage, TheToolbarShowsTheBoardsOwnPageAndTheRewrittenOne)
@@ -182,4 +193,27 @@ TEST(ShownPage, TheToolbarShowsTheBoardsOwnPageAndTheRewrittenOne)
     shown = waitForBody(window->Web, [&](const QString& body) { return body.startsWith(fewOriginal); });
     EXPECT_TRUE(shown.startsWith(fewOriginal)) << shown.left(300).toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("В этой книге пока нет ни одной записи.")));
+}
+
+TEST(ShownPage, ADocumentStartsCoveredWithItsScriptsRunningUntilItIsRevealed)
+{
+    QWebEngineView view;
+    view.resize(400, 300);
+    view.show();
+    WebEngineBrowser browser(&view);
+    ASSERT_TRUE(loadHtmlSync(view, QStringLiteral("<html><body><p id=p>Доска</p>"
+                                                  "<script>window.ran = document.getElementById('p').textContent;</script>"
+                                                  "</body></html>")));
+    const QString state = QStringLiteral("getComputedStyle(document.documentElement).display + '|' + window.ran");
+    EXPECT_EQ(evaluate(&view, state).toString(), QStringLiteral("none|Доска"));
+    browser.revealPage();
+    QString shown;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        shown = evaluate(&view, state).toString();
+        return shown == QStringLiteral("block|Доска");
+    }, 10000)) << shown.toStdString();
+    // Revealed for good: a second reveal changes nothing.
+    browser.revealPage();
+    EXPECT_EQ(evaluate(&view, state).toString(), QStringLiteral("block|Доска"));
+    EXPECT_EQ(browser.renderersEnded(), 0);
 }
