@@ -70,13 +70,19 @@ void WebEngineBrowser::runScript(const QString& script, std::function<void(const
 {
     if (!m_view)
         return;
-    awaitAnswer();
+    // Only a load (running, or ending with its page's rewrite) waits on the
+    // renderer; once it has ended the renderer may take its time laying out
+    // a big page, and an answer then is not watched.
+    const bool watched = m_running || (m_loader && m_loader->Loading());
+    if (watched)
+        awaitAnswer();
     m_view->page()->runJavaScript(script, ProgramWorld,
-                                  [self = QPointer<WebEngineBrowser>(this), answer = std::move(answer)](
+                                  [self = QPointer<WebEngineBrowser>(this), answer = std::move(answer), watched](
                                       const QVariant& result) {
                                       if (!self)
                                           return;
-                                      self->answered();
+                                      if (watched)
+                                          self->answered();
                                       if (answer)
                                           answer(result);
                                   });

@@ -69,8 +69,8 @@ public:
     void writePreparedBody(quint64 generation, const QString& script, ReplacedBody replaced,
                            std::function<void(bool)> answered = {});
 
-    // How long the renderer may leave a load's end after Stop, or a script
-    // call, unanswered before it is ended.
+    // How long the renderer may leave a load, a Stop, or a script call made
+    // during a load, unanswered before it is ended.
     void setAnswerLimit(std::chrono::milliseconds limit) { m_answerLimit = limit; }
     std::chrono::milliseconds answerLimit() const { return m_answerLimit; }
     // Whether documents start covered (on by default); off, every page is

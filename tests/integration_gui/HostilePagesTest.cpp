@@ -23,6 +23,8 @@
 #include "support/PageServer.h"
 #include "support/WebViewSync.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 
 using namespace nivaro;
@@ -187,13 +189,24 @@ TEST_F(HostilePages, EachEndsOnAnOutcomeTheUserCanSeeAndOpenWorksAfter)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // How long the window leaves its events waiting, for the record.
+        QElapsedTimer beat;
+        qint64 longestLag = 0;
+        QTimer heartbeat;
+        heartbeat.setInterval(10);
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+            longestLag = std::max(longestLag, beat.restart() - 10);
+        });
+        beat.start();
+        heartbeat.start();
         qint64 ms = 0;
         const Outcome outcome = open(c.page, &ms);
+        heartbeat.stop();
         EXPECT_NE(outcome, Outcome::None) << "the window was still loading or its page did not answer";
         EXPECT_FALSE(window().loader().Loading());
         EXPECT_FALSE(window().txtSplash->isVisible());
-        std::printf("[ hostile  ] %s: %s, %lld ms after the request\n", c.what, name(outcome),
-                    static_cast<long long>(ms));
+        std::printf("[ hostile  ] %s: %s, %lld ms after the request, events waited at most %lld ms\n",
+                    c.what, name(outcome), static_cast<long long>(ms), static_cast<long long>(longestLag));
         expectNextOpenWorks();
     }
 }
