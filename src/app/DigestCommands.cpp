@@ -224,37 +224,56 @@ void DigestCommands::writeDigestIntoPage()
     });
 }
 
-QString DigestCommands::markShownPage(const QString& markup)
+// What marking one board page found, filled on the worker and read on the
+// interface thread once the rewrite is handed back.
+struct DigestCommands::PageMarks {
+    quint64 generation = 0;
+    QString key;
+    QString ruleMarkup;
+    MarkedBody marked;
+};
+
+std::function<QString(const QString&)> DigestCommands::shownPageMarking(quint64 generation,
+                                                                        const QString& address)
 {
-    const QString address = m_window.Web->url().toString();
+    m_pendingMarks.reset();
     const std::optional<SiteKind> kind = m_window.boards().sites().recognise(address);
     if (!kind)
-        return markup;
-    const QString key = SeenAds::boardKey(address, m_window.boards().sites());
+        return {};
+    auto marks = std::make_shared<PageMarks>();
+    marks->generation = generation;
+    marks->key = SeenAds::boardKey(address, m_window.boards().sites());
+    m_pendingMarks = marks;
+    // The worker looks at a copy of the board's prints: the file's own set
+    // may change on this thread meanwhile.
     MarkOptions options;
-    options.seen = [this, &key](const QString& print) { return m_seen.seen(key, print); };
+    options.seen = [seen = m_seen.printsOf(marks->key)](const QString& print) { return seen.contains(print); };
     options.timeLimit = m_digest->parseTimeLimit();
-    const MarkedBody marked = markAds(*kind, markup, options);
-    // A page without ads is written as the rule wrote it.
-    if (!marked.parsed || marked.ads.isEmpty())
-        return markup;
-    QStringList prints;
-    for (const ShownAd& ad : marked.ads)
-        prints.append(ad.fingerprint);
-    m_seen.record(key, prints);
-    (void)m_seen.save();
-    // The board has now been seen as it is.
-    if (m_newCounts.remove(key))
-        showNewCounts();
-    showAds(marked.ads);
-    m_ruleMarkup = markup;
-    m_markedMarkup = marked.markup;
-    return marked.markup;
+    return [marks, kind = *kind, options](const QString& markup) {
+        marks->ruleMarkup = markup;
+        marks->marked = markAds(kind, markup, options);
+        // A page without ads is written as the rule wrote it.
+        if (!marks->marked.parsed || marks->marked.ads.isEmpty())
+            return markup;
+        return marks->marked.markup;
+    };
 }
 
-QString DigestCommands::shownBodyOf(const QString& ruleMarkup) const
+QString DigestCommands::shownPageRewritten(quint64 generation, const QString& ruleMarkup)
 {
-    return ruleMarkup == m_ruleMarkup ? m_markedMarkup : ruleMarkup;
+    const std::shared_ptr<PageMarks> marks = std::exchange(m_pendingMarks, nullptr);
+    if (!marks || marks->generation != generation || !marks->marked.parsed || marks->marked.ads.isEmpty())
+        return ruleMarkup;
+    QStringList prints;
+    for (const ShownAd& ad : marks->marked.ads)
+        prints.append(ad.fingerprint);
+    m_seen.record(marks->key, prints);
+    (void)m_seen.save();
+    // The board has now been seen as it is.
+    if (m_newCounts.remove(marks->key))
+        showNewCounts();
+    showAds(marks->marked.ads);
+    return marks->marked.markup;
 }
 
 void DigestCommands::applyFilter(const QString& typed)

@@ -41,12 +41,16 @@ public:
     void stop();
     bool isRunning() const;
 
-    // The rewritten body of a board page about to be written to the shown
-    // page, with its ads marked; they become the filter's ads and are seen.
-    QString markShownPage(const QString& markup);
-    // The body written for `ruleMarkup` by the last markShownPage: the page's
-    // rewritten look, which "original or rewritten" switches back to.
-    QString shownBodyOf(const QString& ruleMarkup) const;
+    // The marking of a board page's rewritten body, asked for when the page
+    // of load `generation` at `address` is handed over, and run where the
+    // page is rewritten (off this thread): the body with its ads marked, or
+    // as the rule wrote it when it has none. Null for a page of no board.
+    std::function<QString(const QString& ruleMarkup)> shownPageMarking(quint64 generation,
+                                                                      const QString& address);
+    // The rewrite of load `generation` is back: its ads become the filter's
+    // ads and are seen. Gives the body as written, the page's rewritten look
+    // that "original or rewritten" switches back to.
+    QString shownPageRewritten(quint64 generation, const QString& ruleMarkup);
 
     // The filter box's words changed.
     void applyFilter(const QString& typed);
@@ -94,8 +98,8 @@ private:
     bool m_pageReady = false;
     bool m_digestDone = false;
     QList<ShownAd> m_ads;
-    QString m_ruleMarkup;   // the last board page as its rule wrote it
-    QString m_markedMarkup; // and as it was written, its ads marked
+    struct PageMarks;
+    std::shared_ptr<PageMarks> m_pendingMarks; // of the board page being rewritten
     QList<ShownAd> m_digestAds;
     // New ads per board (by board key) after the last digest.
     QHash<QString, int> m_newCounts;

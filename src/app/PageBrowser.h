@@ -29,6 +29,9 @@ public:
     virtual void requestPage(quint64 generation) = 0;
     // An identity of the page window now shown, 0 when there is none.
     virtual quint64 pageWindow() const = 0;
+    // Lets the page beneath the splash box be laid out and shown. While a
+    // load runs the browser need not lay out what the splash box covers.
+    virtual void revealPage() = 0;
 };
 
 // What page loading shows in the main window.

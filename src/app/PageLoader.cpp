@@ -9,6 +9,7 @@
 namespace nivaro {
 
 PageIntegrationSink::~PageIntegrationSink() = default;
+bool PageIntegrationSink::integrating(quint64) const { return false; }
 PageBrowser::~PageBrowser() = default;
 LoadingView::~LoadingView() = default;
 
@@ -27,6 +28,7 @@ PageLoader::PageLoader(PageBrowser& browser, LoadingView& view, const BoardSelec
 
 void PageLoader::setLoading(bool loading)
 {
+    m_ending = false;
     if (loading) {
         // 1.-8. Waiting notice, empty bar, re-check timer on.
         m_loading = true;
@@ -44,6 +46,8 @@ void PageLoader::setLoading(bool loading)
         m_view.setHourglass(false);
         m_view.processPendingEvents();
         m_view.setSplashVisible(false);
+        // What the splash box covered is shown from now on.
+        m_browser.revealPage();
         m_view.setProgressWidth(0);
         m_view.setProgressVisible(false);
         m_view.setRecheckTimerEnabled(false);
@@ -142,8 +146,7 @@ void PageLoader::ProgressChange(std::int32_t progress, std::int32_t progressMax)
     const int full = m_view.statusInnerWidth() - 2 * m_view.progressLeft();
     // 4. The download is over.
     if (progress == -1) {
-        handOff();
-        setLoading(false);
+        handOffAndEnd();
         return;
     }
     // 5. Widen the bar.
@@ -156,10 +159,9 @@ void PageLoader::DocumentComplete(bool topLevel)
     if (m_starting)
         return;
     // 3. The first completion during a load ends it; a frame's as well.
-    if (m_loading) {
-        handOff();
-        setLoading(false);
-    }
+    //    A load whose end is under way is not handed off again.
+    if (m_loading && !m_ending)
+        handOffAndEnd();
     // 4. Only the whole page's completion replaces the page window.
     if (topLevel) {
         m_win = m_browser.pageWindow();
@@ -171,7 +173,7 @@ void PageLoader::RecheckPage()
 {
     // 1. Page integration lets events run, so a tick can arrive inside an
     // earlier tick.
-    if (m_rechecking)
+    if (m_rechecking || m_ending)
         return;
     m_rechecking = true;
     // 3. Only an idle browser has a page worth reading.
@@ -187,6 +189,37 @@ void PageLoader::handOff()
     m_browser.requestPage(m_generation);
 }
 
+void PageLoader::handOffAndEnd()
+{
+    if (m_ending)
+        return;
+    if (!m_loading) {
+        handOff();
+        setLoading(false);
+        return;
+    }
+    // The hand-off is answered later, and integration may take a while
+    // more: the loading state ends after both, as it would had both run
+    // before it ended. No more ticks meanwhile.
+    m_ending = true;
+    m_view.setRecheckTimerEnabled(false);
+    handOff();
+}
+
+void PageLoader::integrationEnded(quint64 generation)
+{
+    if (generation == m_generation && m_ending)
+        setLoading(false);
+}
+
+void PageLoader::browserFailed()
+{
+    // Whatever was under way for the page is gone with it.
+    ++m_generation;
+    setLoadFailed(true);
+    setLoading(false);
+}
+
 void PageLoader::pageRead(quint64 generation, const QString& address,
                           const QString& documentMarkup)
 {
@@ -195,14 +228,15 @@ void PageLoader::pageRead(quint64 generation, const QString& address,
     if (generation != m_generation)
         return;
     // 2. Unusable markup is never passed on.
-    if (documentMarkup.isEmpty() || documentMarkup == ObjectMarker)
-        return;
-    if (m_sink)
+    const bool usable = !documentMarkup.isEmpty() && documentMarkup != ObjectMarker;
+    if (usable && m_sink)
         m_sink->integrate(generation, address, documentMarkup);
     // Once the load has ended, a notice that integration put up goes with it,
     // as it would had integration run before the loading state ended.
     if (!m_loading)
         m_view.setSplashVisible(false);
+    else if (m_ending && !(usable && m_sink && m_sink->integrating(generation)))
+        setLoading(false);
 }
 
 } // namespace nivaro

@@ -74,6 +74,15 @@ public:
 
     // The browser's answer to a page request.
     void pageRead(quint64 generation, const QString& address, const QString& documentMarkup);
+    // Page integration is done with the page of `generation`.
+    void integrationEnded(quint64 generation);
+    // The browser's page stopped answering and was ended, or crashed: the
+    // load ends with the failure notice.
+    void browserFailed();
+
+    // The download is over and the load ends once integration is done with
+    // its page; the splash box still covers the page meanwhile.
+    bool endingLoad() const { return m_ending; }
 
     // The width of the progress bar for a progress report, or nullopt when
     // it is not to be applied (a negative width). A hundredfold progress that
@@ -88,6 +97,9 @@ Q_SIGNALS:
 
 private:
     void handOff();
+    // The end of a download or of the document: the last hand-off, then the
+    // end of the loading state once integration is done with it.
+    void handOffAndEnd();
 
     PageBrowser& m_browser;
     LoadingView& m_view;
@@ -97,6 +109,7 @@ private:
     bool m_loading = false;
     bool m_pageIntegrated = false;
     bool m_rechecking = false;
+    bool m_ending = false;
     quint64 m_win = 0;
     quint64 m_generation = 0;
 };

@@ -2,14 +2,17 @@
 
 #include "app/PageLoader.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QDateTime>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace nivaro {
 
@@ -29,11 +32,17 @@ const QString ReadPageScript = QStringLiteral(R"((function () {
   }
 })())");
 
-QString jsonString(const QString& text)
+// The program's scripts run apart from the page's own.
+constexpr quint32 ProgramWorld = QWebEngineScript::ApplicationWorld;
+
+// Asks nothing of the page; its answer shows the renderer is not stuck.
+const QString PingScript = QStringLiteral("0");
+
+const QString NotAnsweringReason = QStringLiteral("The page stopped answering and was closed.");
+
+qint64 now()
 {
-    // A JSON string literal is a JavaScript string literal.
-    const QByteArray array = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
+    return QDateTime::currentMSecsSinceEpoch();
 }
 
 } // namespace
@@ -48,6 +57,146 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, QObject* parent)
     connect(view, &QWebEngineView::loadProgress, this, &WebEngineBrowser::onLoadProgress);
     connect(view->page(), &QWebEnginePage::loadingChanged, this,
             &WebEngineBrowser::onLoadingChanged);
+    connect(view->page(), &QWebEnginePage::renderProcessTerminated, this,
+            &WebEngineBrowser::onRendererTerminated);
+
+    setCoverPages(true);
+
+    m_watchdog.setInterval(250);
+    connect(&m_watchdog, &QTimer::timeout, this, &WebEngineBrowser::checkAnswers);
+}
+
+void WebEngineBrowser::runScript(const QString& script, std::function<void(const QVariant&)> answer)
+{
+    if (!m_view)
+        return;
+    // Only a load (running, or ending with its page's rewrite) waits on the
+    // renderer; once it has ended the renderer may take its time laying out
+    // a big page, and an answer then is not watched.
+    const bool watched = m_running || (m_loader && m_loader->Loading());
+    if (watched)
+        awaitAnswer();
+    m_view->page()->runJavaScript(script, ProgramWorld,
+                                  [self = QPointer<WebEngineBrowser>(this), answer = std::move(answer), watched](
+                                      const QVariant& result) {
+                                      if (!self)
+                                          return;
+                                      if (watched)
+                                          self->answered();
+                                      if (answer)
+                                          answer(result);
+                                  });
+}
+
+void WebEngineBrowser::awaitAnswer()
+{
+    if (m_awaited++ == 0)
+        m_awaitedSince = now();
+    if (!m_watchdog.isActive())
+        m_watchdog.start();
+}
+
+void WebEngineBrowser::answered()
+{
+    if (m_awaited == 0)
+        return;
+    // The renderer answers in order: the next answer's wait starts now.
+    --m_awaited;
+    m_awaitedSince = now();
+    m_answeredThisLoad = true;
+}
+
+void WebEngineBrowser::checkAnswers()
+{
+    if (m_awaited > 0 && now() - m_awaitedSince > m_answerLimit.count()) {
+        endUnansweringRenderer();
+        return;
+    }
+    // While a load runs the renderer is asked now and then whether it still
+    // answers: a page can keep it busy without ever ending its load.
+    if (m_running && m_awaited == 0) {
+        runScript(PingScript);
+        return;
+    }
+    if (!m_running && m_awaited == 0)
+        m_watchdog.stop();
+}
+
+void WebEngineBrowser::endUnansweringRenderer()
+{
+    m_awaited = 0;
+    m_stopAwaited = false;
+    m_watchdog.stop();
+    if (!m_view)
+        return;
+    const qint64 pid = m_view->page()->renderProcessPid();
+    if (pid <= 0)
+        return;
+    ++m_renderersEnded;
+    m_endingRenderer = true;
+    // The renderer is this program's own child; it cannot be asked to stop
+    // in the middle of its work, so it is ended.
+    ::kill(pid_t(pid), SIGKILL);
+}
+
+void WebEngineBrowser::onRendererTerminated()
+{
+    // Whatever the renderer was asked will not be answered now.
+    const bool wasEnded = std::exchange(m_endingRenderer, false);
+    // A renderer that gave no answer at all since the latest load began was
+    // still stuck on the page before: that load is the user's, and it starts
+    // again, once, in the fresh renderer.
+    const bool retry = wasEnded && m_running && !m_answeredThisLoad && !m_retried && m_loadUrl.isValid();
+    m_retried = retry;
+    m_awaited = 0;
+    m_stopAwaited = false;
+    m_watchdog.stop();
+    m_running = false;
+    if (m_loader && !retry)
+        m_loader->browserFailed();
+    if (retry && m_view) {
+        // The ended load's failure is not the user's page failing.
+        m_retryPending = true;
+        m_view->setUrl(m_loadUrl);
+        return;
+    }
+    // The program's error page, in a new renderer: the next Open starts afresh.
+    if (m_view) {
+        m_showingErrorPage = true;
+        const QUrl url = m_view->url();
+        m_view->setHtml(errorPageHtml(url, wasEnded ? NotAnsweringReason
+                                                    : QStringLiteral("The page's process ended.")),
+                        url);
+    }
+}
+
+void WebEngineBrowser::setCoverPages(bool cover)
+{
+    if (!m_view)
+        return;
+    QWebEngineScriptCollection& scripts = m_view->page()->scripts();
+    const QString name = QStringLiteral("nivaro-cover");
+    for (const QWebEngineScript& script : scripts.find(name))
+        scripts.remove(script);
+    if (!cover)
+        return;
+    // A page the splash box covers is neither laid out nor painted until it
+    // is revealed or rewritten: only the rewritten page is laid out.
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(coverScript());
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(ProgramWorld);
+    script.setRunsOnSubFrames(false);
+    scripts.insert(script);
+}
+
+void WebEngineBrowser::revealPage()
+{
+    // Not awaited: the renderer may go on to lay out a big page before it
+    // answers, and that is the work it was asked for.
+    if (m_view)
+        m_view->page()->runJavaScript(revealScript(), ProgramWorld);
 }
 
 std::optional<BrowserError> WebEngineBrowser::navigate(const QString& address)
@@ -57,14 +206,22 @@ std::optional<BrowserError> WebEngineBrowser::navigate(const QString& address)
         return BrowserError { -2146697214, QStringLiteral("Invalid URL: ") + address };
     if (!m_view)
         return BrowserError { 91, QStringLiteral("Object variable not set") };
+    m_retried = false;
     m_view->setUrl(url);
     return std::nullopt;
 }
 
 void WebEngineBrowser::stop()
 {
-    if (m_view)
-        m_view->stop();
+    if (!m_view)
+        return;
+    // A stopped load answers with its end; a renderer too busy to end it is
+    // caught by the watchdog.
+    if (m_running && !m_stopAwaited) {
+        m_stopAwaited = true;
+        awaitAnswer();
+    }
+    m_view->stop();
 }
 
 void WebEngineBrowser::goBack()
@@ -85,7 +242,7 @@ void WebEngineBrowser::requestPage(quint64 generation)
     if (!m_view)
         return;
     QPointer<WebEngineBrowser> self(this);
-    m_view->page()->runJavaScript(ReadPageScript, [self, generation](const QVariant& result) {
+    runScript(ReadPageScript, [self, generation](const QVariant& result) {
         if (!self || !self->m_loader)
             return;
         const QVariantList parts = result.toList();
@@ -101,37 +258,27 @@ void WebEngineBrowser::writeBody(quint64 generation, const QString& markup,
 {
     if (!m_view || !m_loader || generation != m_loader->generation())
         return;
-    QString script = QStringLiteral("(function () {\n  var body = document.body;\n"
-                                    "  if (!body) return null;\n");
-    if (replaced) {
-        // Read before anything changes, in the same call: nothing of the
-        // page's own can run in between.
-        script += QStringLiteral("  var before = { markup: body.innerHTML, attributes: [] };\n"
-                                 "  for (var i = 0; i < body.attributes.length; ++i)\n"
-                                 "    before.attributes.push([body.attributes[i].name, body.attributes[i].value]);\n");
-    } else {
-        script += QStringLiteral("  var before = true;\n");
-    }
-    script += QStringLiteral("  body.innerHTML = %1;\n").arg(jsonString(markup));
-    if (how == AttributeWrite::Replace)
-        script += QStringLiteral("  var names = body.getAttributeNames();\n"
-                                 "  for (var n = 0; n < names.length; ++n) body.removeAttribute(names[n]);\n");
+    QList<BodyAttribute> attributes;
     for (const auto& [name, value] : bodyAttributes)
-        script += QStringLiteral("  body.setAttribute(%1, %2);\n")
-                      .arg(jsonString(name), jsonString(value));
-    script += QStringLiteral("  return before;\n})()");
-    if (!replaced) {
-        m_view->page()->runJavaScript(script);
+        attributes.append({ name, value });
+    writePreparedBody(generation, bodyWriteScript(markup, attributes, how, bool(replaced)),
+                      std::move(replaced));
+}
+
+void WebEngineBrowser::writePreparedBody(quint64 generation, const QString& script,
+                                         ReplacedBody replaced, std::function<void(bool)> answered)
+{
+    if (!m_view || !m_loader || generation != m_loader->generation()) {
+        if (answered)
+            answered(false);
         return;
     }
-    m_view->page()->runJavaScript(
-        script, [self = QPointer<WebEngineBrowser>(this), generation, replaced](const QVariant& answer) {
-            // The answer of a load that has been replaced since belongs to no shown page.
-            if (!self || !self->m_loader || generation != self->m_loader->generation())
-                return;
-            const QVariantMap before = answer.toMap();
-            if (!before.contains(QStringLiteral("markup")))
-                return;
+    runScript(script, [self = QPointer<WebEngineBrowser>(this), generation, replaced,
+                       answered](const QVariant& answer) {
+        // The answer of a load that has been replaced since belongs to no shown page.
+        const bool current = self && self->m_loader && generation == self->m_loader->generation();
+        const QVariantMap before = answer.toMap();
+        if (current && replaced && before.contains(QStringLiteral("markup"))) {
             BodyAttributeList attributes;
             for (const QVariant& pair : before.value(QStringLiteral("attributes")).toList()) {
                 const QVariantList nameValue = pair.toList();
@@ -139,7 +286,10 @@ void WebEngineBrowser::writeBody(quint64 generation, const QString& markup,
                     attributes.append({ nameValue[0].toString(), nameValue[1].toString() });
             }
             replaced(before.value(QStringLiteral("markup")).toString(), attributes);
-        });
+        }
+        if (answered)
+            answered(current && !answer.isNull());
+    });
 }
 
 QString WebEngineBrowser::errorPageHtml(const QUrl& failedUrl, const QString& reason)
@@ -172,7 +322,13 @@ void WebEngineBrowser::onLoadStarted()
     if (!m_showingErrorPage)
         m_errorReason.clear();
     m_running = true;
+    m_answeredThisLoad = false;
     ++m_pageWindow;
+    if (m_view && !m_showingErrorPage)
+        m_loadUrl = m_view->url();
+    // The renderer is asked now and then whether it still answers.
+    if (!m_watchdog.isActive())
+        m_watchdog.start();
     if (m_loader)
         m_loader->DownloadBegin();
 }
@@ -190,7 +346,20 @@ void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         return;
+    default:
+        break;
+    }
+    // A Stop is answered by the end of the load, however it ended.
+    if (std::exchange(m_stopAwaited, false))
+        answered();
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        return;
     case QWebEngineLoadingInfo::LoadFailedStatus:
+        // The load that a renderer ended for a retry is not the user's.
+        if (std::exchange(m_retryPending, false))
+            return;
+        [[fallthrough]];
     case QWebEngineLoadingInfo::LoadSucceededStatus:
         m_running = false;
         // The error page itself failing must not start over.

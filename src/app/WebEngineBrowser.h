@@ -1,13 +1,16 @@
 #pragma once
 
 #include "app/PageBrowser.h"
+#include "integration/BodyWriteScript.h"
 
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 
 class QWebEngineView;
@@ -26,6 +29,13 @@ class PageLoader;
 // the top-level document's completion. A load that fails shows the program's
 // own error page instead of the browser's, which page integration then
 // recognises by its text.
+//
+// Every top-level document starts covered (its root undisplayed, see
+// coverScript) until page loading reveals it or a write-back replaces its
+// body. The page runs in a renderer process that cannot be interrupted: when
+// a load, a Stop or a script call gets no answer within answerLimit(), the
+// renderer is ended, the program's error page is shown and page loading is
+// told, so that the next Open starts afresh.
 class WebEngineBrowser : public QObject, public PageBrowser {
     Q_OBJECT
 public:
@@ -39,12 +49,10 @@ public:
     std::optional<bool> busy() const override;
     void requestPage(quint64 generation) override;
     quint64 pageWindow() const override { return m_pageWindow; }
+    void revealPage() override;
 
     using BodyAttributeList = QList<QPair<QString, QString>>;
-    enum class AttributeWrite {
-        Set,     // the listed attributes are set, the others stay
-        Replace, // the body ends up with exactly the listed attributes
-    };
+    using AttributeWrite = BodyAttributeWrite;
     // Receives the body as the write found it: inner markup and attributes.
     using ReplacedBody = std::function<void(const QString& markup, const BodyAttributeList& attributes)>;
 
@@ -55,6 +63,21 @@ public:
     // has changed by the time the answer arrives.
     void writeBody(quint64 generation, const QString& markup, const BodyAttributeList& bodyAttributes,
                    AttributeWrite how = AttributeWrite::Set, ReplacedBody replaced = {});
+    // The same with a script made by bodyWriteScript (with the body read
+    // before); `answered` follows the page's answer, with false when the write
+    // was dropped or found no body.
+    void writePreparedBody(quint64 generation, const QString& script, ReplacedBody replaced,
+                           std::function<void(bool)> answered = {});
+
+    // How long the renderer may leave a load, a Stop, or a script call made
+    // during a load, unanswered before it is ended.
+    void setAnswerLimit(std::chrono::milliseconds limit) { m_answerLimit = limit; }
+    std::chrono::milliseconds answerLimit() const { return m_answerLimit; }
+    // Whether documents start covered (on by default); off, every page is
+    // laid out as it loads, as in a plain browser.
+    void setCoverPages(bool cover);
+    // How many times the renderer has been ended for not answering.
+    int renderersEnded() const { return m_renderersEnded; }
 
     static QString errorPageHtml(const QUrl& failedUrl, const QString& reason);
     // Why a load failed, in the words of the error page: the HTTP status
@@ -73,6 +96,14 @@ Q_SIGNALS:
     void errorPageShown();
 
 private:
+    // Runs `script` in the program's script world; the answer is awaited by
+    // the watchdog.
+    void runScript(const QString& script, std::function<void(const QVariant&)> answer = {});
+    void awaitAnswer();
+    void answered();
+    void checkAnswers();
+    void endUnansweringRenderer();
+    void onRendererTerminated();
     void onLoadStarted();
     void onLoadProgress(int progress);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
@@ -83,6 +114,18 @@ private:
     bool m_showingErrorPage = false;
     QString m_errorReason;
     quint64 m_pageWindow = 0;
+    // The watchdog: answers awaited and since when the oldest is awaited.
+    std::chrono::milliseconds m_answerLimit { 4000 };
+    int m_awaited = 0;
+    qint64 m_awaitedSince = 0;
+    QTimer m_watchdog;
+    int m_renderersEnded = 0;
+    bool m_endingRenderer = false;
+    bool m_stopAwaited = false;
+    bool m_answeredThisLoad = false;
+    bool m_retried = false;
+    bool m_retryPending = false;
+    QUrl m_loadUrl;
 };
 
 } // namespace nivaro

@@ -261,22 +261,34 @@ void f_Show::setIntegrationSink(PageIntegrationSink* sink)
     m_loader->setIntegrationSink(sink ? sink : m_ownSink.get());
 }
 
+namespace {
+
+// Keeps the body that a write-back replaced as the page's original look.
+WebEngineBrowser::ReplacedBody keepOriginal(PageVersions* versions, quint64 generation)
+{
+    return [versions = QPointer<PageVersions>(versions), generation](
+               const QString& original, const WebEngineBrowser::BodyAttributeList& attributes) {
+        if (!versions)
+            return;
+        PageBody body { original, {} };
+        for (const auto& [name, value] : attributes)
+            body.attributes.append({ name, value });
+        versions->originalRead(generation, body);
+    };
+}
+
+} // namespace
+
 void f_Show::writeBody(quint64 generation, const QString& markup,
                        const QList<QPair<QString, QString>>& bodyAttributes)
 {
-    // The ads of the rewritten page are marked for the filter and the new ones flagged.
-    m_browser->writeBody(generation, m_digest->markShownPage(markup), bodyAttributes,
-                         WebEngineBrowser::AttributeWrite::Set,
-                         [versions = QPointer<PageVersions>(m_versions),
-                          generation](const QString& original,
-                                      const WebEngineBrowser::BodyAttributeList& attributes) {
-                             if (!versions)
-                                 return;
-                             PageBody body { original, {} };
-                             for (const auto& [name, value] : attributes)
-                                 body.attributes.append({ name, value });
-                             versions->originalRead(generation, body);
-                         });
+    m_browser->writeBody(generation, markup, bodyAttributes, WebEngineBrowser::AttributeWrite::Set,
+                         keepOriginal(m_versions, generation));
+}
+
+void f_Show::writePreparedBody(quint64 generation, const QString& script, std::function<void(bool)> done)
+{
+    m_browser->writePreparedBody(generation, script, keepOriginal(m_versions, generation), std::move(done));
 }
 
 void f_Show::buildToolbar()

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAbstractButton;
@@ -69,6 +70,9 @@ public:
     // body it replaces is kept as the page's original look.
     void writeBody(quint64 generation, const QString& markup,
                    const QList<QPair<QString, QString>>& bodyAttributes);
+    // The same with a script made by bodyWriteScript (body read before);
+    // `done` follows the page's answer.
+    void writePreparedBody(quint64 generation, const QString& script, std::function<void(bool)> done);
     // The shown page's original and rewritten looks, which chkOriginal switches.
     PageVersions& pageVersions() { return *m_versions; }
     // The section digest, the filter over the shown page's ads and the new ads' marks.

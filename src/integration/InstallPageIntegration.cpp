@@ -14,12 +14,15 @@ ShownPageIntegration* installPageIntegration(f_Show& window)
 {
     auto* integration = new ShownPageIntegration(
         window.loader(), window.boards(), window.boards().sites(),
-        [&window](quint64 generation, const QString& markup,
-                  const QList<QPair<QString, QString>>& bodyAttributes) {
-            window.writeBody(generation, markup, bodyAttributes);
+        [&window](quint64 generation, const QString& script, std::function<void(bool)> done) {
+            window.writePreparedBody(generation, script, std::move(done));
         },
         &window);
     integration->setParseTimeLimit(ShownPageIntegration::parseTimeLimitSetting());
+    // The ads of a board page are marked where it is rewritten, off this thread.
+    integration->setBodyFinishing([&window](quint64 generation, const QString& address) {
+        return window.digestCommands().shownPageMarking(generation, address);
+    });
     window.setIntegrationSink(integration);
 
     // A notice set by the rewrite goes once the load has ended, as it does
@@ -33,7 +36,8 @@ ShownPageIntegration* installPageIntegration(f_Show& window)
     QObject::connect(integration, &ShownPageIntegration::finished, &window.pageVersions(),
                      [&window](quint64 generation, IntegrationOutcome outcome) {
                          if (outcome.bodyMarkup)
-                             outcome.bodyMarkup = window.digestCommands().shownBodyOf(*outcome.bodyMarkup);
+                             outcome.bodyMarkup = window.digestCommands().shownPageRewritten(
+                                 generation, *outcome.bodyMarkup);
                          window.pageVersions().integrated(generation, outcome);
                      });
 

@@ -41,6 +41,9 @@ struct IntegrationOutcome {
     // result would have grown past its limit: the window says the page is
     // shown in part.
     bool tablesCut = false;
+    // ruleKeptNothing of this outcome, decided where the rule ran, so that
+    // whoever shows the page never looks through its markup again.
+    bool keptNothing = false;
 };
 
 // The status bar text for a page whose tables were not all collected.

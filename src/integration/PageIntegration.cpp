@@ -104,6 +104,7 @@ IntegrationOutcome PageIntegration::IntegratePage(html::Document& document, cons
         outcome.bodyAttributes = context.bodyAttributes();
         outcome.heading = context.writtenHeading();
         outcome.tablesCut = context.tablesCut();
+        outcome.keptNothing = ruleKeptNothing(outcome);
     } else {
         outcome.status = Status::UnknownKind;
     }

@@ -70,7 +70,7 @@ void PageVersions::becomeAvailable()
     // The rule's attributes were set on the body as the board sent it.
     m_rewritten = PageBody { *m_outcome->bodyMarkup,
                              withAttributesSet(m_original->attributes, m_outcome->bodyAttributes) };
-    m_keptNothing = nivaro::ruleKeptNothing(*m_outcome);
+    m_keptNothing = m_outcome->keptNothing;
     Q_EMIT changed();
     if (m_keptNothing)
         Q_EMIT notice(keptNothingNotice());

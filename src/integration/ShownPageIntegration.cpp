@@ -2,16 +2,68 @@
 
 #include "app/PageLoader.h"
 #include "catalogue/BoardSelection.h"
+#include "html/Document.h"
+#include "integration/BodyWriteScript.h"
+#include "integration/IntegrationHost.h"
+#include "integration/PageIntegration.h"
 #include "platform/Settings.h"
 
 #include <QFutureWatcher>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <variant>
 
 namespace nivaro {
 
-struct ShownPageIntegration::Parsed {
-    HandOff handOff;
-    html::ParseResult result;
+namespace {
+
+// What the rewrite asked of the window, kept in order, for the interface
+// thread to carry out once the worker is done.
+struct StopLoading { };
+struct SetLoadFailed { bool failed; };
+struct SetSplashText { QString text; };
+struct SetPageIntegrated { bool integrated; };
+using WindowStep = std::variant<StopLoading, SetLoadFailed, SetSplashText, SetPageIntegrated>;
+
+// The window as a rewrite on the worker thread sees it: the state and the
+// caption as they were at the hand-off, and a record of the changes.
+class WorkerHost final : public IntegrationHost {
+public:
+    WorkerHost(bool integrated, QString caption)
+        : m_integrated(integrated)
+        , m_caption(std::move(caption))
+    {
+    }
+    bool pageIntegrated() const override { return m_integrated; }
+    void setPageIntegrated(bool integrated) override
+    {
+        m_integrated = integrated;
+        steps.push_back(SetPageIntegrated { integrated });
+    }
+    void setLoadFailed(bool failed) override { steps.push_back(SetLoadFailed { failed }); }
+    void setSplashText(const QString& text) override { steps.push_back(SetSplashText { text }); }
+    QString selectedBoardCaption() const override { return m_caption; }
+    void stopLoading() override { steps.push_back(StopLoading {}); }
+    // The window's events are not held up by a rewrite on the worker: they
+    // have been running all along.
+    void processPendingEvents() override { }
+
+    std::vector<WindowStep> steps;
+
+private:
+    bool m_integrated;
+    QString m_caption;
+};
+
+} // namespace
+
+struct ShownPageIntegration::Rewrite {
+    quint64 generation = 0;
+    bool timedOut = false;
+    IntegrationOutcome outcome;
+    std::vector<WindowStep> steps;
+    QString writeScript;
 };
 
 ShownPageIntegration::ShownPageIntegration(PageLoader& loader, const BoardSelection& boards,
@@ -19,7 +71,7 @@ ShownPageIntegration::ShownPageIntegration(PageLoader& loader, const BoardSelect
     : QObject(parent)
     , m_loader(loader)
     , m_boards(boards)
-    , m_integration(*this, std::move(sites), PageIntegration::BodyWrite::ResultOnly)
+    , m_sites(std::move(sites))
     , m_writer(std::move(writer))
 {
 }
@@ -45,81 +97,143 @@ void ShownPageIntegration::integrate(quint64 generation, const QString& address,
 {
     // A page rewritten during this load stays as it is (IntegratePage would
     // return before its rule); only the error page test could still act.
-    if (m_loader.PageIntegrated() && !documentMarkup.contains(ErrorPageText, Qt::CaseInsensitive))
+    // A page that passed the time limit is not tried again in the same load.
+    const bool errorPage = documentMarkup.contains(ErrorPageText, Qt::CaseInsensitive);
+    if (!errorPage && (m_loader.PageIntegrated() || m_gaveUp == generation))
         return;
     HandOff handOff { generation, address, documentMarkup };
     if (m_running) {
         // The timer hands the same load over every 100 ms: one parse is enough.
-        // A newer load's page waits for the running parse to end.
+        // A newer load's page waits for the running one to end.
         if (*m_running != generation)
             m_waiting = std::move(handOff);
         return;
     }
-    startParse(std::move(handOff));
+    start(std::move(handOff));
 }
 
-void ShownPageIntegration::startParse(HandOff handOff)
+bool ShownPageIntegration::integrating(quint64 generation) const
+{
+    return m_running == generation || m_writing == generation
+        || (m_waiting && m_waiting->generation == generation);
+}
+
+void ShownPageIntegration::start(HandOff handOff)
 {
     m_running = handOff.generation;
     ++m_parsesStarted;
-    auto* watcher = new QFutureWatcher<std::shared_ptr<Parsed>>(this);
+    auto* watcher = new QFutureWatcher<std::shared_ptr<Rewrite>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         watcher->deleteLater();
-        parseFinished(watcher->result());
+        handBack(watcher->result());
     });
+    // The window's state and the caption go along as they are now: the
+    // caption header names the board selected when the page was handed over.
+    auto host = std::make_shared<WorkerHost>(m_loader.PageIntegrated(), m_boards.SelectedBoardCaption());
     const html::ParseOptions options { m_parseLimit };
-    watcher->setFuture(QtConcurrent::run([handOff = std::move(handOff), options]() mutable {
-        auto parsed = std::make_shared<Parsed>();
-        parsed->result = html::Document::parse(handOff.markup, options);
-        parsed->handOff = std::move(handOff);
-        return parsed;
+    BodyFinish finish = m_finishing ? m_finishing(handOff.generation, handOff.address) : BodyFinish {};
+    watcher->setFuture(QtConcurrent::run([handOff = std::move(handOff), host, sites = m_sites,
+                                          options, finish = std::move(finish)]() mutable {
+        auto rewrite = std::make_shared<Rewrite>();
+        rewrite->generation = handOff.generation;
+        PageIntegration integration(*host, sites, PageIntegration::BodyWrite::ResultOnly);
+        if (!sites.recognise(handOff.address)) {
+            // No rule will look at the page: IntegratePage needs only its
+            // text, for the error page test, not its tree.
+            html::ParseResult empty = html::Document::parse(QString());
+            if (empty.document) {
+                empty.document->setAddress(handOff.address);
+                rewrite->outcome = integration.IntegratePage(*empty.document, handOff.markup);
+                rewrite->steps = std::move(host->steps);
+                return rewrite;
+            }
+        }
+        html::ParseResult parsed = html::Document::parse(handOff.markup, options);
+        // The markup is not needed any more; its memory goes now.
+        handOff.markup = QString();
+        if (!parsed.document) {
+            rewrite->timedOut = parsed.timedOut;
+            return rewrite;
+        }
+        parsed.document->setAddress(handOff.address);
+        rewrite->outcome = integration.IntegratePage(*parsed.document);
+        parsed.document.reset();
+        if (rewrite->outcome.bodyMarkup)
+            rewrite->writeScript = bodyWriteScript(finish ? finish(*rewrite->outcome.bodyMarkup)
+                                                          : *rewrite->outcome.bodyMarkup,
+                                                   rewrite->outcome.bodyAttributes,
+                                                   BodyAttributeWrite::Set, true);
+        rewrite->steps = std::move(host->steps);
+        return rewrite;
     }));
 }
 
-void ShownPageIntegration::parseFinished(std::shared_ptr<Parsed> parsed)
+void ShownPageIntegration::handBack(std::shared_ptr<Rewrite> rewrite)
 {
     m_running.reset();
-    const HandOff& handOff = parsed->handOff;
-    IntegrationOutcome outcome;
-    // 1. A page of an earlier load is gone.
-    if (handOff.generation != m_loader.generation()) {
-        outcome.status = IntegrationOutcome::Status::EmptyMarkup;
-    } else if (!parsed->result.document) {
-        // 2. Too slow (or unparseable): the page stays as loaded.
-        if (parsed->result.timedOut)
-            Q_EMIT notice(parseTooSlowNotice(m_parseLimit));
-        outcome.status = IntegrationOutcome::Status::EmptyMarkup;
+    const quint64 generation = rewrite->generation;
+    IntegrationOutcome& outcome = rewrite->outcome;
+    if (generation != m_loader.generation()) {
+        // 1. A page of an earlier load is gone.
+        outcome = IntegrationOutcome {};
+    } else if (rewrite->timedOut) {
+        // 2. Too slow: the page stays as loaded.
+        m_gaveUp = generation;
+        Q_EMIT notice(parseTooSlowNotice(m_parseLimit));
     } else {
-        // 3. Rewrite, on this thread, and write the result to the shown page.
-        html::Document& document = *parsed->result.document;
-        document.setAddress(handOff.address);
-        outcome = m_integration.IntegratePage(document);
+        // 3. What the rewrite did to the window, in its order; the result goes
+        //    to the page before PageIntegrated is set, as the rule wrote it
+        //    before IntegratePage ended.
         if (outcome.tablesCut)
             Q_EMIT notice(tablesCutNotice());
-        if (outcome.bodyMarkup && m_writer) {
-            QList<QPair<QString, QString>> attributes;
-            for (const BodyAttribute& attribute : outcome.bodyAttributes)
-                attributes.append({ attribute.name, attribute.value });
-            m_writer(handOff.generation, *outcome.bodyMarkup, attributes);
+        bool writing = false;
+        for (const WindowStep& step : rewrite->steps) {
+            if (const auto* integrated = std::get_if<SetPageIntegrated>(&step)) {
+                if (!rewrite->writeScript.isEmpty() && m_writer && !writing) {
+                    writing = true;
+                    m_writing = generation;
+                    m_writer(generation, std::exchange(rewrite->writeScript, QString()),
+                             [self = QPointer<ShownPageIntegration>(this), generation,
+                              outcome](bool) {
+                                 if (self && self->m_writing == generation) {
+                                     self->m_writing.reset();
+                                     self->end(generation, outcome);
+                                 }
+                             });
+                }
+                m_loader.setPageIntegrated(integrated->integrated);
+            } else if (const auto* failed = std::get_if<SetLoadFailed>(&step)) {
+                m_loader.setLoadFailed(failed->failed);
+            } else if (const auto* splash = std::get_if<SetSplashText>(&step)) {
+                m_loader.setSplashText(splash->text);
+            } else {
+                m_loader.stopLoading();
+            }
+        }
+        if (writing) {
+            startWaiting();
+            return;
         }
     }
-    Q_EMIT finished(handOff.generation, outcome);
-
-    // 4. The latest page of a newer load, if it is still the current one.
-    if (m_waiting) {
-        HandOff next = std::move(*m_waiting);
-        m_waiting.reset();
-        if (next.generation == m_loader.generation())
-            integrate(next.generation, next.address, next.markup);
-    }
+    end(generation, outcome);
+    startWaiting();
 }
 
-bool ShownPageIntegration::pageIntegrated() const { return m_loader.PageIntegrated(); }
-void ShownPageIntegration::setPageIntegrated(bool integrated) { m_loader.setPageIntegrated(integrated); }
-void ShownPageIntegration::setLoadFailed(bool failed) { m_loader.setLoadFailed(failed); }
-void ShownPageIntegration::setSplashText(const QString& text) { m_loader.setSplashText(text); }
-QString ShownPageIntegration::selectedBoardCaption() const { return m_boards.SelectedBoardCaption(); }
-void ShownPageIntegration::stopLoading() { m_loader.stopLoading(); }
-void ShownPageIntegration::processPendingEvents() { m_loader.processPendingEvents(); }
+void ShownPageIntegration::end(quint64 generation, const IntegrationOutcome& outcome)
+{
+    Q_EMIT finished(generation, outcome);
+    m_loader.integrationEnded(generation);
+}
+
+void ShownPageIntegration::startWaiting()
+{
+    // The latest page of a newer load, if it is still the current one.
+    if (!m_waiting || m_running)
+        return;
+    HandOff next = std::move(*m_waiting);
+    m_waiting.reset();
+    if (next.generation == m_loader.generation())
+        integrate(next.generation, next.address, next.markup);
+}
 
 } // namespace nivaro

@@ -2,13 +2,9 @@
 
 #include "app/PageIntegrationSink.h"
 #include "catalogue/SiteTable.h"
-#include "html/Document.h"
-#include "integration/IntegrationHost.h"
-#include "integration/PageIntegration.h"
+#include "integration/IntegrationOutcome.h"
 
-#include <QList>
 #include <QObject>
-#include <QPair>
 #include <QString>
 
 #include <chrono>
@@ -21,21 +17,38 @@ namespace nivaro {
 class BoardSelection;
 class PageLoader;
 
-// Rewrites the page the window shows: each hand-off's markup is parsed into
-// the document model on a worker thread (hostile markup can make parsing
-// slow), then IntegratePage runs on the interface thread and the result is
-// written back to the shown page. One parse runs at a time; hand-offs of the
-// same load that arrive meanwhile are dropped, the latest of a newer load
-// waits for its turn.
-class ShownPageIntegration : public QObject, public PageIntegrationSink, private IntegrationHost {
+// Rewrites the page the window shows. Each hand-off goes to a worker thread
+// whole: the parse into the document model (under a time limit, since hostile
+// markup can make parsing slow), IntegratePage with the page's rule, the
+// decision whether the rule kept anything, and the script that writes the
+// result back. The interface thread only takes the hand-off, then applies
+// what the rewrite did to the window (stopping the load, the splash text,
+// PageIntegrated, in the order the rewrite did them) and sends the prepared
+// script to the page. One page is worked on at a time; hand-offs of the same
+// load that arrive meanwhile are dropped, the latest of a newer load waits
+// for its turn.
+class ShownPageIntegration : public QObject, public PageIntegrationSink {
     Q_OBJECT
 public:
-    using BodyWriter = std::function<void(quint64 generation, const QString& markup,
-                                          const QList<QPair<QString, QString>>& bodyAttributes)>;
+    // Sends `script` (bodyWriteScript with the body read before, for the load
+    // `generation`) to the shown page; `written` is called once the page has
+    // answered, with false when the write was dropped or found no body.
+    using BodyWriter = std::function<void(quint64 generation, const QString& script,
+                                          std::function<void(bool written)> done)>;
 
     ShownPageIntegration(PageLoader& loader, const BoardSelection& boards, SiteTable sites,
                          BodyWriter writer, QObject* parent = nullptr);
     ~ShownPageIntegration() override;
+
+    // Further work on a rewritten body before it is written (the window marks
+    // its ads), asked for on the interface thread when the page of load
+    // `generation` at `address` is handed over, so that what it needs of the
+    // window goes along as a copy; the function it gives runs on the worker
+    // with the rule's markup and returns the markup to write. Null, or a null
+    // function: the body goes as the rule wrote it.
+    using BodyFinish = std::function<QString(const QString& ruleMarkup)>;
+    using BodyFinishing = std::function<BodyFinish(quint64 generation, const QString& address)>;
+    void setBodyFinishing(BodyFinishing finishing) { m_finishing = std::move(finishing); }
 
     // A page whose parse takes longer is left as loaded.
     void setParseTimeLimit(std::chrono::milliseconds limit) { m_parseLimit = limit; }
@@ -44,6 +57,7 @@ public:
     static std::chrono::milliseconds parseTimeLimitSetting();
 
     void integrate(quint64 generation, const QString& address, const QString& documentMarkup) override;
+    bool integrating(quint64 generation) const override;
 
     bool parseRunning() const { return m_running.has_value(); }
     int parsesStarted() const { return m_parsesStarted; }
@@ -51,7 +65,8 @@ public:
 Q_SIGNALS:
     // A notice for the status bar (a page left as loaded).
     void notice(const QString& text);
-    // A hand-off has been through IntegratePage (or was given up).
+    // A hand-off has been through IntegratePage and its result, if any, has
+    // been written to the page (or it was given up).
     void finished(quint64 generation, const nivaro::IntegrationOutcome& outcome);
 
 private:
@@ -60,26 +75,22 @@ private:
         QString address;
         QString markup;
     };
-    struct Parsed;
+    struct Rewrite;
 
-    void startParse(HandOff handOff);
-    void parseFinished(std::shared_ptr<Parsed> parsed);
-
-    // IntegrationHost
-    bool pageIntegrated() const override;
-    void setPageIntegrated(bool integrated) override;
-    void setLoadFailed(bool failed) override;
-    void setSplashText(const QString& text) override;
-    QString selectedBoardCaption() const override;
-    void stopLoading() override;
-    void processPendingEvents() override;
+    void start(HandOff handOff);
+    void handBack(std::shared_ptr<Rewrite> rewrite);
+    void end(quint64 generation, const IntegrationOutcome& outcome);
+    void startWaiting();
 
     PageLoader& m_loader;
     const BoardSelection& m_boards;
-    PageIntegration m_integration;
+    SiteTable m_sites;
     BodyWriter m_writer;
+    BodyFinishing m_finishing;
     std::chrono::milliseconds m_parseLimit { 5000 };
-    std::optional<quint64> m_running; // generation of the parse in flight
+    std::optional<quint64> m_running; // generation of the rewrite in flight
+    std::optional<quint64> m_writing; // generation whose write-back is awaited
+    std::optional<quint64> m_gaveUp;  // a load whose page passed the time limit
     std::optional<HandOff> m_waiting;
     int m_parsesStarted = 0;
 };

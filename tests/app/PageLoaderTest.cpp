@@ -36,6 +36,8 @@ struct FakeBrowser final : PageBrowser {
             answer(generation);
     }
     quint64 pageWindow() const override { return window; }
+    int reveals = 0;
+    void revealPage() override { ++reveals; }
 };
 
 struct FakeView final : LoadingView {
@@ -77,12 +79,15 @@ struct RecordingSink final : PageIntegrationSink {
     };
     QList<Call> calls;
     std::function<void()> during;
+    // The generation whose page the sink goes on integrating after integrate().
+    std::optional<quint64> busyWith;
     void integrate(quint64 generation, const QString& address, const QString& markup) override
     {
         calls.append({ generation, address, markup });
         if (during)
             during();
     }
+    bool integrating(quint64 generation) const override { return busyWith == generation; }
 };
 
 struct PageLoaderTest : ::testing::Test {
@@ -196,8 +201,15 @@ TEST_F(PageLoaderTest, EndOfDownloadHandsOffOnceAndTopLevelCompletionSetsTheWind
     browser.window = 11;
     loader.DownloadBegin();
     loader.ProgressChange(-1, 100);
-    expectIdle();
     EXPECT_EQ(browser.requests.size(), 1);
+    // Until the hand-off has been answered the splash box covers the page;
+    // the timer hands nothing off any more.
+    EXPECT_TRUE(loader.Loading());
+    EXPECT_TRUE(loader.endingLoad());
+    EXPECT_TRUE(view.splashVisible);
+    EXPECT_FALSE(view.timer);
+    EXPECT_EQ(browser.reveals, 0);
+    loader.RecheckPage();
     // The completion after the end of the download hands off no second time.
     loader.DocumentComplete(true);
     EXPECT_EQ(browser.requests.size(), 1);
@@ -206,6 +218,60 @@ TEST_F(PageLoaderTest, EndOfDownloadHandsOffOnceAndTopLevelCompletionSetsTheWind
     ASSERT_EQ(sink.calls.size(), 1);
     EXPECT_EQ(sink.calls[0].generation, loader.generation());
     EXPECT_EQ(sink.calls[0].address, QStringLiteral("http://board/"));
+    // Integration was done with it at once: the load has ended, the page shown.
+    expectIdle();
+    EXPECT_EQ(browser.reveals, 1);
+}
+
+TEST_F(PageLoaderTest, TheEndOfALoadWaitsForIntegrationToBeDoneWithItsPage)
+{
+    loader.DownloadBegin();
+    const quint64 generation = loader.generation();
+    sink.busyWith = generation;
+    loader.ProgressChange(-1, 100);
+    answerRequests();
+    ASSERT_EQ(sink.calls.size(), 1);
+    EXPECT_TRUE(loader.Loading());
+    EXPECT_TRUE(view.splashVisible);
+    // Only the end of the current load's integration ends the loading state.
+    loader.integrationEnded(generation + 1);
+    EXPECT_TRUE(loader.Loading());
+    loader.integrationEnded(generation);
+    expectIdle();
+    EXPECT_EQ(browser.reveals, 1);
+
+    // An answer that cannot be integrated ends the load as well.
+    loader.DownloadBegin();
+    loader.DocumentComplete(true);
+    answerRequests(QStringLiteral("[object]"));
+    expectIdle();
+
+    // Stop does not wait: the page as it came is shown with the notice.
+    loader.DownloadBegin();
+    sink.busyWith = loader.generation();
+    loader.ProgressChange(-1, 100);
+    answerRequests();
+    EXPECT_TRUE(loader.Loading());
+    loader.Stop();
+    expectIdle();
+    EXPECT_EQ(view.splash, QStringLiteral("Error during load."));
+}
+
+TEST_F(PageLoaderTest, ABrowserThatFailsEndsTheLoadAndItsAnswersAreStale)
+{
+    loader.DownloadBegin();
+    const quint64 generation = loader.generation();
+    sink.busyWith = generation;
+    loader.ProgressChange(-1, 100);
+    QStringList seen;
+    view.pendingEvents = [&] { seen << (view.splashVisible ? view.splash : QString()); };
+    loader.browserFailed();
+    EXPECT_EQ(seen, QStringList { "Error during load." });
+    expectIdle();
+    // Whatever the failed page still answers belongs to no current load.
+    answerRequests();
+    EXPECT_TRUE(sink.calls.isEmpty());
+    EXPECT_GT(loader.generation(), generation);
 }
 
 TEST_F(PageLoaderTest, FrameCompletionEndsTheLoadButKeepsTheWindow)
@@ -218,9 +284,10 @@ TEST_F(PageLoaderTest, FrameCompletionEndsTheLoadButKeepsTheWindow)
     browser.window = 4;
     loader.DownloadBegin();
     loader.DocumentComplete(false);
-    expectIdle();
     EXPECT_EQ(browser.requests.size(), 1);
     EXPECT_EQ(loader.WIN(), 3u);
+    answerRequests();
+    expectIdle();
 }
 
 TEST_F(PageLoaderTest, StopHandsOffShowsTheFailureAndEnds)
@@ -345,7 +412,10 @@ TEST_F(PageLoaderTest, FailureNoticeFromIntegrationStaysOnlyWhileLoading)
     answerRequests();
     EXPECT_TRUE(view.splashVisible);
     EXPECT_EQ(view.splash, QStringLiteral("Error during load."));
+    // The completion's hand-off: the notice stays until it is answered.
     loader.DocumentComplete(true);
+    EXPECT_TRUE(view.splashVisible);
+    answerRequests();
     EXPECT_FALSE(view.splashVisible);
 
     // Answer to the end of the download: gone with the load.
@@ -353,5 +423,5 @@ TEST_F(PageLoaderTest, FailureNoticeFromIntegrationStaysOnlyWhileLoading)
     loader.ProgressChange(-1, 100);
     answerRequests();
     expectIdle();
-    EXPECT_EQ(sink.calls.size(), 2);
+    EXPECT_EQ(sink.calls.size(), 3);
 }

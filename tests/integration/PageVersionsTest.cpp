@@ -319,3 +319,41 @@ TEST_F(Versions, APageWhoseRuleKeptNothingIsNoticed)
 }
 
 } // namespace
+
+namespace {
+
+// The quick look for text must never call a page empty that the parse finds
+// text in, nor the other way round: the table holds markup where a look at the
+// characters alone would go wrong.
+TEST(KeptNothing, TheQuickLookAgreesWithTheParse)
+{
+    const struct {
+        const char* what;
+        const char16_t* kept;
+        bool keptNothing;
+    } cases[] = {
+        { "a word", u"<p>Доска</p>", false },
+        { "tags and blanks only", u"<table><tr><td> </td></tr></table>\n<br><img src=x>", true },
+        { "a quoted attribute holding a tag end", u"<a title='a > b'></a>", true },
+        { "an unquoted attribute with a quote in it", u"<a title=it's>x</a>", false },
+        { "a comment", u"<!-- объявлений нет -->", true },
+        { "a comment with an early end", u"<!--->x", false },
+        { "a bogus comment", u"<?xml version='1.0'?><!x>", true },
+        { "a lone less-than sign", u"<p>a < b</p>", false },
+        { "a blank character reference", u"<p>&nbsp;&#32;</p>", true },
+        { "a character reference that is text", u"<p>&copy;</p>", false },
+        { "script text is text", u"<script>var a;</script>", false },
+        { "no-break spaces are blank", u"\u00a0 \u00a0", true },
+        { "an end tag with attributes", u"</p class=x>", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        IntegrationOutcome outcome;
+        outcome.status = IntegrationOutcome::Status::Rewritten;
+        outcome.heading = caption(Cap);
+        outcome.bodyMarkup = caption(Cap) + QString::fromUtf16(c.kept);
+        EXPECT_EQ(ruleKeptNothing(outcome), c.keptNothing);
+    }
+}
+
+} // namespace

@@ -8,6 +8,9 @@
 #include "catalogue/BoardSelection.h"
 #include "integration/ShownPageIntegration.h"
 
+#include "integration/BodyWriteScript.h"
+
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -19,13 +22,21 @@ using namespace nivaro::testing;
 namespace {
 
 struct IdleBrowser final : PageBrowser {
+    QStringList* log = nullptr;
     int stops = 0;
     std::optional<BrowserError> navigate(const QString&) override { return std::nullopt; }
-    void stop() override { ++stops; }
+    void stop() override
+    {
+        ++stops;
+        if (log)
+            *log << QStringLiteral("stop");
+    }
     void goBack() override { }
     std::optional<bool> busy() const override { return false; }
     void requestPage(quint64) override { }
     quint64 pageWindow() const override { return 1; }
+    int reveals = 0;
+    void revealPage() override { ++reveals; }
 };
 
 struct SilentView final : LoadingView {
@@ -47,8 +58,8 @@ struct SilentView final : LoadingView {
 
 struct Written {
     quint64 generation;
-    QString markup;
-    QList<QPair<QString, QString>> attributes;
+    QString script;
+    bool integratedBefore; // PageIntegrated when the write went out
 };
 
 struct Window {
@@ -56,40 +67,59 @@ struct Window {
     SilentView view;
     BoardSelection boards { SiteTable::defaults() };
     PageLoader loader { browser, view, boards };
+    QStringList log;
     QList<Written> written;
+    // The page's answers to the writes, held until the test gives them.
+    bool holdAnswers = false;
+    QList<std::function<void(bool)>> unanswered;
     QStringList notices;
+    QList<IntegrationOutcome> outcomes;
     int finished = 0;
     ShownPageIntegration integration {
         loader, boards, SiteTable::defaults(),
-        [this](quint64 generation, const QString& markup, const QList<QPair<QString, QString>>& attributes) {
-            written.append({ generation, markup, attributes });
+        [this](quint64 generation, const QString& script, std::function<void(bool)> done) {
+            log << QStringLiteral("write");
+            written.append({ generation, script, loader.PageIntegrated() });
+            if (holdAnswers)
+                unanswered.append(std::move(done));
+            else
+                QTimer::singleShot(0, &integration, [done] { done(true); });
         }
     };
 
     Window()
     {
+        browser.log = &log;
+        boards.ShowBoards();
         loader.setIntegrationSink(&integration);
         QObject::connect(&integration, &ShownPageIntegration::notice, &integration,
                          [this](const QString& text) { notices.append(text); });
-        QObject::connect(&integration, &ShownPageIntegration::finished, &integration, [this] { ++finished; });
+        QObject::connect(&integration, &ShownPageIntegration::finished, &integration,
+                         [this](quint64, const IntegrationOutcome& outcome) {
+                             ++finished;
+                             outcomes.append(outcome);
+                         });
     }
 
-    // Runs the event loop until `count` parses have ended.
+    // Runs the event loop until `count` rewrites have ended.
     bool waitFinished(int count)
     {
+        return waitUntil([&] { return finished >= count; });
+    }
+    bool waitUntil(const std::function<bool()>& condition)
+    {
         QEventLoop loop;
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QObject::connect(&integration, &ShownPageIntegration::finished, &loop, [&] {
-            if (finished >= count)
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (condition())
                 loop.quit();
         });
-        if (finished < count) {
-            guard.start(60000);
+        QElapsedTimer clock;
+        clock.start();
+        poll.start(5);
+        while (!condition() && clock.elapsed() < 60000)
             loop.exec();
-        }
-        return finished >= count;
+        return condition();
     }
 };
 
@@ -108,9 +138,15 @@ TEST(ShownPageIntegration, HandOffsDuringOneParseStartNoOtherParse)
     EXPECT_EQ(window.integration.parsesStarted(), 1);
     ASSERT_TRUE(window.waitFinished(1));
     ASSERT_EQ(window.written.size(), 1);
+    ASSERT_EQ(window.outcomes.size(), 1);
+    const IntegrationOutcome& outcome = window.outcomes[0];
     EXPECT_EQ(window.written[0].generation, generation);
-    EXPECT_EQ(window.written[0].markup, caption(QString()) + QStringLiteral("<p>Сообщение</p>"));
-    EXPECT_EQ(window.written[0].attributes.value(0), qMakePair(QStringLiteral("bgcolor"), QStringLiteral("#669999")));
+    EXPECT_EQ(outcome.bodyMarkup, caption(window.boards.SelectedBoardCaption()) + QStringLiteral("<p>Сообщение</p>"));
+    EXPECT_EQ(outcome.bodyAttributes.value(0), (BodyAttribute { QStringLiteral("bgcolor"), QStringLiteral("#669999") }));
+    // The script that goes to the page was made with the result, whole.
+    EXPECT_EQ(window.written[0].script,
+              bodyWriteScript(*outcome.bodyMarkup, outcome.bodyAttributes, BodyAttributeWrite::Set, true));
+    EXPECT_FALSE(window.written[0].integratedBefore);
     EXPECT_TRUE(window.loader.PageIntegrated());
 
     // Once rewritten, later hand-offs of the same load parse nothing.
@@ -131,7 +167,8 @@ TEST(ShownPageIntegration, PageOfAnEarlierLoadIsNotWritten)
     ASSERT_TRUE(window.waitFinished(2));
     ASSERT_EQ(window.written.size(), 1);
     EXPECT_EQ(window.written[0].generation, second);
-    EXPECT_TRUE(window.written[0].markup.endsWith(QStringLiteral("<p>Второе</p>")));
+    EXPECT_TRUE(window.written[0].script.contains(QStringLiteral("<p>Второе</p>")));
+    EXPECT_FALSE(window.written[0].script.contains(QStringLiteral("Сообщение")));
 }
 
 TEST(ShownPageIntegration, SlowParseLeavesThePageWithANotice)
@@ -146,6 +183,13 @@ TEST(ShownPageIntegration, SlowParseLeavesThePageWithANotice)
     ASSERT_EQ(window.notices.size(), 1);
     EXPECT_EQ(window.notices[0], parseTooSlowNotice(std::chrono::milliseconds(1)));
     EXPECT_FALSE(window.loader.PageIntegrated());
+    // The end of the download does not try the same page again: the load
+    // ends at once, the page as it came.
+    window.loader.ProgressChange(-1, 100);
+    window.loader.pageRead(window.loader.generation(), addressOf(SiteKind::EquipmentBoard), huge);
+    EXPECT_EQ(window.integration.parsesStarted(), 1);
+    EXPECT_FALSE(window.loader.Loading());
+    EXPECT_EQ(window.browser.reveals, 1);
 }
 
 TEST(ShownPageIntegration, PageShownInPartSaysSo)
@@ -170,4 +214,84 @@ TEST(ShownPageIntegration, ErrorPageIsReportedInTheSplashBox)
     EXPECT_TRUE(window.written.isEmpty());
     EXPECT_EQ(window.view.splash, QStringLiteral("The page cannot be displayed"));
     EXPECT_FALSE(window.loader.PageIntegrated());
+}
+
+TEST(ShownPageIntegration, TheLoadEndsOnceTheRewrittenBodyIsWritten)
+{
+    Window window;
+    window.holdAnswers = true;
+    window.loader.DownloadBegin();
+    window.loader.ProgressChange(-1, 100);
+    window.loader.pageRead(window.loader.generation(), addressOf(SiteKind::NetGuestbook), NetPage);
+    ASSERT_TRUE(window.waitUntil([&] { return !window.written.isEmpty(); }));
+    // Written, not yet answered: the splash box still covers the page.
+    EXPECT_TRUE(window.loader.Loading());
+    EXPECT_TRUE(window.view.splashVisible);
+    EXPECT_EQ(window.finished, 0);
+    EXPECT_TRUE(window.integration.integrating(window.loader.generation()));
+    ASSERT_EQ(window.unanswered.size(), 1);
+    window.unanswered.takeFirst()(true);
+    EXPECT_EQ(window.finished, 1);
+    EXPECT_FALSE(window.loader.Loading());
+    EXPECT_FALSE(window.view.splashVisible);
+    EXPECT_EQ(window.browser.reveals, 1);
+}
+
+TEST(ShownPageIntegration, WhatTheRuleAsksOfTheWindowIsDoneThereInItsOrder)
+{
+    Window window;
+    window.boards.clickBoard(0);
+    const QString handedOverCaption = window.boards.SelectedBoardCaption();
+    window.loader.DownloadBegin();
+    const QString page = pageWithBody(QStringLiteral("<p>шапка</p><a name=top></a><p>Запись</p><a name=write></a>"));
+    window.loader.pageRead(window.loader.generation(), addressOf(SiteKind::GuestbookHost, QStringLiteral("gb.cgi")), page);
+    // Another board chosen while the page is rewritten: the heading names the
+    // board selected when the page was handed over.
+    window.boards.clickBoard(1);
+    ASSERT_NE(window.boards.SelectedBoardCaption(), handedOverCaption);
+    ASSERT_TRUE(window.waitFinished(1));
+    // The rule's stop, then the write, then PageIntegrated.
+    EXPECT_EQ(window.log, (QStringList { "stop", "write" }));
+    ASSERT_EQ(window.written.size(), 1);
+    EXPECT_FALSE(window.written[0].integratedBefore);
+    EXPECT_TRUE(window.loader.PageIntegrated());
+    ASSERT_EQ(window.outcomes.size(), 1);
+    EXPECT_EQ(window.outcomes[0].bodyMarkup,
+              caption(handedOverCaption) + QStringLiteral("<a name=top></a><p>Запись</p>") + QStringLiteral("<a name=bot></a>"));
+}
+
+TEST(ShownPageIntegration, TheOutcomeSaysWhetherTheRuleKeptAnything)
+{
+    const struct {
+        const char* what;
+        QString body;
+        bool keptNothing;
+    } cases[] = {
+        { "a listing", QStringLiteral("<p>Сообщение</p>"), false },
+        { "only blanks and markup", QStringLiteral("<p>&nbsp;</p> <br><img src=x>"), true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window window;
+        window.loader.DownloadBegin();
+        window.loader.pageRead(window.loader.generation(), addressOf(SiteKind::NetGuestbook), pageWithBody(c.body));
+        ASSERT_TRUE(window.waitFinished(1));
+        ASSERT_EQ(window.outcomes.size(), 1);
+        EXPECT_EQ(window.outcomes[0].status, IntegrationOutcome::Status::Rewritten);
+        EXPECT_EQ(window.outcomes[0].keptNothing, c.keptNothing);
+    }
+}
+
+TEST(ShownPageIntegration, APageOfNoKnownKindIsLeftAsItCameAndTheLoadEnds)
+{
+    Window window;
+    window.loader.DownloadBegin();
+    window.loader.ProgressChange(-1, 100);
+    window.loader.pageRead(window.loader.generation(), QStringLiteral("http://elsewhere.example/"), NetPage);
+    ASSERT_TRUE(window.waitFinished(1));
+    EXPECT_EQ(window.outcomes.value(0).status, IntegrationOutcome::Status::UnknownKind);
+    EXPECT_TRUE(window.written.isEmpty());
+    EXPECT_TRUE(window.loader.PageIntegrated());
+    EXPECT_FALSE(window.loader.Loading());
+    EXPECT_EQ(window.browser.reveals, 1);
 }

@@ -3,26 +3,25 @@
 // back to the page as the board sent it.
 
 #include "app/PageLoader.h"
+#include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
 #include "catalogue/BoardSelection.h"
 #include "integration/PageVersions.h"
 
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include <httplib.h>
-
 #include <gtest/gtest.h>
 
+#include "support/PageServer.h"
 #include "support/WebViewSync.h"
 
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 using namespace nivaro;
 
@@ -32,42 +31,6 @@ QVariant evaluate(QWebEngineView* view, const QString& script)
 {
     return evaluateJavaScriptSync(*view, script);
 }
-
-// Answers every request with one saved page, which the test may change
-// between loads.
-class PageServer {
-public:
-    explicit PageServer(std::string page)
-        : m_page(std::move(page))
-    {
-        m_server.Get(".*", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_header("Cache-Control", "no-store");
-            const std::lock_guard lock(m_mutex);
-            response.set_content(m_page, "text/html; charset=utf-8");
-        });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-    }
-    ~PageServer()
-    {
-        m_server.stop();
-        m_thread.join();
-    }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
-    bool listening() const { return m_port > 0; }
-    void setPage(std::string page)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_page = std::move(page);
-    }
-
-private:
-    std::mutex m_mutex;
-    std::string m_page;
-    httplib::Server m_server;
-    int m_port = -1;
-    std::thread m_thread;
-};
 
 std::string fixture(const char* name)
 {
@@ -145,6 +108,15 @@ TEST(ShownPage, ZBookBoardIsShownRewritten)
     EXPECT_TRUE(shown.contains(QStringLiteral("Иван Петров")));
     EXPECT_FALSE(shown.contains(QStringLiteral("Бесплатные гостевые книги")));
     EXPECT_FALSE(shown.contains(QStringLiteral("Сайт владельца")));
+    // Uncovered once written, and the loading state over.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return evaluate(window->Web, QStringLiteral("getComputedStyle(document.documentElement).display"))
+                   .toString()
+            == QStringLiteral("block");
+    }, 10000));
+    EXPECT_FALSE(window->loader().Loading());
+    EXPECT_FALSE(window->txtSplash->isVisible());
+    EXPECT_EQ(window->browser().renderersEnded(), 0);
 }
 
 TEST(ShownPage, TheToolbarShowsTheBoardsOwnPageAndTheRewrittenOne)
@@ -221,4 +193,27 @@ TEST(ShownPage, TheToolbarShowsTheBoardsOwnPageAndTheRewrittenOne)
     shown = waitForBody(window->Web, [&](const QString& body) { return body.startsWith(fewOriginal); });
     EXPECT_TRUE(shown.startsWith(fewOriginal)) << shown.left(300).toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("В этой книге пока нет ни одной записи.")));
+}
+
+TEST(ShownPage, ADocumentStartsCoveredWithItsScriptsRunningUntilItIsRevealed)
+{
+    QWebEngineView view;
+    view.resize(400, 300);
+    view.show();
+    WebEngineBrowser browser(&view);
+    ASSERT_TRUE(loadHtmlSync(view, QStringLiteral("<html><body><p id=p>Доска</p>"
+                                                  "<script>window.ran = document.getElementById('p').textContent;</script>"
+                                                  "</body></html>")));
+    const QString state = QStringLiteral("getComputedStyle(document.documentElement).display + '|' + window.ran");
+    EXPECT_EQ(evaluate(&view, state).toString(), QStringLiteral("none|Доска"));
+    browser.revealPage();
+    QString shown;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        shown = evaluate(&view, state).toString();
+        return shown == QStringLiteral("block|Доска");
+    }, 10000)) << shown.toStdString();
+    // Revealed for good: a second reveal changes nothing.
+    browser.revealPage();
+    EXPECT_EQ(evaluate(&view, state).toString(), QStringLiteral("block|Доска"));
+    EXPECT_EQ(browser.renderersEnded(), 0);
 }

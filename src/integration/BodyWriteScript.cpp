@@ -1,0 +1,105 @@
+#include "integration/BodyWriteScript.h"
+
+namespace nivaro {
+
+namespace {
+
+// Each document of the program's world keeps its cover here; the page's own
+// scripts live in another world and cannot reach it.
+constexpr QStringView CoverName = u"__nivaroCover";
+
+QString revealStatements()
+{
+    return QStringLiteral("  var cover = window.%1;\n"
+                          "  if (cover) {\n"
+                          "    document.adoptedStyleSheets = document.adoptedStyleSheets.filter("
+                          "function (s) { return s !== cover; });\n"
+                          "  }\n"
+                          "  window.%1 = null;\n")
+        .arg(CoverName);
+}
+
+} // namespace
+
+QString coverScript()
+{
+    return QStringLiteral("(function () {\n"
+                          "  if (window.%1 !== undefined) return;\n"
+                          "  try {\n"
+                          "    var sheet = new CSSStyleSheet();\n"
+                          "    sheet.replaceSync(':root { display: none !important; }');\n"
+                          "    document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);\n"
+                          "    window.%1 = sheet;\n"
+                          "  } catch (e) { window.%1 = null; }\n"
+                          "})();")
+        .arg(CoverName);
+}
+
+QString revealScript()
+{
+    return QStringLiteral("(function () {\n") + revealStatements()
+        + QStringLiteral("  return true;\n})()");
+}
+
+QString javaScriptString(QStringView text)
+{
+    QString literal;
+    literal.reserve(text.size() + text.size() / 16 + 2);
+    literal += u'"';
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        switch (u) {
+        case u'"': literal += u"\\\""; continue;
+        case u'\\': literal += u"\\\\"; continue;
+        case u'\n': literal += u"\\n"; continue;
+        case u'\r': literal += u"\\r"; continue;
+        case u'\t': literal += u"\\t"; continue;
+        default: break;
+        }
+        // Controls, the two line terminators a string literal may not hold
+        // in older engines, and surrogates (a lone one would not survive the
+        // trip to the page as UTF-8) go as escapes.
+        if (u < 0x20 || u == 0x2028 || u == 0x2029 || QChar::isSurrogate(u)) {
+            static constexpr char16_t Hex[] = u"0123456789abcdef";
+            const char16_t escape[] = { u'\\', u'u', Hex[(u >> 12) & 0xF], Hex[(u >> 8) & 0xF],
+                                        Hex[(u >> 4) & 0xF], Hex[u & 0xF] };
+            literal.append(reinterpret_cast<const QChar*>(escape), 6);
+            continue;
+        }
+        literal += c;
+    }
+    literal += u'"';
+    return literal;
+}
+
+QString bodyWriteScript(QStringView markup, const QList<BodyAttribute>& attributes,
+                        BodyAttributeWrite how, bool readBefore)
+{
+    QString script;
+    script.reserve(markup.size() + markup.size() / 16 + 1024);
+    script += QStringLiteral("(function () {\n  var body = document.body;\n"
+                             "  if (!body) return null;\n");
+    if (readBefore) {
+        // Read before anything changes, in the same call: nothing of the
+        // page's own can run in between.
+        script += QStringLiteral("  var before = { markup: body.innerHTML, attributes: [] };\n"
+                                 "  for (var i = 0; i < body.attributes.length; ++i)\n"
+                                 "    before.attributes.push([body.attributes[i].name, body.attributes[i].value]);\n");
+    } else {
+        script += QStringLiteral("  var before = true;\n");
+    }
+    script += QStringLiteral("  body.innerHTML = ");
+    script += javaScriptString(markup);
+    script += QStringLiteral(";\n");
+    if (how == BodyAttributeWrite::Replace)
+        script += QStringLiteral("  var names = body.getAttributeNames();\n"
+                                 "  for (var n = 0; n < names.length; ++n) body.removeAttribute(names[n]);\n");
+    for (const BodyAttribute& attribute : attributes)
+        script += QStringLiteral("  body.setAttribute(%1, %2);\n")
+                      .arg(javaScriptString(attribute.name), javaScriptString(attribute.value));
+    script += revealStatements();
+    script += QStringLiteral("  return before;\n})()");
+    return script;
+}
+
+} // namespace nivaro
