@@ -10,8 +10,8 @@
 //   tool_vs_chromium      over Chromium's innerHTML set + serialise (target <= 0.5)
 //   tool_vs_bare_parse    over MyHTML's bare parse, also a whole process (<= 1.5)
 //   peak_vs_bare_parse    peak resident memory over that of the bare parse process (<= 1.2)
-// KeptAfterBigPage: resident memory the process keeps after a 50 MB page and
-// then small pages, each rewritten on a thread of its own (kept_MiB <= 256).
+// KeptAfterBigPage: resident memory the process keeps after 50 MB pages on two
+// threads and then small pages on four (kept_MiB <= 256).
 
 #include "GeneratedPages.h"
 
@@ -36,6 +36,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <fstream>
 #include <map>
 #include <string>
@@ -228,41 +231,90 @@ double residentMiB()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / MB;
 }
 
-// Parse and rewrite of one page, as the window does it, on a thread of its own.
-void rewriteOnThread(const QString& markup, const QString& address)
-{
-    std::thread worker([&] {
-        html::ParseResult parsed = html::Document::parse(markup);
-        parsed.document->setAddress(address);
-        UnshownPageHost host(QStringLiteral("Доска"));
-        PageIntegration integration(host, SiteTable::defaults(), PageIntegration::BodyWrite::ResultOnly);
-        benchmark::DoNotOptimize(integration.IntegratePage(*parsed.document).bodyMarkup);
-    });
-    worker.join();
-}
+// Threads that stay alive between pages, as a thread pool's do: each one a
+// malloc arena of its own unless the heap policy says otherwise.
+class PageThreads {
+public:
+    explicit PageThreads(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_threads.emplace_back([this, i] { serve(i); });
+    }
+    ~PageThreads()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+    // Parses and rewrites the page on thread `index`, as the window does, and
+    // waits for it.
+    void rewrite(int index, const QString& markup, const QString& address)
+    {
+        std::unique_lock lock(m_mutex);
+        m_job = [&] {
+            html::ParseResult parsed = html::Document::parse(markup);
+            parsed.document->setAddress(address);
+            UnshownPageHost host(QStringLiteral("Доска"));
+            PageIntegration integration(host, SiteTable::defaults(), PageIntegration::BodyWrite::ResultOnly);
+            benchmark::DoNotOptimize(integration.IntegratePage(*parsed.document).bodyMarkup);
+        };
+        m_for = index;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return !m_job; });
+    }
+
+private:
+    void serve(int index)
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [&] { return m_stop || (m_job && m_for == index); });
+            if (m_stop)
+                return;
+            m_job();
+            m_job = nullptr;
+            m_changed.notify_all();
+        }
+    }
+
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::function<void()> m_job;
+    int m_for = -1;
+    bool m_stop = false;
+};
 
 void keptAfterBigPage(benchmark::State& state)
 {
     const SiteKind kind = SiteKind::EquipmentBoard;
     const QString address = SiteTable::defaults().prefixes(kind).value(0) + QStringLiteral("page");
     const QString small = bench::generatedPage(kind, MB / 2);
-    double kept = 0, peak = 0;
+    constexpr int kThreads = 4;
+    PageThreads threads(kThreads);
+    double kept = 0;
     for (auto _ : state) {
-        // The process as it is after ordinary pages: the small page's own
+        // The process as it is after ordinary pages on every thread: their
         // buffers are part of the baseline.
-        rewriteOnThread(small, address);
+        for (int i = 0; i < kThreads; ++i)
+            threads.rewrite(i, small, address);
         const double before = residentMiB();
-        {
+        // Big pages on two of the threads, then small pages on all of them.
+        for (int i = 0; i < 2; ++i) {
             const QString big = bench::generatedPage(kind, 50 * MB);
-            rewriteOnThread(big, address);
-            peak = residentMiB();
+            threads.rewrite(i, big, address);
         }
-        for (int i = 0; i < 8; ++i)
-            rewriteOnThread(small, address);
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < kThreads; ++i)
+                threads.rewrite(i, small, address);
         kept = residentMiB() - before;
     }
     state.counters["kept_MiB"] = kept;
-    state.counters["resident_after_big_page_MiB"] = peak;
 }
 
 const bool registered = [] {

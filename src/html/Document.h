@@ -69,7 +69,7 @@ public:
     virtual std::optional<QString> attribute(QStringView name) const = 0;
     virtual void setAttribute(QStringView name, const QString& value) = 0;
 
-    // Fragment serialisation of the children.
+    // Fragment serialisation of the children; empty for a void element.
     virtual QString innerHTML(AttributeStyle style = AttributeStyle::Unquoted) const = 0;
     // The same markup appended to `out`: a big table's rows go straight into
     // the string that wraps them, with no second copy of the page's size.
