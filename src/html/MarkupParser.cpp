@@ -409,6 +409,13 @@ ParseStatus parseMarkup(
         while (first || start < std::size_t(utf8.size())) {
             const std::size_t end = pieceEnd(utf8, start, pieceBytes);
             const char* piece = utf8.constData() + start;
+            // The parser finds the piece that holds a position by walking its
+            // list of pieces from the first one given to it, for every token:
+            // over many pieces that walk costs more than the parse. Any piece
+            // may start the walk (it goes back as well as forward), and all
+            // but the token in progress lie in the last piece or later.
+            if (tree->incoming_buf)
+                tree->incoming_buf_first = tree->incoming_buf;
             const auto began = std::chrono::steady_clock::now();
             const mystatus_t status = first && context
                 ? myhtml_parse_chunk_fragment_single(tree, piece, end - start, contextId, contextNs)
