@@ -12,6 +12,10 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen there is nothing to draw with; the renderer parses and
+    // serialises all the same.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-background-networking --disable-component-update");
     nivaro::prepareProcess();
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -148,7 +148,7 @@ struct ProcessRun {
 
 // Runs a program to its end with its output thrown away: the wall time from
 // start to exit, and its peak resident memory as the kernel counted it.
-ProcessRun runProcess(const std::vector<std::string>& arguments)
+ProcessRun spawnAndWait(const std::vector<std::string>& arguments)
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
@@ -171,6 +171,110 @@ ProcessRun runProcess(const std::vector<std::string>& arguments)
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     run.peakMiB = double(usage.ru_maxrss) / 1024.0;
     return run;
+}
+
+// The kernel counts into a new program's peak the memory of the process that
+// started it (the peak is carried over at exec). This benchmark holds big
+// pages and Chromium, so programs are started by a small process of its own,
+// forked before the benchmark has allocated anything, over a pair of pipes.
+class Launcher {
+public:
+    Launcher()
+    {
+        if (::pipe(m_requests) != 0 || ::pipe(m_answers) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(m_requests[1]);
+            ::close(m_answers[0]);
+            serve(m_requests[0], m_answers[1]);
+            ::_exit(0);
+        }
+        ::close(m_requests[0]);
+        ::close(m_answers[1]);
+    }
+    ~Launcher()
+    {
+        if (m_pid <= 0)
+            return;
+        ::close(m_requests[1]);
+        ::close(m_answers[0]);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+
+    ProcessRun run(const std::vector<std::string>& arguments)
+    {
+        if (m_pid <= 0)
+            return {};
+        std::string request;
+        for (const std::string& argument : arguments)
+            request += argument + '\0';
+        const std::size_t size = request.size();
+        ProcessRun answer;
+        if (!writeAll(m_requests[1], &size, sizeof size) || !writeAll(m_requests[1], request.data(), size)
+            || !readAll(m_answers[0], &answer, sizeof answer))
+            return {};
+        return answer;
+    }
+
+private:
+    static bool writeAll(int fd, const void* data, std::size_t size)
+    {
+        const char* p = static_cast<const char*>(data);
+        while (size > 0) {
+            const ssize_t n = ::write(fd, p, size);
+            if (n <= 0)
+                return false;
+            p += n;
+            size -= std::size_t(n);
+        }
+        return true;
+    }
+    static bool readAll(int fd, void* data, std::size_t size)
+    {
+        char* p = static_cast<char*>(data);
+        while (size > 0) {
+            const ssize_t n = ::read(fd, p, size);
+            if (n <= 0)
+                return false;
+            p += n;
+            size -= std::size_t(n);
+        }
+        return true;
+    }
+    static void serve(int requests, int answers)
+    {
+        std::size_t size = 0;
+        while (readAll(requests, &size, sizeof size)) {
+            std::string request(size, '\0');
+            if (!readAll(requests, request.data(), size))
+                return;
+            std::vector<std::string> arguments;
+            for (std::size_t start = 0; start < size;) {
+                const std::size_t end = request.find('\0', start);
+                arguments.push_back(request.substr(start, end - start));
+                start = end + 1;
+            }
+            const ProcessRun answer = spawnAndWait(arguments);
+            if (!writeAll(answers, &answer, sizeof answer))
+                return;
+        }
+    }
+
+    int m_requests[2] { -1, -1 };
+    int m_answers[2] { -1, -1 };
+    pid_t m_pid = -1;
+};
+
+Launcher& launcher()
+{
+    static Launcher instance;
+    return instance;
+}
+
+ProcessRun runProcess(const std::vector<std::string>& arguments)
+{
+    return launcher().run(arguments);
 }
 
 double median(std::vector<double> values)
@@ -318,6 +422,8 @@ void keptAfterBigPage(benchmark::State& state)
 }
 
 const bool registered = [] {
+    // Forked now, while the process is small (see Launcher).
+    (void)launcher();
     // The same heap policy as the program and nivaro-integrate set at their
     // start, so that big pages are timed with the memory behaviour they have there.
     tuneHeapForLargePages();
