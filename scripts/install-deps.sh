@@ -11,8 +11,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   qt6-webengine-dev libqt6webenginecore6-bin
   qt6-svg-dev qt6-translations-l10n
-  # HTML parsers for the page document model
-  libgumbo-dev libmodest-dev
+  # the HTML5 parser under the page document model (MyHTML)
+  libmodest-dev
   # tests, benchmarks, the sample board server
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   # reading back the printed PDF in the print tests

@@ -4,19 +4,18 @@
 // parser, under a time limit.
 //
 // Counters: vs_plain_walk (walk with deletions / plain walk), vs_bare_parse
-// (parse + walk with deletions + serialisation / gumbo's bare parse),
-// vs_chromium (our time / Chromium's innerHTML parse of the same markup,
-// measured at 453 ms for an 11 MB page and scaled by size; below 1 is faster).
+// (our time / MyHTML's bare parse of the same markup, the parser the model is
+// built by), vs_chromium (our time / Chromium's innerHTML set and serialise of
+// the same markup, measured in this run in an offscreen page; below 1 is faster).
 
 #include "BoardPage.h"
 
 #include "html/Document.h"
 
+#include "common/ChromiumInnerHtml.h"
+
 #include <benchmark/benchmark.h>
-#include <gumbo.h>
-#ifdef NIVARO_BENCH_MYHTML
-#include <myhtml/api.h>
-#endif
+#include <myhtml/tree.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,7 +43,8 @@ const QByteArray& pageUtf8()
 
 double chromiumSeconds()
 {
-    return 0.453 * double(pageUtf8().size()) / (11.0 * 1024 * 1024);
+    static const double seconds = bench::chromium().setAndSerialiseSeconds(page());
+    return seconds;
 }
 
 double medianSeconds(const std::function<void()>& run, const std::function<void()>& prepare = {})
@@ -61,11 +61,20 @@ double medianSeconds(const std::function<void()>& run, const std::function<void(
     return times[times.size() / 2];
 }
 
-void bareGumboParse()
+// The parser alone, as its own documentation runs it: one call on the whole
+// buffer, the tree made and destroyed.
+void bareParse()
 {
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, pageUtf8().constData(), pageUtf8().size());
-    benchmark::DoNotOptimize(output);
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    static myhtml_t* const myhtml = [] {
+        myhtml_t* made = myhtml_create();
+        myhtml_init(made, MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0);
+        return made;
+    }();
+    myhtml_tree_t* tree = myhtml_tree_create();
+    myhtml_tree_init(tree, myhtml);
+    myhtml_parse(tree, MyENCODING_UTF_8, pageUtf8().constData(), std::size_t(pageUtf8().size()));
+    benchmark::DoNotOptimize(myhtml_tree_get_document(tree));
+    myhtml_tree_destroy(tree);
 }
 
 std::unique_ptr<Document> parsePage()
@@ -96,7 +105,7 @@ double plainWalkSeconds()
 
 double bareParseSeconds()
 {
-    static const double seconds = medianSeconds(bareGumboParse);
+    static const double seconds = medianSeconds(bareParse);
     return seconds;
 }
 
@@ -114,42 +123,33 @@ private:
 
 void setRatio(benchmark::State& state, const char* name, const Stopwatch& watch, double referenceSeconds)
 {
+    if (referenceSeconds <= 0) {
+        state.SkipWithError("the reference could not be measured");
+        return;
+    }
     state.counters[name] = watch.perIteration(state) / referenceSeconds;
 }
 
-void BM_BareParseGumbo(benchmark::State& state)
+void BM_ChromiumInnerHtml(benchmark::State& state)
 {
-    Stopwatch watch;
-    for (auto _ : state) {
-        watch.start();
-        bareGumboParse();
-        watch.stop();
-    }
+    for (auto _ : state)
+        state.SetIterationTime(bench::chromium().setAndSerialiseSeconds(page(), 1));
     state.SetBytesProcessed(state.iterations() * pageUtf8().size());
-    setRatio(state, "vs_chromium", watch, chromiumSeconds());
 }
-BENCHMARK(BM_BareParseGumbo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChromiumInnerHtml)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-#ifdef NIVARO_BENCH_MYHTML
-void BM_BareParseMyhtml(benchmark::State& state)
+void BM_BareParse(benchmark::State& state)
 {
-    myhtml_t* myhtml = myhtml_create();
-    myhtml_init(myhtml, MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0);
     Stopwatch watch;
     for (auto _ : state) {
         watch.start();
-        myhtml_tree_t* tree = myhtml_tree_create();
-        myhtml_tree_init(tree, myhtml);
-        myhtml_parse(tree, MyENCODING_UTF_8, pageUtf8().constData(), pageUtf8().size());
-        myhtml_tree_destroy(tree);
+        bareParse();
         watch.stop();
     }
-    myhtml_destroy(myhtml);
     state.SetBytesProcessed(state.iterations() * pageUtf8().size());
     setRatio(state, "vs_chromium", watch, chromiumSeconds());
 }
-BENCHMARK(BM_BareParseMyhtml)->Unit(benchmark::kMillisecond);
-#endif
+BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 
 void BM_Parse(benchmark::State& state)
 {

@@ -4,9 +4,18 @@
 //                         heap policy the program sets, a page's buffers reuse the memory of
 //                         the page before, so anything here is the heap still growing
 //   per_MB_20_vs_0.5      per-megabyte time at 20 MB over that at 0.5 MB (flat: <= 1.2)
-//   tool_vs_parse_start   nivaro-integrate on a 5 MB page over (bare parse + process start) (<= 3)
+// The tool's whole road (ToolRoad/…, a 5 MB page: nivaro-integrate as a process,
+// reading, decoding, parsing, rewriting and printing it), against anchors
+// measured in the same run on the same page:
+//   tool_vs_chromium      over Chromium's innerHTML set + serialise (target <= 0.5)
+//   tool_vs_bare_parse    over MyHTML's bare parse, also a whole process (<= 1.5)
+//   peak_vs_bare_parse    peak resident memory over that of the bare parse process (<= 1.2)
+// KeptAfterBigPage: resident memory the process keeps after 50 MB pages on two
+// threads and then small pages on four (kept_MiB <= 256).
 
 #include "GeneratedPages.h"
+
+#include "common/ChromiumInnerHtml.h"
 
 #include "catalogue/SiteTable.h"
 #include "html/Document.h"
@@ -15,18 +24,29 @@
 #include "platform/HeapPolicy.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <fstream>
 #include <map>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+extern char** environ;
 
 using namespace nivaro;
 
@@ -121,17 +141,149 @@ void flatness(benchmark::State& state, SiteKind kind)
     state.counters["per_MB_20_vs_0.5"] = large->second / small->second;
 }
 
-double runTool(const QStringList& arguments)
+struct ProcessRun {
+    double seconds = -1;
+    double peakMiB = 0;
+};
+
+// Runs a program to its end with its output thrown away: the wall time from
+// start to exit, and its peak resident memory as the kernel counted it.
+ProcessRun spawnAndWait(const std::vector<std::string>& arguments)
 {
-    QProcess tool;
-    tool.setStandardOutputFile(QProcess::nullDevice());
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ProcessRun run;
+    pid_t pid = 0;
     const auto start = Clock::now();
-    tool.start(QStringLiteral(NIVARO_INTEGRATE_TOOL), arguments);
-    tool.waitForFinished(-1);
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return run;
+    int status = 0;
+    rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return run;
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.peakMiB = double(usage.ru_maxrss) / 1024.0;
+    return run;
 }
 
-void toolAgainstParse(benchmark::State& state, SiteKind kind)
+// The kernel counts into a new program's peak the memory of the process that
+// started it (the peak is carried over at exec). This benchmark holds big
+// pages and Chromium, so programs are started by a small process of its own,
+// forked before the benchmark has allocated anything, over a pair of pipes.
+class Launcher {
+public:
+    Launcher()
+    {
+        if (::pipe(m_requests) != 0 || ::pipe(m_answers) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(m_requests[1]);
+            ::close(m_answers[0]);
+            serve(m_requests[0], m_answers[1]);
+            ::_exit(0);
+        }
+        ::close(m_requests[0]);
+        ::close(m_answers[1]);
+    }
+    ~Launcher()
+    {
+        if (m_pid <= 0)
+            return;
+        ::close(m_requests[1]);
+        ::close(m_answers[0]);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+
+    ProcessRun run(const std::vector<std::string>& arguments)
+    {
+        if (m_pid <= 0)
+            return {};
+        std::string request;
+        for (const std::string& argument : arguments)
+            request += argument + '\0';
+        const std::size_t size = request.size();
+        ProcessRun answer;
+        if (!writeAll(m_requests[1], &size, sizeof size) || !writeAll(m_requests[1], request.data(), size)
+            || !readAll(m_answers[0], &answer, sizeof answer))
+            return {};
+        return answer;
+    }
+
+private:
+    static bool writeAll(int fd, const void* data, std::size_t size)
+    {
+        const char* p = static_cast<const char*>(data);
+        while (size > 0) {
+            const ssize_t n = ::write(fd, p, size);
+            if (n <= 0)
+                return false;
+            p += n;
+            size -= std::size_t(n);
+        }
+        return true;
+    }
+    static bool readAll(int fd, void* data, std::size_t size)
+    {
+        char* p = static_cast<char*>(data);
+        while (size > 0) {
+            const ssize_t n = ::read(fd, p, size);
+            if (n <= 0)
+                return false;
+            p += n;
+            size -= std::size_t(n);
+        }
+        return true;
+    }
+    static void serve(int requests, int answers)
+    {
+        std::size_t size = 0;
+        while (readAll(requests, &size, sizeof size)) {
+            std::string request(size, '\0');
+            if (!readAll(requests, request.data(), size))
+                return;
+            std::vector<std::string> arguments;
+            for (std::size_t start = 0; start < size;) {
+                const std::size_t end = request.find('\0', start);
+                arguments.push_back(request.substr(start, end - start));
+                start = end + 1;
+            }
+            const ProcessRun answer = spawnAndWait(arguments);
+            if (!writeAll(answers, &answer, sizeof answer))
+                return;
+        }
+    }
+
+    int m_requests[2] { -1, -1 };
+    int m_answers[2] { -1, -1 };
+    pid_t m_pid = -1;
+};
+
+Launcher& launcher()
+{
+    static Launcher instance;
+    return instance;
+}
+
+ProcessRun runProcess(const std::vector<std::string>& arguments)
+{
+    return launcher().run(arguments);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void toolRoad(benchmark::State& state, SiteKind kind)
 {
     QTemporaryDir dir;
     const QString markup = bench::generatedPage(kind, 5 * MB);
@@ -142,26 +294,136 @@ void toolAgainstParse(benchmark::State& state, SiteKind kind)
         return;
     }
     file.close();
-    const QString address = SiteTable::defaults().prefixes(kind).value(0) + QStringLiteral("page");
-    double toolSeconds = 0, parseSeconds = 0, startSeconds = 0;
-    std::int64_t runs = 0;
+    const std::string address = (SiteTable::defaults().prefixes(kind).value(0) + QStringLiteral("page")).toStdString();
+    const std::vector<std::string> tool { NIVARO_INTEGRATE_TOOL, "--address", address, path.toStdString() };
+    const std::vector<std::string> bare { NIVARO_BARE_PARSE_TOOL, path.toStdString() };
+    std::vector<double> toolSeconds, bareSeconds, toolPeak, barePeak;
     for (auto _ : state) {
-        toolSeconds += runTool({ QStringLiteral("--address"), address, path });
-        // The process start, with nothing read or parsed.
-        startSeconds += runTool({ QStringLiteral("--kind"), QStringLiteral("--address"), address });
-        const auto start = Clock::now();
-        html::ParseResult parsed = html::Document::parse(markup);
-        parseSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-        benchmark::DoNotOptimize(parsed.document);
-        ++runs;
+        const ProcessRun toolRun = runProcess(tool);
+        const ProcessRun bareRun = runProcess(bare);
+        if (toolRun.seconds < 0 || bareRun.seconds < 0) {
+            state.SkipWithError("a process failed");
+            return;
+        }
+        toolSeconds.push_back(toolRun.seconds);
+        bareSeconds.push_back(bareRun.seconds);
+        toolPeak.push_back(toolRun.peakMiB);
+        barePeak.push_back(bareRun.peakMiB);
     }
-    state.counters["tool_ms"] = toolSeconds / double(runs) * 1000;
-    state.counters["parse_ms"] = parseSeconds / double(runs) * 1000;
-    state.counters["start_ms"] = startSeconds / double(runs) * 1000;
-    state.counters["tool_vs_parse_start"] = toolSeconds / (parseSeconds + startSeconds);
+    const double chromiumSeconds = bench::chromium().setAndSerialiseSeconds(markup);
+    if (chromiumSeconds <= 0) {
+        state.SkipWithError("Chromium's innerHTML could not be measured");
+        return;
+    }
+    const double toolTime = median(toolSeconds);
+    const double bareTime = median(bareSeconds);
+    state.counters["tool_ms"] = toolTime * 1000;
+    state.counters["bare_parse_ms"] = bareTime * 1000;
+    state.counters["chromium_ms"] = chromiumSeconds * 1000;
+    state.counters["tool_vs_chromium"] = toolTime / chromiumSeconds;
+    state.counters["tool_vs_bare_parse"] = toolTime / bareTime;
+    state.counters["tool_peak_MiB"] = median(toolPeak);
+    state.counters["bare_peak_MiB"] = median(barePeak);
+    state.counters["peak_vs_bare_parse"] = median(toolPeak) / median(barePeak);
+}
+
+double residentMiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / MB;
+}
+
+// Threads that stay alive between pages, as a thread pool's do: each one a
+// malloc arena of its own unless the heap policy says otherwise.
+class PageThreads {
+public:
+    explicit PageThreads(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_threads.emplace_back([this, i] { serve(i); });
+    }
+    ~PageThreads()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+    // Parses and rewrites the page on thread `index`, as the window does, and
+    // waits for it.
+    void rewrite(int index, const QString& markup, const QString& address)
+    {
+        std::unique_lock lock(m_mutex);
+        m_job = [&] {
+            html::ParseResult parsed = html::Document::parse(markup);
+            parsed.document->setAddress(address);
+            UnshownPageHost host(QStringLiteral("Доска"));
+            PageIntegration integration(host, SiteTable::defaults(), PageIntegration::BodyWrite::ResultOnly);
+            benchmark::DoNotOptimize(integration.IntegratePage(*parsed.document).bodyMarkup);
+        };
+        m_for = index;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return !m_job; });
+    }
+
+private:
+    void serve(int index)
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [&] { return m_stop || (m_job && m_for == index); });
+            if (m_stop)
+                return;
+            m_job();
+            m_job = nullptr;
+            m_changed.notify_all();
+        }
+    }
+
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::function<void()> m_job;
+    int m_for = -1;
+    bool m_stop = false;
+};
+
+void keptAfterBigPage(benchmark::State& state)
+{
+    const SiteKind kind = SiteKind::EquipmentBoard;
+    const QString address = SiteTable::defaults().prefixes(kind).value(0) + QStringLiteral("page");
+    const QString small = bench::generatedPage(kind, MB / 2);
+    constexpr int kThreads = 4;
+    PageThreads threads(kThreads);
+    double kept = 0;
+    for (auto _ : state) {
+        // The process as it is after ordinary pages on every thread: their
+        // buffers are part of the baseline.
+        for (int i = 0; i < kThreads; ++i)
+            threads.rewrite(i, small, address);
+        const double before = residentMiB();
+        // Big pages on two of the threads, then small pages on all of them.
+        for (int i = 0; i < 2; ++i) {
+            const QString big = bench::generatedPage(kind, 50 * MB);
+            threads.rewrite(i, big, address);
+        }
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < kThreads; ++i)
+                threads.rewrite(i, small, address);
+        kept = residentMiB() - before;
+    }
+    state.counters["kept_MiB"] = kept;
 }
 
 const bool registered = [] {
+    // Forked now, while the process is small (see Launcher).
+    (void)launcher();
     // The same heap policy as the program and nivaro-integrate set at their
     // start, so that big pages are timed with the memory behaviour they have there.
     tuneHeapForLargePages();
@@ -176,9 +438,10 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(("Flatness/" + name).c_str(), flatness, kind)->Iterations(1);
     }
     for (SiteKind kind : { SiteKind::ZBookHost, SiteKind::EquipmentBoard, SiteKind::CompanyBbs })
-        benchmark::RegisterBenchmark(("ToolOn5MB/" + siteKindName(kind).toStdString()).c_str(), toolAgainstParse, kind)
+        benchmark::RegisterBenchmark(("ToolRoad/" + siteKindName(kind).toStdString() + "/5MB").c_str(), toolRoad, kind)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(2);
+            ->Iterations(3);
+    benchmark::RegisterBenchmark("KeptAfterBigPage/50MB", keptAfterBigPage)->Unit(benchmark::kMillisecond)->Iterations(1);
     return true;
 }();
 

@@ -36,10 +36,10 @@ enum class AttributeStyle {
 
 struct ParseOptions {
     // Parsing gives up (ParseResult::timedOut) once this much time has passed;
-    // zero means no limit. The caller's wait ends within a few hundred tokens'
-    // work of the limit: the parser runs on an allocator of ours that checks
-    // the clock and abandons the parse. The same limit holds for each later
-    // setInnerHTML on the document.
+    // zero means no limit. The caller's wait ends a few milliseconds past the
+    // limit: the markup reaches the parser in pieces, with the clock read
+    // after each. The same limit holds for each later setInnerHTML on the
+    // document.
     std::chrono::milliseconds timeLimit { 0 };
 };
 
@@ -69,7 +69,7 @@ public:
     virtual std::optional<QString> attribute(QStringView name) const = 0;
     virtual void setAttribute(QStringView name, const QString& value) = 0;
 
-    // Fragment serialisation of the children.
+    // Fragment serialisation of the children; empty for a void element.
     virtual QString innerHTML(AttributeStyle style = AttributeStyle::Unquoted) const = 0;
     // The same markup appended to `out`: a big table's rows go straight into
     // the string that wraps them, with no second copy of the page's size.
@@ -109,8 +109,9 @@ class Document {
 public:
     virtual ~Document() = default;
 
-    // Parses a whole document as a browser does (HTML5 tree construction:
-    // implied html, head and body, table foster-parenting, and so on).
+    // Parses a whole document as a browser with scripting on does (HTML5 tree
+    // construction: implied html, head and body, table foster-parenting,
+    // noscript's content as text, and so on).
     static ParseResult parse(QStringView markup, const ParseOptions& options = {});
 
     // The document's location address (set by whoever loaded the page).

@@ -3,6 +3,8 @@
 #include "html/MarkupParser.h"
 #include "html/MarkupSerializer.h"
 
+#include <QStringDecoder>
+
 #include <cstring>
 #include <new>
 
@@ -120,6 +122,24 @@ DomNode* DomDocument::createStoredNode(NodeKind kind, QStringView text)
     auto* characters = static_cast<char16_t*>(allocate(std::size_t(text.size()) * sizeof(char16_t), alignof(char16_t)));
     std::memcpy(characters, text.utf16(), std::size_t(text.size()) * sizeof(char16_t));
     node->data = QString::fromRawData(reinterpret_cast<const QChar*>(characters), text.size());
+    return node;
+}
+
+DomNode* DomDocument::createStoredNodeFromUtf8(NodeKind kind, QByteArrayView utf8)
+{
+    DomNode* node = createNode(kind);
+    if (utf8.isEmpty())
+        return node;
+    // UTF-8 never takes fewer bytes than UTF-16 takes units; the room left
+    // over goes back to the block when the text was the block's last taker.
+    const std::size_t room = std::size_t(utf8.size()) * sizeof(char16_t);
+    auto* characters = static_cast<QChar*>(allocate(room, alignof(char16_t)));
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QChar* const end = decoder.appendToBuffer(characters, utf8);
+    if (m_blockCursor == reinterpret_cast<std::byte*>(characters) + room)
+        m_blockCursor = reinterpret_cast<std::byte*>(end);
+    node->data = QString::fromRawData(characters, end - characters);
     return node;
 }
 

@@ -40,6 +40,10 @@ public:
     // A text or comment node whose data is a copy of `text` kept in the
     // document's own storage next to the node (see DomNode::data).
     DomNode* createStoredNode(NodeKind kind, QStringView text);
+    // The same for UTF-8 text, decoded straight into that storage. Every
+    // character is kept, a U+FEFF at the start too: inside a page it is text,
+    // not a byte order mark.
+    DomNode* createStoredNodeFromUtf8(NodeKind kind, QByteArrayView utf8);
     const TagInfo& tagInfo(Namespace ns, QStringView localName);
 
     // The time a parse of markup for this document may take; zero: no limit.

@@ -71,12 +71,16 @@ void DomElement::setAttribute(QStringView name, const QString& value)
 QString DomElement::innerHTML(AttributeStyle style) const
 {
     QString out;
-    serializeChildren(*this, style, out);
+    appendInnerHTML(out, style);
     return out;
 }
 
 void DomElement::appendInnerHTML(QString& out, AttributeStyle style) const
 {
+    // A void element has no markup inside, whatever children a call gave it;
+    // the element's own serialisation leaves them out likewise.
+    if (m_tag->isVoid)
+        return;
     serializeChildren(*this, style, out);
 }
 

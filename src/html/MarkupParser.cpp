@@ -3,11 +3,14 @@
 #include "html/DomDocument.h"
 #include "html/DomElement.h"
 
-#include <gumbo.h>
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QStringDecoder>
 
-#include <array>
-#include <csetjmp>
-#include <cstdlib>
+#include <myhtml/tree.h>
+
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -15,229 +18,158 @@ namespace nivaro::html {
 
 namespace {
 
-// The allocator gumbo runs on. Small blocks come from size-class free lists
-// carved out of big chunks, big ones straight from malloc; everything left is
-// freed when the pool goes, so gumbo's own (recursive) tree destruction is
-// never needed. It is also where a parse past its deadline is left.
-class GumboPool {
+// The markup goes to the parser in pieces, and the clock is read between
+// pieces: the wait past the deadline is one piece's work. A piece's size
+// follows the time the last one took, aiming at a few milliseconds each:
+// ordinary markup goes in pieces big enough that the calls cost nothing
+// measurable, while markup that costs the parser time for every token (deep
+// nesting makes each tag look through every open element) goes in small ones.
+constexpr std::size_t kFirstPieceBytes = 16 * 1024;
+constexpr std::size_t kSmallestPieceBytes = 256;
+constexpr std::size_t kLargestPieceBytes = 256 * 1024;
+constexpr std::chrono::microseconds kPieceTime { 5000 };
+
+// The parser's shared tables (tags, character references) are set up once
+// per thread; each parse then only makes a tree.
+class ParserEngine {
 public:
-    explicit GumboPool(Deadline deadline) : m_deadline(deadline) { }
-    GumboPool(const GumboPool&) = delete;
-    GumboPool& operator=(const GumboPool&) = delete;
-
-    ~GumboPool()
+    ParserEngine()
     {
-        for (void* chunk : m_chunks)
-            std::free(chunk);
-        while (m_big) {
-            BigHeader* next = m_big->next;
-            std::free(m_big);
-            m_big = next;
-        }
+        m_myhtml = myhtml_create();
+        if (m_myhtml && myhtml_init(m_myhtml, MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) != MyHTML_STATUS_OK)
+            m_myhtml = myhtml_destroy(m_myhtml);
     }
-
-    static void* allocate(void* userdata, size_t size)
+    ~ParserEngine()
     {
-        auto* pool = static_cast<GumboPool*>(userdata);
-        if (--pool->m_countdown == 0) {
-            pool->m_countdown = kClockEvery;
-            if (pool->m_deadline != Deadline::max() && std::chrono::steady_clock::now() >= pool->m_deadline) {
-                pool->escape(Escape::TimedOut);
-            }
-        }
-        return pool->take(size);
+        if (m_myhtml)
+            myhtml_destroy(m_myhtml);
     }
+    ParserEngine(const ParserEngine&) = delete;
+    ParserEngine& operator=(const ParserEngine&) = delete;
 
-    static void deallocate(void* userdata, void* pointer)
-    {
-        if (pointer)
-            static_cast<GumboPool*>(userdata)->give(pointer);
-    }
-
-    enum class Escape { None, TimedOut, OutOfMemory };
-
-    // Runs gumbo; null when the parse was left (see escaped()).
-    GumboOutput* run(const GumboOptions* options, const char* buffer, size_t length)
-    {
-        if (setjmp(m_escape) != 0)
-            return nullptr;
-        return gumbo_parse_with_options(options, buffer, length);
-    }
-
-    Escape escaped() const { return m_escaped; }
+    myhtml_t* get() const { return m_myhtml; }
 
 private:
-    static constexpr std::size_t kGrain = 16;
-    static constexpr std::size_t kClasses = 64; // small blocks up to 1 KiB
-    static constexpr std::size_t kChunk = 1 << 20;
-    static constexpr unsigned kClockEvery = 256;
-    static constexpr std::size_t kBigClass = ~std::size_t(0);
-
-    // The word right before every block holds its size class; headers are
-    // 16 or 32 bytes, which keeps blocks aligned as malloc's are.
-    struct SmallHeader {
-        std::size_t padding;
-        std::size_t sizeClass;
-    };
-    struct BigHeader {
-        BigHeader* next;
-        BigHeader* previous;
-        std::size_t padding;
-        std::size_t sizeClass;
-    };
-    struct FreeBlock {
-        FreeBlock* next;
-    };
-
-    // Leaves the parse for the setjmp in run(). Nothing on the stack between
-    // here and there has a destructor: gumbo is C, and the allocator's own
-    // frames hold none.
-    [[noreturn]] void escape(Escape why)
-    {
-        m_escaped = why;
-        std::longjmp(m_escape, 1);
-    }
-
-    void* take(std::size_t size)
-    {
-        const std::size_t sizeClass = (size + kGrain - 1) / kGrain;
-        if (sizeClass == 0 || sizeClass > kClasses)
-            return takeBig(size);
-        if (FreeBlock* block = m_free[sizeClass - 1]) {
-            m_free[sizeClass - 1] = block->next;
-            return block;
-        }
-        const std::size_t need = sizeof(SmallHeader) + sizeClass * kGrain;
-        if (std::size_t(m_end - m_cursor) < need) {
-            m_cursor = static_cast<char*>(std::malloc(kChunk));
-            if (!m_cursor)
-                escape(Escape::OutOfMemory);
-            m_chunks.push_back(m_cursor);
-            m_end = m_cursor + kChunk;
-        }
-        auto* header = reinterpret_cast<SmallHeader*>(m_cursor);
-        header->sizeClass = sizeClass;
-        m_cursor += need;
-        return header + 1;
-    }
-
-    void* takeBig(std::size_t size)
-    {
-        auto* header = static_cast<BigHeader*>(std::malloc(sizeof(BigHeader) + size));
-        if (!header)
-            escape(Escape::OutOfMemory);
-        header->sizeClass = kBigClass;
-        header->previous = nullptr;
-        header->next = m_big;
-        if (m_big)
-            m_big->previous = header;
-        m_big = header;
-        return header + 1;
-    }
-
-    void give(void* pointer)
-    {
-        const std::size_t sizeClass = *(static_cast<std::size_t*>(pointer) - 1);
-        if (sizeClass == kBigClass) {
-            BigHeader* header = static_cast<BigHeader*>(pointer) - 1;
-            if (header->previous)
-                header->previous->next = header->next;
-            else
-                m_big = header->next;
-            if (header->next)
-                header->next->previous = header->previous;
-            std::free(header);
-            return;
-        }
-        auto* block = static_cast<FreeBlock*>(pointer);
-        block->next = m_free[sizeClass - 1];
-        m_free[sizeClass - 1] = block;
-    }
-
-    Deadline m_deadline;
-    std::jmp_buf m_escape;
-    unsigned m_countdown = kClockEvery;
-    Escape m_escaped = Escape::None;
-    std::vector<void*> m_chunks;
-    char* m_cursor = nullptr;
-    char* m_end = nullptr;
-    std::array<FreeBlock*, kClasses> m_free {};
-    BigHeader* m_big = nullptr;
+    myhtml_t* m_myhtml = nullptr;
 };
 
-Namespace namespaceOf(GumboNamespaceEnum ns)
+myhtml_t* threadEngine()
+{
+    thread_local ParserEngine engine;
+    return engine.get();
+}
+
+// One parse's tree; destroying it frees every byte the parser took.
+class ParserTree {
+public:
+    explicit ParserTree(myhtml_t* myhtml)
+    {
+        if (!myhtml)
+            return;
+        m_tree = myhtml_tree_create();
+        if (m_tree && myhtml_tree_init(m_tree, myhtml) != MyHTML_STATUS_OK)
+            m_tree = myhtml_tree_destroy(m_tree);
+        // The page came from a browser that runs scripts: noscript's content
+        // is text, as it was there.
+        if (m_tree)
+            m_tree->flags = myhtml_tree_flags(m_tree->flags | MyHTML_TREE_FLAGS_SCRIPT);
+    }
+    ~ParserTree()
+    {
+        if (m_tree)
+            myhtml_tree_destroy(m_tree);
+    }
+    ParserTree(const ParserTree&) = delete;
+    ParserTree& operator=(const ParserTree&) = delete;
+
+    myhtml_tree_t* get() const { return m_tree; }
+
+private:
+    myhtml_tree_t* m_tree = nullptr;
+};
+
+Namespace namespaceOf(myhtml_namespace_t ns)
 {
     switch (ns) {
-    case GUMBO_NAMESPACE_SVG:
+    case MyHTML_NAMESPACE_SVG:
         return Namespace::Svg;
-    case GUMBO_NAMESPACE_MATHML:
+    case MyHTML_NAMESPACE_MATHML:
         return Namespace::MathMl;
-    case GUMBO_NAMESPACE_HTML:
+    default:
         break;
     }
     return Namespace::Html;
 }
 
-QString fromPiece(const char* data, std::size_t length)
+myhtml_namespace_t parserNamespace(Namespace ns)
 {
-    return QString::fromUtf8(data, qsizetype(length));
+    switch (ns) {
+    case Namespace::Svg:
+        return MyHTML_NAMESPACE_SVG;
+    case Namespace::MathMl:
+        return MyHTML_NAMESPACE_MATHML;
+    case Namespace::Html:
+        break;
+    }
+    return MyHTML_NAMESPACE_HTML;
 }
 
-// Turns gumbo's tree into the model's, iteratively, sharing tag information
-// and attribute names across elements.
+// The parser's strings are UTF-8; a U+FEFF at their start is a character of
+// the page like any other (QString::fromUtf8 would take it for a byte order
+// mark and drop it).
+QString fromUtf8(const char* data, std::size_t length)
+{
+    if (!data || length == 0)
+        return QString();
+    QString text(qsizetype(length), Qt::Uninitialized);
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    const QChar* end = decoder.appendToBuffer(text.data(), QByteArrayView(data, qsizetype(length)));
+    text.truncate(end - text.constData());
+    return text;
+}
+
+// Turns the parser's tree into the model's, iteratively, sharing tag
+// information and attribute names across elements.
 class TreeCopier {
 public:
-    TreeCopier(DomDocument& document, Deadline deadline) : m_document(document), m_deadline(deadline) { }
-
-    // False when the deadline passed on the way.
-    bool copyChildren(const GumboVector& children, DomNode& into)
+    TreeCopier(DomDocument& document, myhtml_tree_t* tree, Deadline deadline)
+        : m_document(document)
+        , m_tree(tree)
+        , m_deadline(deadline)
     {
-        struct Frame {
-            const GumboVector* children;
-            unsigned next;
-            DomNode* parent;
-        };
-        std::vector<Frame> stack { { &children, 0, &into } };
+    }
+
+    // Copies the children of `source` to `into`; false when the deadline
+    // passed on the way.
+    bool copyChildren(myhtml_tree_node_t* source, DomNode& into)
+    {
+        myhtml_tree_node_t* node = myhtml_node_child(source);
+        DomNode* parent = &into;
         unsigned countdown = kClockEvery;
-        while (!stack.empty()) {
-            Frame& frame = stack.back();
-            if (frame.next == frame.children->length) {
-                stack.pop_back();
-                continue;
-            }
-            const auto* source = static_cast<const GumboNode*>(frame.children->data[frame.next++]);
-            DomNode* parent = frame.parent;
+        while (node) {
             if (--countdown == 0) {
                 countdown = kClockEvery;
                 if (m_deadline != Deadline::max() && std::chrono::steady_clock::now() >= m_deadline)
                     return false;
             }
-            switch (source->type) {
-            case GUMBO_NODE_ELEMENT:
-            case GUMBO_NODE_TEMPLATE: {
-                const GumboElement& element = source->v.element;
-                DomElement* copy = m_document.createElement(tagInfo(element));
-                copy->attributes.reserve(element.attributes.length);
-                for (unsigned i = 0; i < element.attributes.length; ++i) {
-                    const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-                    copy->attributes.push_back({ attributeName(*attribute), QString::fromUtf8(attribute->value) });
-                }
+            DomNode* copy = copyNode(node);
+            if (copy)
                 parent->appendChild(copy);
-                if (element.children.length > 0)
-                    stack.push_back({ &element.children, 0, copy });
-                break;
+            if (copy && copy->isElement()) {
+                if (myhtml_tree_node_t* child = myhtml_node_child(node)) {
+                    node = child;
+                    parent = copy;
+                    continue;
+                }
             }
-            case GUMBO_NODE_TEXT:
-            case GUMBO_NODE_WHITESPACE:
-            case GUMBO_NODE_CDATA:
-                parent->appendChild(m_document.createStoredNode(NodeKind::Text, QString::fromUtf8(source->v.text.text)));
-                break;
-            case GUMBO_NODE_COMMENT:
-                parent->appendChild(m_document.createStoredNode(NodeKind::Comment, QString::fromUtf8(source->v.text.text)));
-                break;
-            case GUMBO_NODE_DOCUMENT:
-                break;
+            while (!myhtml_node_next(node)) {
+                node = myhtml_node_parent(node);
+                if (!node || node == source)
+                    return true;
+                parent = parent->parent;
             }
+            node = myhtml_node_next(node);
         }
         return true;
     }
@@ -245,93 +177,151 @@ public:
 private:
     static constexpr unsigned kClockEvery = 4096;
 
-    const TagInfo& tagInfo(const GumboElement& element)
+    DomNode* copyNode(myhtml_tree_node_t* node)
     {
-        const Namespace ns = namespaceOf(element.tag_namespace);
-        if (element.tag != GUMBO_TAG_UNKNOWN && ns == Namespace::Html) {
-            const TagInfo*& known = m_known[element.tag];
-            if (!known)
-                known = &m_document.tagInfo(ns, QString::fromLatin1(gumbo_normalized_tagname(element.tag)));
-            return *known;
+        const myhtml_tag_id_t id = myhtml_node_tag_id(node);
+        switch (id) {
+        case MyHTML_TAG__TEXT:
+        case MyHTML_TAG__COMMENT: {
+            std::size_t length = 0;
+            const char* text = myhtml_node_text(node, &length);
+            return m_document.createStoredNodeFromUtf8(id == MyHTML_TAG__TEXT ? NodeKind::Text : NodeKind::Comment,
+                                                       QByteArrayView(text, text ? qsizetype(length) : 0));
         }
-        // Foreign and unknown elements: the name as written, lower-cased by the
-        // tokenizer's rules, then case-adjusted for SVG.
-        GumboStringPiece piece = element.original_tag;
-        QString name;
-        if (piece.length > 0) {
-            gumbo_tag_from_original_text(&piece);
-            if (ns == Namespace::Svg)
-                if (const char* adjusted = gumbo_normalize_svg_tagname(&piece))
-                    name = QString::fromUtf8(adjusted);
-            if (name.isEmpty()) {
-                // gumbo keeps only the source text of an unknown name; apply
-                // the tokenizer's rules to it as a browser does.
-                name = fromPiece(piece.data, piece.length);
-                for (QChar& c : name)
-                    if (c >= u'A' && c <= u'Z')
-                        c = QChar(c.unicode() + 32);
-                    else if (c == QChar(0))
-                        c = QChar::ReplacementCharacter;
-            }
-        } else if (element.tag != GUMBO_TAG_UNKNOWN) {
-            name = QString::fromUtf8(gumbo_normalized_tagname(element.tag));
+        case MyHTML_TAG__DOCTYPE:
+            return m_document.createNode(
+                NodeKind::Doctype,
+                m_tree->doctype.attr_name ? fromUtf8(m_tree->doctype.attr_name, std::strlen(m_tree->doctype.attr_name))
+                                          : QString());
+        case MyHTML_TAG__UNDEF:
+        case MyHTML_TAG__END_OF_FILE:
+            return nullptr;
+        default:
+            break;
         }
-        return m_document.tagInfo(ns, name);
+        DomElement* copy = m_document.createElement(tagInfo(id, myhtml_node_namespace(node)));
+        copyAttributes(node, *copy);
+        return copy;
     }
 
-    QString attributeName(const GumboAttribute& attribute)
+    // The first of several attributes of one name wins, as the standard has it
+    // (the parser keeps them all).
+    void copyAttributes(myhtml_tree_node_t* node, DomElement& copy)
     {
+        myhtml_tree_attr_t* attribute = myhtml_node_attribute_first(node);
+        if (!attribute)
+            return;
+        std::size_t count = 0;
+        for (myhtml_tree_attr_t* a = attribute; a; a = myhtml_attribute_next(a))
+            ++count;
+        copy.attributes.reserve(count);
+        // A hostile tag can carry a great many attributes: past a few, the
+        // names already taken are looked up in a set.
+        constexpr std::size_t kScanned = 16;
+        QSet<QString> taken;
+        for (; attribute; attribute = myhtml_attribute_next(attribute)) {
+            QString name = attributeName(attribute);
+            bool repeated = false;
+            if (copy.attributes.size() < kScanned) {
+                for (const Attribute& existing : copy.attributes)
+                    repeated = repeated || existing.name == name;
+            } else {
+                if (taken.isEmpty())
+                    for (const Attribute& existing : copy.attributes)
+                        taken.insert(existing.name);
+                repeated = taken.contains(name);
+            }
+            if (repeated)
+                continue;
+            if (!taken.isEmpty())
+                taken.insert(name);
+            std::size_t length = 0;
+            const char* value = myhtml_attribute_value(attribute, &length);
+            copy.attributes.push_back({ std::move(name), fromUtf8(value, length) });
+        }
+    }
+
+    const TagInfo& tagInfo(myhtml_tag_id_t id, myhtml_namespace_t parserNs)
+    {
+        const Namespace ns = namespaceOf(parserNs);
+        const std::size_t slot = std::size_t(id) * 3 + std::size_t(ns);
+        if (slot >= m_known.size())
+            m_known.resize(slot + 1 + m_known.size() / 2, nullptr);
+        const TagInfo*& known = m_known[slot];
+        if (!known) {
+            std::size_t length = 0;
+            const char* raw = myhtml_tag_name_by_id(m_tree, id, &length);
+            QString name = fromUtf8(raw, length);
+            // The parser's table spells SVG names case-adjusted (foreignObject);
+            // elsewhere names are lower case whatever table they come from. A
+            // NUL in a name is U+FFFD, as the tokenizer makes it.
+            for (QChar& c : name)
+                if (c >= u'A' && c <= u'Z' && ns != Namespace::Svg)
+                    c = QChar(c.unicode() + 32);
+                else if (c == QChar(0))
+                    c = QChar::ReplacementCharacter;
+            known = &m_document.tagInfo(ns, name);
+        }
+        return *known;
+    }
+
+    QString attributeName(myhtml_tree_attr_t* attribute)
+    {
+        std::size_t length = 0;
+        const char* key = myhtml_attribute_key(attribute, &length);
+        const QByteArrayView local(key, key ? qsizetype(length) : 0);
         const char* prefix = "";
-        switch (attribute.attr_namespace) {
-        case GUMBO_ATTR_NAMESPACE_XLINK:
+        switch (myhtml_attribute_namespace(attribute)) {
+        case MyHTML_NAMESPACE_XLINK:
             prefix = "xlink:";
             break;
-        case GUMBO_ATTR_NAMESPACE_XML:
+        case MyHTML_NAMESPACE_XML:
             prefix = "xml:";
             break;
-        case GUMBO_ATTR_NAMESPACE_XMLNS:
-            prefix = std::strcmp(attribute.name, "xmlns") == 0 ? "" : "xmlns:";
+        case MyHTML_NAMESPACE_XMLNS:
+            prefix = local == "xmlns" ? "" : "xmlns:";
             break;
-        case GUMBO_ATTR_NAMESPACE_NONE:
+        default:
             break;
         }
-        const QByteArray key = QByteArray(prefix) + attribute.name;
-        auto found = m_attributeNames.constFind(key);
+        if (*prefix == 0) {
+            // Looked up without copying the key.
+            const QByteArray lookup = QByteArray::fromRawData(local.data(), local.size());
+            auto found = m_attributeNames.constFind(lookup);
+            if (found != m_attributeNames.cend())
+                return *found;
+            QString name = fromUtf8(local.data(), std::size_t(local.size()));
+            m_attributeNames.insert(QByteArray(local.data(), local.size()), name);
+            return name;
+        }
+        const QByteArray whole = QByteArray(prefix).append(local);
+        auto found = m_attributeNames.constFind(whole);
         if (found != m_attributeNames.cend())
             return *found;
-        QString name = QString::fromUtf8(key);
-        m_attributeNames.insert(key, name);
+        QString name = fromUtf8(whole.constData(), std::size_t(whole.size()));
+        m_attributeNames.insert(whole, name);
         return name;
     }
 
     DomDocument& m_document;
+    myhtml_tree_t* m_tree;
     Deadline m_deadline;
-    std::array<const TagInfo*, GUMBO_TAG_LAST + 1> m_known {};
+    // By tag id and namespace.
+    std::vector<const TagInfo*> m_known;
     QHash<QByteArray, QString> m_attributeNames;
 };
 
-// The gumbo tag to parse a fragment under; unknown names act as any ordinary
-// element does.
-GumboTag contextTag(const DomElement& context)
+// The parser's tag to parse a fragment under; unknown names act as any
+// ordinary element does.
+myhtml_tag_id_t contextTag(myhtml_tree_t* tree, const DomElement& context)
 {
-    const QByteArray name = context.info().localName.toUtf8().toLower();
-    const GumboTag tag = gumbo_tag_enum(name.constData());
-    if (tag == GUMBO_TAG_UNKNOWN)
-        return context.info().ns == Namespace::Html ? GUMBO_TAG_DIV : GUMBO_TAG_SVG;
+    QByteArray name = context.info().localName.toUtf8();
+    if (context.info().ns != Namespace::Svg)
+        name = name.toLower();
+    const myhtml_tag_id_t tag = myhtml_tag_id_by_name(tree, name.constData(), std::size_t(name.size()));
+    if (tag == MyHTML_TAG__UNDEF)
+        return context.info().ns == Namespace::Html ? myhtml_tag_id_t(MyHTML_TAG_DIV) : myhtml_tag_id_t(MyHTML_TAG_SVG);
     return tag;
-}
-
-GumboNamespaceEnum gumboNamespace(Namespace ns)
-{
-    switch (ns) {
-    case Namespace::Svg:
-        return GUMBO_NAMESPACE_SVG;
-    case Namespace::MathMl:
-        return GUMBO_NAMESPACE_MATHML;
-    case Namespace::Html:
-        break;
-    }
-    return GUMBO_NAMESPACE_HTML;
 }
 
 // UTF-8 for the parser; a lone surrogate becomes U+FFFD (Qt would write "?").
@@ -361,6 +351,37 @@ QByteArray toUtf8(QStringView markup)
     return markup.toUtf8();
 }
 
+// The tokenizer's states between a tag's name and its closing ">".
+bool endsInsideTag(enum myhtml_tokenizer_state state)
+{
+    return state == MyHTML_TOKENIZER_STATE_TAG_NAME
+        || (state >= MyHTML_TOKENIZER_STATE_BEFORE_ATTRIBUTE_NAME
+            && state <= MyHTML_TOKENIZER_STATE_SELF_CLOSING_START_TAG);
+}
+
+// The end of a piece of about `bytes` bytes from `start`, never inside a character.
+std::size_t pieceEnd(const QByteArray& utf8, std::size_t start, std::size_t bytes)
+{
+    const std::size_t size = std::size_t(utf8.size());
+    if (size - start <= bytes)
+        return size;
+    std::size_t end = start + bytes;
+    while (end > start + 1 && (static_cast<unsigned char>(utf8[qsizetype(end)]) & 0xC0) == 0x80)
+        --end;
+    return end;
+}
+
+// The size of the piece after one of `bytes` bytes that took `took`.
+std::size_t nextPieceBytes(std::size_t bytes, std::chrono::steady_clock::duration took)
+{
+    const auto tookMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
+    if (tookMicroseconds <= 0)
+        return std::min(bytes * 2, kLargestPieceBytes);
+    const double scaled = double(bytes) * double(kPieceTime.count()) / double(tookMicroseconds);
+    // Growing at most twofold: one quick piece says little about the next.
+    return std::size_t(std::clamp(scaled, double(kSmallestPieceBytes), double(std::min(bytes * 2, kLargestPieceBytes))));
+}
+
 } // namespace
 
 Deadline deadlineAfter(std::chrono::milliseconds limit)
@@ -373,39 +394,58 @@ Deadline deadlineAfter(std::chrono::milliseconds limit)
 ParseStatus parseMarkup(
     DomDocument& document, QStringView markup, const DomElement* context, DomNode& into, Deadline deadline)
 {
-    const QByteArray utf8 = toUtf8(markup);
-    GumboPool pool(deadline);
-    GumboOptions options = kGumboDefaultOptions;
-    options.allocator = &GumboPool::allocate;
-    options.deallocator = &GumboPool::deallocate;
-    options.userdata = &pool;
-    // Parse errors are of no use here; recording them costs time and memory.
-    options.max_errors = 0;
-    if (context) {
-        options.fragment_context = contextTag(*context);
-        options.fragment_namespace = gumboNamespace(context->info().ns);
+    ParserTree parser(threadEngine());
+    myhtml_tree_t* tree = parser.get();
+    if (!tree)
+        return ParseStatus::Failed;
+    {
+        QByteArray utf8 = toUtf8(markup);
+        const myhtml_tag_id_t contextId = context ? contextTag(tree, *context) : myhtml_tag_id_t(MyHTML_TAG__UNDEF);
+        const myhtml_namespace_t contextNs = context ? parserNamespace(context->info().ns) : MyHTML_NAMESPACE_HTML;
+        std::size_t start = 0;
+        std::size_t pieceBytes = kFirstPieceBytes;
+        bool first = true;
+        // The first piece sets up the parse, also for empty markup.
+        while (first || start < std::size_t(utf8.size())) {
+            const std::size_t end = pieceEnd(utf8, start, pieceBytes);
+            const char* piece = utf8.constData() + start;
+            // The parser finds the piece that holds a position by walking its
+            // list of pieces from the first one given to it, for every token:
+            // over many pieces that walk costs more than the parse. Any piece
+            // may start the walk (it goes back as well as forward), and all
+            // but the token in progress lie in the last piece or later.
+            if (tree->incoming_buf)
+                tree->incoming_buf_first = tree->incoming_buf;
+            const auto began = std::chrono::steady_clock::now();
+            const mystatus_t status = first && context
+                ? myhtml_parse_chunk_fragment_single(tree, piece, end - start, contextId, contextNs)
+                : myhtml_parse_chunk_single(tree, piece, end - start);
+            if (status != MyHTML_STATUS_OK)
+                return ParseStatus::Failed;
+            first = false;
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline)
+                return ParseStatus::TimedOut;
+            pieceBytes = nextPieceBytes(end - start, now - began);
+            start = end;
+        }
+        // Markup that ends inside a tag loses that tag, as the standard's
+        // tokenizer drops it; this parser would keep it, or its name as text.
+        if (endsInsideTag(tree->state))
+            tree->state = MyHTML_TOKENIZER_STATE_PARSE_ERROR_STOP;
+        if (myhtml_parse_chunk_end(tree) != MyHTML_STATUS_OK)
+            return ParseStatus::Failed;
+        // The tree holds copies of everything it needs from the markup; the
+        // UTF-8 copy goes before the model's tree is built beside it.
     }
-    const GumboOutput* output = pool.run(&options, utf8.constData(), std::size_t(utf8.size()));
-    if (!output)
-        return pool.escaped() == GumboPool::Escape::TimedOut ? ParseStatus::TimedOut : ParseStatus::Failed;
 
-    TreeCopier copier(document, deadline);
-    const GumboNode* root = output->document;
-    if (!context) {
-        const GumboDocument& doc = root->v.document;
-        if (doc.has_doctype)
-            into.appendChild(document.createNode(NodeKind::Doctype, QString::fromUtf8(doc.name)));
-        return copier.copyChildren(doc.children, into) ? ParseStatus::Done : ParseStatus::TimedOut;
-    }
+    TreeCopier copier(document, tree, deadline);
     // A fragment's nodes are the children of the html element the parser
     // puts them in.
-    const GumboVector& top = root->v.document.children;
-    for (unsigned i = 0; i < top.length; ++i) {
-        const auto* node = static_cast<const GumboNode*>(top.data[i]);
-        if (node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_HTML)
-            return copier.copyChildren(node->v.element.children, into) ? ParseStatus::Done : ParseStatus::TimedOut;
-    }
-    return ParseStatus::Done;
+    myhtml_tree_node_t* root = context ? myhtml_tree_get_node_html(tree) : myhtml_tree_get_document(tree);
+    if (!root)
+        return ParseStatus::Done;
+    return copier.copyChildren(root, into) ? ParseStatus::Done : ParseStatus::TimedOut;
 }
 
 } // namespace nivaro::html

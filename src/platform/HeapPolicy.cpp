@@ -22,9 +22,19 @@ bool tuneHeapForLargePages()
     // from the heap, and keeping freed memory there, lets the next buffer of
     // the same size reuse pages the process already holds.
     bool applied = mallopt(M_MMAP_MAX, 0) == 1;
-    // Give memory back to the system only when a large amount lies free at the
-    // top of the heap: more than the buffers of a very big page need.
-    applied = mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024) == 1 && applied;
+    // Pages are parsed and rewritten on worker threads, and glibc gives each
+    // thread that allocates at the same time as another an arena of its own,
+    // each keeping freed memory up to the trim threshold below: a process
+    // with a few busy threads kept that much several times over. One arena
+    // serves all threads instead, so the memory kept for the next page is
+    // one reserve whatever the number of threads. The threads rarely
+    // allocate at the same moment (the interface waits while a page is
+    // parsed), so sharing the arena's lock costs nothing measurable.
+    applied = mallopt(M_ARENA_MAX, 1) == 1 && applied;
+    // Give memory back to the system once more than this lies free at the
+    // top of the heap: a page of a few MB reuses its predecessor's memory,
+    // while after a very big page the process keeps no more than this.
+    applied = mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024) == 1 && applied;
     // Grow the heap in steps large enough that a growing buffer does not ask
     // the kernel for a little more at every reallocation.
     applied = mallopt(M_TOP_PAD, 16 * 1024 * 1024) == 1 && applied;

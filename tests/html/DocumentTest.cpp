@@ -543,3 +543,177 @@ TEST(BadInput, HostileMarkupMeetsTheTimeLimit)
     EXPECT_EQ(p->innerHTML(), u"old");
     EXPECT_EQ(small.document->all().length(), 4);
 }
+
+namespace {
+
+// The tree below `parent`, one node a line, two spaces of indent a level:
+// elements by tag name with their attributes in order, text in quotes,
+// comments as in markup. Characters outside printable ASCII and Cyrillic are
+// written as \uXXXX, so that a test shows which character the tree holds.
+void describeChildren(const DomNode& parent, int depth, QString& out)
+{
+    auto quoted = [](const QString& text) {
+        QString shown;
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            if ((u >= 0x20 && u < 0x7F) || (u >= 0x0400 && u < 0x0500))
+                shown += c;
+            else
+                shown += QStringLiteral("\\u") + QString::number(int(u), 16).rightJustified(4, u'0').toUpper();
+        }
+        return shown;
+    };
+    for (const DomNode* node = parent.firstChild; node; node = node->nextSibling) {
+        out += QString(2 * depth, u' ');
+        switch (node->kind()) {
+        case NodeKind::Element: {
+            const auto* element = static_cast<const DomElement*>(node);
+            out += element->tagName();
+            for (const Attribute& attribute : element->attributes)
+                out += QStringLiteral(" %1=\"%2\"").arg(attribute.name, quoted(attribute.value));
+            out += u'\n';
+            describeChildren(*node, depth + 1, out);
+            break;
+        }
+        case NodeKind::Text:
+            out += QStringLiteral("\"%1\"\n").arg(quoted(node->data));
+            break;
+        case NodeKind::Comment:
+            out += QStringLiteral("<!--%1-->\n").arg(quoted(node->data));
+            break;
+        case NodeKind::Doctype:
+            out += QStringLiteral("<!DOCTYPE %1>\n").arg(node->data);
+            break;
+        case NodeKind::Document:
+            break;
+        }
+    }
+}
+
+QString bodyTree(Document& document)
+{
+    QString out;
+    describeChildren(*static_cast<DomElement*>(document.body()), 0, out);
+    return out;
+}
+
+struct TreeCase {
+    const char* name;
+    const char16_t* markup; // a whole document
+    const char16_t* body; // the body's children, as describeChildren writes them
+};
+
+class ParserTree : public testing::TestWithParam<TreeCase> { };
+
+// Trees of markup that real board pages hold, as the HTML standard's tree
+// construction builds them (and so as the browser showing the page holds them).
+TEST_P(ParserTree, IsTheStandardsTree)
+{
+    auto document = parsed(GetParam().markup);
+    ASSERT_TRUE(document->body());
+    EXPECT_EQ(bodyTree(*document).toStdString(), QString::fromUtf16(GetParam().body).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParserTree,
+    testing::Values(
+        // A guest book's form ends with its totals after the table of fields.
+        TreeCase { "TextBeforeFormEnd", u"<form><table><tr><td>Имя</td></tr></table>Итого: 3</form>x",
+            u"FORM\n  TABLE\n    TBODY\n      TR\n        TD\n          \"Имя\"\n  \"Итого: 3\"\n\"x\"\n" },
+        TreeCase { "WhitespaceInAForm", u"<form> <input name=n> </form>",
+            u"FORM\n  \" \"\n  INPUT name=\"n\"\n  \" \"\n" },
+        TreeCase { "WhitespaceInAFormInATable", u"<table><form> <tr><td>x</td></tr> </form></table>",
+            u"TABLE\n  FORM\n  \" \"\n  TBODY\n    TR\n      TD\n        \"x\"\n    \" \"\n" },
+        // The first of repeated attributes wins; the next attribute keeps its own name.
+        TreeCase { "RepeatedValuelessAttribute", u"<table><tr><td nowrap nowrap bgcolor=#E1F2FD>x</table>",
+            u"TABLE\n  TBODY\n    TR\n      TD nowrap=\"\" bgcolor=\"#E1F2FD\"\n        \"x\"\n" },
+        TreeCase { "RepeatedAttributeBeforeAnother", u"<a class=x class target=_blank href=/>y</a>",
+            u"A class=\"x\" target=\"_blank\" href=\"/\"\n  \"y\"\n" },
+        TreeCase { "UnknownEndTagWithAnUnclosedUnknownChild", u"<foo><bar>t</foo>u",
+            u"FOO\n  BAR\n    \"t\"\n\"u\"\n" },
+        TreeCase { "LeadingByteOrderMarkInTextAttributeAndComment",
+            u"<p title=\"\uFEFFv\">\uFEFFtext<!--\uFEFFc--></p>",
+            u"P title=\"\\uFEFFv\"\n  \"\\uFEFFtext\"\n  <!--\\uFEFFc-->\n" },
+        // C1 controls stay themselves; as references they are read as windows-1252.
+        TreeCase { "C1Controls", u"a\u0080b\u0098c&#x80;&#x98;",
+            u"\"a\\u0080b\\u0098c\\u20AC\\u02DC\"\n" },
+        TreeCase { "MenuitemIsAnOrdinaryElement", u"<menuitem label=x>a<b>c</b></menuitem>d",
+            u"MENUITEM label=\"x\"\n  \"a\"\n  B\n    \"c\"\n\"d\"\n" },
+        TreeCase { "IsindexIsAnOrdinaryElement", u"<isindex prompt=x>a</isindex>b",
+            u"ISINDEX prompt=\"x\"\n  \"a\"\n\"b\"\n" },
+        // Markup cut inside a tag loses that tag, and only that.
+        TreeCase { "EndInsideATag", u"<b>x</b><i a=\"1", u"B\n  \"x\"\n" },
+        TreeCase { "EndInsideATagName", u"<b>x</b><tab", u"B\n  \"x\"\n" },
+        TreeCase { "EndAfterLessThan", u"x<", u"\"x<\"\n" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RoundTripCase {
+    const char* name;
+    const char16_t* body; // the body's markup
+    const char16_t* serialised; // the body's innerHTML
+    int bold; // B elements the document holds, before and after the round trip
+};
+
+class RoundTrip : public testing::TestWithParam<RoundTripCase> { };
+
+// A body serialised and set again through the model is the same body: what
+// the parse reads is what the serialiser wrote.
+TEST_P(RoundTrip, ABodyThroughTheModelChangesNothing)
+{
+    auto document = parsed(QStringLiteral("<body>") + QString::fromUtf16(GetParam().body));
+    auto countBold = [&] {
+        int count = 0;
+        ElementList& all = document->all();
+        for (int i = 0; i < all.length(); ++i)
+            count += all.item(i)->tagName() == u"B";
+        return count;
+    };
+    Element* body = document->body();
+    const QString first = body->innerHTML(AttributeStyle::Standard);
+    EXPECT_EQ(first.toStdString(), QString::fromUtf16(GetParam().serialised).toStdString());
+    EXPECT_EQ(countBold(), GetParam().bold);
+    const QString tree = bodyTree(*document);
+    ASSERT_TRUE(body->setInnerHTML(first));
+    EXPECT_EQ(body->innerHTML(AttributeStyle::Standard).toStdString(), first.toStdString());
+    EXPECT_EQ(bodyTree(*document).toStdString(), tree.toStdString());
+    EXPECT_EQ(countBold(), GetParam().bold);
+    // And once more, through the quoting style the rules see.
+    ASSERT_TRUE(body->setInnerHTML(body->innerHTML()));
+    EXPECT_EQ(bodyTree(*document).toStdString(), tree.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RoundTrip,
+    testing::Values(
+        // The browser runs scripts: noscript's content is text, written as it is.
+        RoundTripCase { "NoscriptWithEscapedMarkup", u"<noscript>&lt;b&gt;x</noscript><pre>\n\nx</pre>",
+            u"<noscript>&lt;b&gt;x</noscript><pre>\n\nx</pre>", 0 },
+        RoundTripCase { "NoscriptWithMarkup", u"<noscript><b>x</b><p>y</noscript><b>z</b>",
+            u"<noscript><b>x</b><p>y</noscript><b>z</b>", 1 },
+        RoundTripCase { "VoidElements", u"<br><hr size=1><img src=x.gif><input value=\"a b\"><wbr>x</br>",
+            u"<br><hr size=\"1\"><img src=\"x.gif\"><input value=\"a b\"><wbr>x<br>", 0 },
+        RoundTripCase { "PreDropsOneLeadingLineFeed", u"<pre>\nx</pre><pre>\n\ny</pre><pre>z\n</pre>",
+            u"<pre>x</pre><pre>\n\ny</pre><pre>z\n</pre>", 0 },
+        RoundTripCase { "TextareaAndListingLeadingLineFeeds", u"<textarea>\n\n<b>a</textarea><listing>\n\nb</listing>",
+            u"<textarea>\n\n&lt;b&gt;a</textarea><listing>\n\nb</listing>", 0 },
+        RoundTripCase { "RawText",
+            u"<script>if (a < b && c) s = \"</p><b>\";</script><style>a > b {}</style><xmp><b>&amp;</xmp>"
+            u"<iframe><b>f</b></iframe><noembed><b>e</b></noembed><noframes><b>n</b></noframes>",
+            u"<script>if (a < b && c) s = \"</p><b>\";</script><style>a > b {}</style><xmp><b>&amp;</xmp>"
+            u"<iframe><b>f</b></iframe><noembed><b>e</b></noembed><noframes><b>n</b></noframes>",
+            0 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Children that a call gave a void element are no markup of it.
+TEST(RoundTrip, AVoidElementsInnerHtmlIsEmpty)
+{
+    auto document = parsed(u"<p id=p><br id=x>y</p>");
+    Element* br = byId(*document, u"x");
+    br->setInnerText(u"text\nmore");
+    EXPECT_EQ(br->innerHTML(), u"");
+    QString appended = QStringLiteral("kept");
+    br->appendInnerHTML(appended);
+    EXPECT_EQ(appended, u"kept");
+    EXPECT_EQ(byId(*document, u"p")->innerHTML(), u"<br id=x>y");
+    EXPECT_EQ(document->body()->innerHTML(), u"<p id=p><br id=x>y</p>");
+}
+
+} // namespace
