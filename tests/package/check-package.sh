@@ -54,7 +54,7 @@ unexpected=$(grep -E '/usr/(lib|include)/|test_|bench_|\.a$' <<< "$contents")
 [ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "version is not $version"
 [ "$(dpkg-deb --field "$deb" Architecture)" = amd64 ] || fail "architecture"
 depends=$(dpkg-deb --field "$deb" Depends)
-for library in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6webenginecore6 libqt6webenginewidgets6 libgumbo libqt6svg6; do
+for library in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6webenginecore6 libqt6webenginewidgets6 libmodest0 libqt6svg6; do
     grep -q "$library" <<< "$depends" || fail "Depends lacks $library: $depends"
 done
 grep -q "libqt6webenginecore6-bin" <<< "$depends" || fail "Depends lacks the browser's helper process"
