@@ -14,7 +14,7 @@
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/digest/bench_digest
 
 #include "app/DigestCommands.h"
-#include "app/PageLoader.h"
+#include "loading/PageLoader.h"
 #include "app/Startup.h"
 #include "app/f_Show.h"
 #include "catalogue/Catalogue.h"

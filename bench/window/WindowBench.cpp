@@ -6,13 +6,13 @@
 //
 // Run it on a display (or QT_QPA_PLATFORM=offscreen, the default here).
 
-#include "app/PageLoader.h"
+#include "loading/PageLoader.h"
 #include "app/Startup.h"
 #include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
 #include "catalogue/BoardSelection.h"
 #include "integration/GeneratedPages.h"
-#include "integration/ShownPageIntegration.h"
+#include "loading/ShownPageIntegration.h"
 #include "support/PageServer.h"
 
 #include <QApplication>

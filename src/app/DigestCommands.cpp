@@ -1,14 +1,14 @@
 #include "app/DigestCommands.h"
 
-#include "app/MainLayout.h"
-#include "app/PageLoader.h"
+#include "loading/MainLayout.h"
+#include "loading/PageLoader.h"
 #include "app/f_Show.h"
 #include "catalogue/Catalogue.h"
 #include "composer/BoardCodepages.h"
 #include "digest/AdFilter.h"
 #include "digest/SectionDigest.h"
 #include "integration/PageVersions.h"
-#include "integration/ShownPageIntegration.h"
+#include "loading/ShownPageIntegration.h"
 
 #include <QDir>
 #include <QEvent>

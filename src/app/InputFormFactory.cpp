@@ -1,6 +1,6 @@
 #include "app/InputFormFactory.h"
 
-#include "composer/InputForm.h"
+#include "app/composer/InputForm.h"
 
 namespace nivaro {
 

@@ -1,6 +1,6 @@
 #include "app/WebEngineBrowser.h"
 
-#include "app/PageLoader.h"
+#include "loading/PageLoader.h"
 
 #include <QDateTime>
 #include <QWebEngineHistory>

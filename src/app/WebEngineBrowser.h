@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PageBrowser.h"
+#include "loading/PageBrowser.h"
 #include "integration/BodyWriteScript.h"
 
 #include <QList>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/PageBrowser.h"
-#include "app/PageIntegrationSink.h"
+#include "loading/PageBrowser.h"
+#include "loading/PageIntegrationSink.h"
 #include "catalogue/BoardSelection.h"
-#include "composer/InputForm.h"
+#include "app/composer/InputForm.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/SystemInfoLookup.h"
 

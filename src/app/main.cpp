@@ -2,7 +2,7 @@
 #include "app/f_Show.h"
 #include "catalogue/SiteTable.h"
 #include "platform/HeapPolicy.h"
-#include "platform/MessageBoxMessages.h"
+#include "app/MessageBoxMessages.h"
 #include "sampleboards/SampleBoards.h"
 
 #include <QApplication>

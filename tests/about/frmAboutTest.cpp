@@ -1,4 +1,4 @@
-#include "about/frmAbout.h"
+#include "app/about/frmAbout.h"
 
 #include "support/RecordingLauncher.h"
 #include "support/RecordingMessages.h"

@@ -1,10 +1,10 @@
 #include "TestHttpServer.h"
 
-#include "app/PageIntegrationSink.h"
-#include "app/PageLoader.h"
+#include "loading/PageIntegrationSink.h"
+#include "loading/PageLoader.h"
 #include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
-#include "platform/BrowserShortcutFilter.h"
+#include "app/BrowserShortcutFilter.h"
 
 #include <QApplication>
 #include <QGroupBox>

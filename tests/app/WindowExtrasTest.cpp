@@ -1,12 +1,12 @@
 #include "TestHttpServer.h"
 
 #include "app/ElidedLabel.h"
-#include "app/PageLoader.h"
-#include "app/PageZoom.h"
+#include "loading/PageLoader.h"
+#include "loading/PageZoom.h"
 #include "app/PrintHandler.h"
 #include "app/f_Show.h"
-#include "composer/InputForm.h"
-#include "integration/ShownPageIntegration.h"
+#include "app/composer/InputForm.h"
+#include "loading/ShownPageIntegration.h"
 #include "platform/Settings.h"
 
 #include "support/AnsweredPrintDialogs.h"

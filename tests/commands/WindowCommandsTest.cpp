@@ -1,8 +1,8 @@
 // The page commands as the user reaches them: the toolbar of the main window.
-#include "about/frmAbout.h"
+#include "app/about/frmAbout.h"
 #include "app/FindBar.h"
 #include "app/PageCommands.h"
-#include "app/PageLoader.h"
+#include "loading/PageLoader.h"
 #include "app/PrintHandler.h"
 #include "app/f_Show.h"
 #include "platform/Settings.h"

@@ -4,9 +4,9 @@
 
 #include "catalogue/BoardSelection.h"
 #include "catalogue/SiteTable.h"
-#include "composer/InputForm.h"
-#include "composer/SendDialog.h"
-#include "composer/SendPreviewDialog.h"
+#include "app/composer/InputForm.h"
+#include "app/composer/SendDialog.h"
+#include "app/composer/SendPreviewDialog.h"
 #include "platform/DateTimeText.h"
 #include "platform/Settings.h"
 

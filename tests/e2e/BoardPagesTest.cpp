@@ -3,7 +3,7 @@
 
 #include "E2eWindow.h"
 
-#include "app/PageLoader.h"
+#include "loading/PageLoader.h"
 #include "catalogue/BoardSelection.h"
 #include "catalogue/Catalogue.h"
 #include "sampleboards/SampleSite.h"

@@ -5,8 +5,8 @@
 #include "E2eWindow.h"
 
 #include "catalogue/Catalogue.h"
-#include "composer/SendDialog.h"
-#include "composer/SendPreviewDialog.h"
+#include "app/composer/SendDialog.h"
+#include "app/composer/SendPreviewDialog.h"
 #include "sampleboards/SampleSite.h"
 #include "support/RecordingMessages.h"
 

@@ -1,6 +1,6 @@
 #include "E2eWindow.h"
 
-#include "app/PageLoader.h"
+#include "loading/PageLoader.h"
 #include "catalogue/SiteTable.h"
 #include "support/WebViewSync.h"
 

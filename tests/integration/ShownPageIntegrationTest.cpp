@@ -3,10 +3,10 @@
 
 #include "IntegrationTestSupport.h"
 
-#include "app/PageBrowser.h"
-#include "app/PageLoader.h"
+#include "loading/PageBrowser.h"
+#include "loading/PageLoader.h"
 #include "catalogue/BoardSelection.h"
-#include "integration/ShownPageIntegration.h"
+#include "loading/ShownPageIntegration.h"
 
 #include "integration/BodyWriteScript.h"
 

@@ -3,11 +3,11 @@
 // time-limit notice, or the error page, the loading state ends, and the next
 // Open works. One window serves every case.
 
-#include "app/PageLoader.h"
+#include "loading/PageLoader.h"
 #include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
 #include "catalogue/BoardSelection.h"
-#include "integration/ShownPageIntegration.h"
+#include "loading/ShownPageIntegration.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -2,7 +2,7 @@
 // in the embedded browser is the rewritten one, and the toolbar switches it
 // back to the page as the board sent it.
 
-#include "app/PageLoader.h"
+#include "loading/PageLoader.h"
 #include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
 #include "catalogue/BoardSelection.h"

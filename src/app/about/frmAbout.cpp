@@ -1,6 +1,6 @@
-#include "about/frmAbout.h"
+#include "app/about/frmAbout.h"
 
-#include "platform/MessageBoxMessages.h"
+#include "app/MessageBoxMessages.h"
 
 #include <QApplication>
 #include <QFont>

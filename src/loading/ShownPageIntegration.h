@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PageIntegrationSink.h"
+#include "loading/PageIntegrationSink.h"
 #include "catalogue/SiteTable.h"
 #include "integration/IntegrationOutcome.h"
 

@@ -1,4 +1,4 @@
-#include "composer/SendDialog.h"
+#include "app/composer/SendDialog.h"
 
 #include "composer/AdSubmission.h"
 #include "composer/SendPreview.h"

@@ -1,10 +1,10 @@
-#include "integration/InstallPageIntegration.h"
+#include "app/InstallPageIntegration.h"
 
 #include "app/DigestCommands.h"
-#include "app/PageLoader.h"
+#include "loading/PageLoader.h"
 #include "app/f_Show.h"
 #include "integration/PageVersions.h"
-#include "integration/ShownPageIntegration.h"
+#include "loading/ShownPageIntegration.h"
 
 #include <QPlainTextEdit>
 

@@ -1,6 +1,6 @@
-#include "app/PageLoader.h"
+#include "loading/PageLoader.h"
 
-#include "app/PageIntegrationSink.h"
+#include "loading/PageIntegrationSink.h"
 #include "catalogue/BoardSelection.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "app/PageIntegrationSink.h"
-#include "app/PageLoader.h"
+#include "loading/PageIntegrationSink.h"
+#include "loading/PageLoader.h"
 #include "catalogue/BoardSelection.h"
 
 #include <gtest/gtest.h>

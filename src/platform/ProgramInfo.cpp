@@ -1,4 +1,4 @@
-#include "about/ProgramInfo.h"
+#include "platform/ProgramInfo.h"
 
 #include "NivaroVersion.h"
 

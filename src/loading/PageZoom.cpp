@@ -1,4 +1,4 @@
-#include "app/PageZoom.h"
+#include "loading/PageZoom.h"
 
 #include "platform/Settings.h"
 

@@ -1,4 +1,4 @@
-#include "app/MainLayout.h"
+#include "loading/MainLayout.h"
 
 #include <gtest/gtest.h>
 

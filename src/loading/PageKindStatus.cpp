@@ -1,4 +1,4 @@
-#include "app/PageKindStatus.h"
+#include "loading/PageKindStatus.h"
 
 #include "catalogue/SiteTable.h"
 

@@ -1,4 +1,4 @@
-#include "platform/MessageBoxMessages.h"
+#include "app/MessageBoxMessages.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>

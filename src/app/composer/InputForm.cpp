@@ -1,11 +1,11 @@
-#include "composer/InputForm.h"
+#include "app/composer/InputForm.h"
 
 #include "catalogue/BoardSelection.h"
 #include "composer/AdSubmission.h"
 #include "composer/BoardCodepages.h"
 #include "composer/ScrollArrangement.h"
-#include "composer/SendDialog.h"
-#include "composer/SendPreviewDialog.h"
+#include "app/composer/SendDialog.h"
+#include "app/composer/SendPreviewDialog.h"
 #include "platform/Settings.h"
 #include "platform/UserMessages.h"
 

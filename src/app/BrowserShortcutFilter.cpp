@@ -1,4 +1,4 @@
-#include "platform/BrowserShortcutFilter.h"
+#include "app/BrowserShortcutFilter.h"
 
 #include <QChildEvent>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "integration/ShownPageIntegration.h"
+#include "loading/ShownPageIntegration.h"
 
-#include "app/PageLoader.h"
+#include "loading/PageLoader.h"
 #include "catalogue/BoardSelection.h"
 #include "html/Document.h"
 #include "integration/BodyWriteScript.h"

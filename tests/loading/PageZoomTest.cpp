@@ -1,7 +1,7 @@
-#include "app/MainLayout.h"
-#include "app/PageKindStatus.h"
+#include "loading/MainLayout.h"
+#include "loading/PageKindStatus.h"
 #include "catalogue/SiteTable.h"
-#include "app/PageZoom.h"
+#include "loading/PageZoom.h"
 #include "platform/Settings.h"
 
 #include <gtest/gtest.h>

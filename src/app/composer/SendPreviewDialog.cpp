@@ -1,4 +1,4 @@
-#include "composer/SendPreviewDialog.h"
+#include "app/composer/SendPreviewDialog.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "about/ProgramInfo.h"
+#include "platform/ProgramInfo.h"
 #include "platform/SystemInfoLookup.h"
 
 #include <QDialog>
