@@ -50,7 +50,8 @@ DigestCommands::DigestCommands(f_Show& window, const QString& seenPath, QObject*
     cmdDigest->setGeometry(px(90), px(270 + 420 * SectionCount + 300), px(1995), px(420));
     connect(cmdDigest, &QPushButton::clicked, this, &DigestCommands::showSectionDigest);
 
-    // The bar lies on the page's top left corner (the find bar takes the right).
+    // The bar lies on the page's bottom left corner: the top holds the page's
+    // heading (and the find bar, on the right).
     picAds = new QWidget(&window);
     picAds->setObjectName(QStringLiteral("picAds"));
     picAds->setAutoFillBackground(true);
@@ -77,6 +78,9 @@ DigestCommands::DigestCommands(f_Show& window, const QString& seenPath, QObject*
     layout->addWidget(lblAdCount);
     layout->addWidget(barDigest);
     layout->addWidget(cmdDigestStop);
+    // The digest's progress and Stop only while a digest runs.
+    barDigest->hide();
+    cmdDigestStop->hide();
     picAds->hide();
     picAds->stackUnder(window.txtSplash);
     window.Web->installEventFilter(this);
@@ -318,8 +322,9 @@ void DigestCommands::placeBar()
         return;
     picAds->adjustSize();
     const QRect page = m_window.Web->geometry();
-    picAds->setGeometry(page.left() + 8, page.top() + 4, qMin(picAds->sizeHint().width(), page.width() - 16),
-                        picAds->sizeHint().height());
+    const int height = picAds->sizeHint().height();
+    picAds->setGeometry(page.left() + 8, page.bottom() - height - 4,
+                        qMin(picAds->sizeHint().width(), page.width() - 16), height);
 }
 
 bool DigestCommands::eventFilter(QObject* watched, QEvent* event)
