@@ -10,6 +10,7 @@
 // from the tree (a deleted row, the former content of an element whose inner
 // markup was replaced); a removed element is simply no longer in any list.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -113,6 +114,10 @@ public:
     // construction: implied html, head and body, table foster-parenting,
     // noscript's content as text, and so on).
     static ParseResult parse(QStringView markup, const ParseOptions& options = {});
+    // The same for a page whose text is already valid UTF-8 (see
+    // QUtf8StringView::isValidUtf8), with no detour through UTF-16; the bytes
+    // are released once the parser has read them.
+    static ParseResult parseUtf8(QByteArray utf8, const ParseOptions& options = {});
 
     // The document's location address (set by whoever loaded the page).
     virtual QString address() const = 0;

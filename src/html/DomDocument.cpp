@@ -228,12 +228,10 @@ void DomDocument::replaceChildren(DomNode* parent, DomNode* holder)
     }
 }
 
-ParseResult Document::parse(QStringView markup, const ParseOptions& options)
+namespace {
+
+ParseResult parsedDocument(std::unique_ptr<DomDocument> document, ParseStatus status)
 {
-    auto document = std::make_unique<DomDocument>();
-    document->setTimeLimit(options.timeLimit);
-    const ParseStatus status
-        = parseMarkup(*document, markup, nullptr, document->root(), deadlineAfter(options.timeLimit));
     if (status != ParseStatus::Done)
         return { nullptr, status == ParseStatus::TimedOut };
     // The list of all elements is built with the tree, while it is fresh in
@@ -241,6 +239,26 @@ ParseResult Document::parse(QStringView markup, const ParseOptions& options)
     // over the page; lists of subtrees are then copied out of it.
     (void)document->all().length();
     return { std::move(document), false };
+}
+
+} // namespace
+
+ParseResult Document::parse(QStringView markup, const ParseOptions& options)
+{
+    auto document = std::make_unique<DomDocument>();
+    document->setTimeLimit(options.timeLimit);
+    const ParseStatus status
+        = parseMarkup(*document, markup, nullptr, document->root(), deadlineAfter(options.timeLimit));
+    return parsedDocument(std::move(document), status);
+}
+
+ParseResult Document::parseUtf8(QByteArray utf8, const ParseOptions& options)
+{
+    auto document = std::make_unique<DomDocument>();
+    document->setTimeLimit(options.timeLimit);
+    const ParseStatus status = parseUtf8Markup(*document, std::move(utf8), nullptr, document->root(),
+                                               deadlineAfter(options.timeLimit));
+    return parsedDocument(std::move(document), status);
 }
 
 } // namespace nivaro::html

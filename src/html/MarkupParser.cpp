@@ -394,12 +394,17 @@ Deadline deadlineAfter(std::chrono::milliseconds limit)
 ParseStatus parseMarkup(
     DomDocument& document, QStringView markup, const DomElement* context, DomNode& into, Deadline deadline)
 {
+    return parseUtf8Markup(document, toUtf8(markup), context, into, deadline);
+}
+
+ParseStatus parseUtf8Markup(
+    DomDocument& document, QByteArray utf8, const DomElement* context, DomNode& into, Deadline deadline)
+{
     ParserTree parser(threadEngine());
     myhtml_tree_t* tree = parser.get();
     if (!tree)
         return ParseStatus::Failed;
     {
-        QByteArray utf8 = toUtf8(markup);
         const myhtml_tag_id_t contextId = context ? contextTag(tree, *context) : myhtml_tag_id_t(MyHTML_TAG__UNDEF);
         const myhtml_namespace_t contextNs = context ? parserNamespace(context->info().ns) : MyHTML_NAMESPACE_HTML;
         std::size_t start = 0;
@@ -437,6 +442,7 @@ ParseStatus parseMarkup(
             return ParseStatus::Failed;
         // The tree holds copies of everything it needs from the markup; the
         // UTF-8 copy goes before the model's tree is built beside it.
+        utf8 = QByteArray();
     }
 
     TreeCopier copier(document, tree, deadline);

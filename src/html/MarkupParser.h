@@ -2,6 +2,7 @@
 
 // The one place that knows which HTML5 parser builds the tree.
 
+#include <QByteArray>
 #include <QStringView>
 
 #include <chrono>
@@ -36,5 +37,11 @@ Deadline deadlineAfter(std::chrono::milliseconds limit);
 // parser's reads the clock every few thousand nodes.
 [[nodiscard]] ParseStatus parseMarkup(
     DomDocument& document, QStringView markup, const DomElement* context, DomNode& into, Deadline deadline);
+
+// The same for markup that is already valid UTF-8 (checked by the caller);
+// the bytes are let go as soon as the parser has read them, before the
+// model's tree is built, so that a page is not held twice at the peak.
+[[nodiscard]] ParseStatus parseUtf8Markup(
+    DomDocument& document, QByteArray utf8, const DomElement* context, DomNode& into, Deadline deadline);
 
 } // namespace nivaro::html

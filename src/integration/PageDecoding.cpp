@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QStringDecoder>
+#include <QUtf8StringView>
 
 #include <array>
 
@@ -628,6 +629,17 @@ QString pageEncoding(QByteArrayView bytes)
     QStringDecoder utf8(QStringConverter::Utf8);
     (void)QString(utf8.decode(bytes));
     return utf8.hasError() ? QStringLiteral("windows-1251") : QStringLiteral("UTF-8");
+}
+
+qsizetype utf8TextStart(QByteArrayView bytes)
+{
+    qsizetype bom = 0;
+    QString encoding = bomEncoding(bytes, &bom);
+    if (encoding.isEmpty())
+        encoding = pageEncoding(bytes);
+    if (encoding != u"UTF-8" || !QUtf8StringView(bytes.sliced(bom)).isValidUtf8())
+        return -1;
+    return bom;
 }
 
 QString decodePage(QByteArrayView bytes)

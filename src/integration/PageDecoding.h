@@ -30,4 +30,10 @@ QString pageEncoding(QByteArrayView bytes);
 // is not part of the text).
 QString decodePage(QByteArrayView bytes);
 
+// Where the text of a saved page starts in its bytes when that text is the
+// bytes themselves: the page's encoding is UTF-8 and every byte after a byte
+// order mark reads as UTF-8 (so decodePage would change nothing). -1 when
+// the page has to be decoded. Such a page goes to the parser as it is.
+qsizetype utf8TextStart(QByteArrayView bytes);
+
 } // namespace nivaro

@@ -98,15 +98,18 @@ void ShownPageIntegration::integrate(quint64 generation, const QString& address,
     // A page rewritten during this load stays as it is (IntegratePage would
     // return before its rule); only the error page test could still act.
     // A page that passed the time limit is not tried again in the same load.
-    const bool errorPage = documentMarkup.contains(ErrorPageText, Qt::CaseInsensitive);
-    if (!errorPage && (m_loader.PageIntegrated() || m_gaveUp == generation))
+    // The timer hands the same load over every 100 ms: one parse is enough.
+    if (m_running == generation)
+        return;
+    // The search for the error page's text reads the whole page on this
+    // thread (tens of milliseconds for a big one): only where it decides.
+    if ((m_loader.PageIntegrated() || m_gaveUp == generation)
+        && !documentMarkup.contains(ErrorPageText, Qt::CaseInsensitive))
         return;
     HandOff handOff { generation, address, documentMarkup };
     if (m_running) {
-        // The timer hands the same load over every 100 ms: one parse is enough.
         // A newer load's page waits for the running one to end.
-        if (*m_running != generation)
-            m_waiting = std::move(handOff);
+        m_waiting = std::move(handOff);
         return;
     }
     start(std::move(handOff));

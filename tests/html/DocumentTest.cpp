@@ -716,4 +716,30 @@ TEST(RoundTrip, AVoidElementsInnerHtmlIsEmpty)
     EXPECT_EQ(document->body()->innerHTML(), u"<p id=p><br id=x>y</p>");
 }
 
+// A page read as UTF-8 bytes builds the very tree its decoded text builds,
+// and the time limit holds for it alike.
+TEST(ParseUtf8, BuildsTheTreeOfTheDecodedTextUnderTheSameLimit)
+{
+    const QString pages[] = {
+        QStringLiteral("<html><head><title>Доска</title></head><body><p id=p class=x class=y>Лес \U0001F332</p>"
+                       "<form>текст</form></body></html>"),
+        QString(QChar(0xFEFF)) + QStringLiteral("<p title=\"\uFEFFa\">\uFEFFb<!--\uFEFFc--></p>"),
+        QStringLiteral("<table><tr><td>a</td></tr></table><p>ends inside <b class"),
+        QString(),
+    };
+    for (const QString& page : pages) {
+        ParseResult fromText = Document::parse(page);
+        ParseResult fromBytes = Document::parseUtf8(page.toUtf8());
+        ASSERT_TRUE(fromText.document && fromBytes.document) << page.toStdString();
+        EXPECT_EQ(fromBytes.document->outerHTML(), fromText.document->outerHTML()) << page.toStdString();
+        EXPECT_EQ(fromBytes.document->all().length(), fromText.document->all().length());
+    }
+    QByteArray nested;
+    for (int i = 0; i < 100000; ++i)
+        nested += "<div>";
+    ParseResult hostile = Document::parseUtf8(nested, ParseOptions { std::chrono::milliseconds(20) });
+    EXPECT_TRUE(hostile.timedOut);
+    EXPECT_FALSE(hostile.document);
+}
+
 } // namespace

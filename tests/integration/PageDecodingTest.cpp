@@ -138,4 +138,32 @@ TEST(DecodePage, ReadsThePageInItsEncodingWithoutTheMark)
     EXPECT_EQ(decodePage("<p>\xCB\xE5\xF1</p>"), QStringLiteral("<p>Лес</p>"));
 }
 
+// A page whose text is its own bytes goes to the parser undecoded: only when
+// decoding would change nothing but drop the byte order mark.
+TEST(Utf8TextStart, OnlyValidUtf8PagesAreTheirOwnText)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        qsizetype start;
+    };
+    const Case cases[] = {
+        { "undeclared, valid", "<p>\xD0\x9B\xD0\xB5\xD1\x81</p>", 0 },
+        { "declared, valid", "<meta charset=utf-8><p>\xD0\x9B</p>", 0 },
+        { "byte order mark", "\xEF\xBB\xBF<p>\xD0\x9B</p>", 3 },
+        { "declared, a stray byte", "<meta charset=utf-8><p>\xD0\x9B\xCB</p>", -1 },
+        { "mark, a stray byte", "\xEF\xBB\xBF<p>\xFF</p>", -1 },
+        { "encoded surrogate", "<meta charset=utf-8>\xED\xA0\x80", -1 },
+        { "windows-1251 by default", "<p>\xCB\xE5\xF1</p>", -1 },
+        { "declared windows-1251, ASCII bytes", "<meta charset=windows-1251><p>x</p>", -1 },
+        { "UTF-16 mark", QByteArray("\xFF\xFE<\0p\0", 6), -1 },
+    };
+    for (const Case& c : cases) {
+        const qsizetype start = utf8TextStart(c.bytes);
+        EXPECT_EQ(start, c.start) << c.what;
+        if (start >= 0)
+            EXPECT_EQ(decodePage(c.bytes), QString::fromUtf8(c.bytes.sliced(start))) << c.what;
+    }
+}
+
 } // namespace

@@ -18,9 +18,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStringEncoder>
 #include <QUrl>
 
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 using namespace nivaro;
 
@@ -31,10 +34,15 @@ void printError(const QString& text)
     std::fprintf(stderr, "nivaro-integrate: %s\n", text.toLocal8Bit().constData());
 }
 
+// In pieces, so that a page is not held once more in UTF-8 beside its text.
 void printOut(const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+    QStringEncoder encoder(QStringConverter::Utf8);
+    constexpr qsizetype Piece = 1 << 16;
+    for (qsizetype at = 0; at < text.size(); at += Piece) {
+        const QByteArray bytes = encoder.encode(QStringView(text).mid(at, Piece));
+        std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+    }
 }
 
 bool isWellFormedAddress(const QString& address)
@@ -166,7 +174,15 @@ int main(int argc, char** argv)
         printError(error);
         return 1;
     }
-    html::ParseResult parsed = html::Document::parse(decodePage(bytes));
+    html::ParseResult parsed;
+    if (const qsizetype start = utf8TextStart(bytes); start >= 0) {
+        // Already the text the parser reads: handed over, with no UTF-16 copy.
+        bytes.remove(0, start);
+        parsed = html::Document::parseUtf8(std::move(bytes));
+    } else {
+        const QString text = decodePage(std::exchange(bytes, QByteArray()));
+        parsed = html::Document::parse(text);
+    }
     if (!parsed.document) {
         printError(QStringLiteral("the page could not be parsed"));
         return 1;
@@ -194,5 +210,8 @@ int main(int argc, char** argv)
         return 1;
     }
     printOut(*printed);
-    return 0;
+    // The page's model and texts are not taken apart one by one: the
+    // process's end gives all of that back at once.
+    std::fflush(stdout);
+    std::_Exit(std::ferror(stdout) ? 1 : 0);
 }
