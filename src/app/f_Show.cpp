@@ -161,11 +161,7 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
     // each as a whole: markup and every body attribute.
     m_versions = new PageVersions(
         [this](quint64 generation, const PageBody& body) {
-            WebEngineBrowser::BodyAttributeList attributes;
-            for (const BodyAttribute& attribute : body.attributes)
-                attributes.append({ attribute.name, attribute.value });
-            m_browser->writeBody(generation, body.markup, attributes,
-                                 WebEngineBrowser::AttributeWrite::Replace);
+            m_browser->writeBody(generation, body, WebEngineBrowser::AttributeWrite::Replace);
         },
         this);
     connect(m_loader, &PageLoader::loadingChanged, m_versions, [this](bool loading) {
@@ -266,23 +262,17 @@ namespace {
 // Keeps the body that a write-back replaced as the page's original look.
 WebEngineBrowser::ReplacedBody keepOriginal(PageVersions* versions, quint64 generation)
 {
-    return [versions = QPointer<PageVersions>(versions), generation](
-               const QString& original, const WebEngineBrowser::BodyAttributeList& attributes) {
-        if (!versions)
-            return;
-        PageBody body { original, {} };
-        for (const auto& [name, value] : attributes)
-            body.attributes.append({ name, value });
-        versions->originalRead(generation, body);
+    return [versions = QPointer<PageVersions>(versions), generation](const PageBody& original) {
+        if (versions)
+            versions->originalRead(generation, original);
     };
 }
 
 } // namespace
 
-void f_Show::writeBody(quint64 generation, const QString& markup,
-                       const QList<QPair<QString, QString>>& bodyAttributes)
+void f_Show::writeBody(quint64 generation, const PageBody& body)
 {
-    m_browser->writeBody(generation, markup, bodyAttributes, WebEngineBrowser::AttributeWrite::Set,
+    m_browser->writeBody(generation, body, WebEngineBrowser::AttributeWrite::Set,
                          keepOriginal(m_versions, generation));
 }
 

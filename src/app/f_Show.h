@@ -1,5 +1,6 @@
 #pragma once
 
+#include "integration/IntegrationOutcome.h"
 #include "loading/PageBrowser.h"
 #include "loading/PageIntegrationSink.h"
 #include "catalogue/BoardSelection.h"
@@ -8,7 +9,6 @@
 #include "platform/SystemInfoLookup.h"
 
 #include <QList>
-#include <QPair>
 #include <QWidget>
 
 #include <array>
@@ -68,8 +68,7 @@ public:
 
     // Writes the rewritten body back to the page shown for `generation`; the
     // body it replaces is kept as the page's original look.
-    void writeBody(quint64 generation, const QString& markup,
-                   const QList<QPair<QString, QString>>& bodyAttributes);
+    void writeBody(quint64 generation, const PageBody& body);
     // The same with a script made by bodyWriteScript (body read before);
     // `done` follows the page's answer.
     void writePreparedBody(quint64 generation, const QString& script, std::function<void(bool)> done);

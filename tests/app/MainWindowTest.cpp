@@ -223,8 +223,9 @@ TEST(MainWindow, OpensABoardWithTheWaitingNoticeAndProgressThenIntegratesIt)
     EXPECT_EQ(server.requests, 1);
 
     // The rewritten body goes back to the page with its colours.
-    window->writeBody(window->loader().generation(), QStringLiteral("<p id=\"new\">Новое</p>"),
-                      { { QStringLiteral("bgcolor"), QStringLiteral("#ffffcc") } });
+    window->writeBody(window->loader().generation(),
+                      { QStringLiteral("<p id=\"new\">Новое</p>"),
+                        { { QStringLiteral("bgcolor"), QStringLiteral("#ffffcc") } } });
     EXPECT_TRUE(waitFor([&] {
         return evaluate(window->Web, QStringLiteral("document.body.innerHTML + '|' + "
                                                     "document.body.getAttribute('bgcolor')"))
@@ -232,7 +233,7 @@ TEST(MainWindow, OpensABoardWithTheWaitingNoticeAndProgressThenIntegratesIt)
             == QStringLiteral("<p id=\"new\">Новое</p>|#ffffcc");
     }));
     // For a load that is no longer current it is dropped.
-    window->writeBody(window->loader().generation() + 1, QStringLiteral("stale"), {});
+    window->writeBody(window->loader().generation() + 1, { QStringLiteral("stale"), {} });
     QTest::qWait(200);
     EXPECT_EQ(evaluate(window->Web, QStringLiteral("document.body.innerText")).toString(),
               QStringLiteral("Новое"));
