@@ -21,6 +21,7 @@
 #include "integration/PageVersions.h"
 #include "platform/HeapPolicy.h"
 #include "sampleboards/SampleBoards.h"
+#include "support/FindWidget.h"
 
 #include <QApplication>
 #include <QDir>
@@ -91,7 +92,8 @@ private:
 // What the shown page's renderer holds now.
 double rendererMb(f_Show& window)
 {
-    return double(statusKb(window.Web->page()->renderProcessPid(), "VmRSS:")) / 1024.0;
+    const qint64 renderer = widget<QWebEngineView>(window, "Web").page()->renderProcessPid();
+    return double(statusKb(renderer, "VmRSS:")) / 1024.0;
 }
 
 struct Setup {
@@ -115,13 +117,13 @@ Setup& setup()
 // Opens slot `slot` of the section and waits until its rewritten page is written.
 double openBoardMs(f_Show& window, int slot)
 {
-    window.chkOptions->setChecked(true);
-    window.optSection[Wood]->click();
-    window.optBoard[slot]->click();
+    widget<QToolButton>(window, "chkOptions").setChecked(true);
+    widget<QPushButton>(window, "optSection", Wood).click();
+    widget<QRadioButton>(window, "optBoard", slot).click();
     const quint64 before = window.loader().generation();
     QElapsedTimer timer;
     timer.start();
-    window.cmdOpen->click();
+    widget<QToolButton>(window, "cmdOpen").click();
     // The rewritten body has been written once the page's original, which the
     // write reads back, is kept beside it.
     const bool ok = waitFor([&] {
@@ -155,8 +157,8 @@ void BM_SectionDigestAgainstSlowestBoard(benchmark::State& state)
             boardRenderer = std::max(boardRenderer, rendererMb(window));
         }
 
-        window.chkOptions->setChecked(true);
-        window.optSection[Wood]->click();
+        widget<QToolButton>(window, "chkOptions").setChecked(true);
+        widget<QPushButton>(window, "optSection", Wood).click();
         bool shown = false;
         const auto connection = QObject::connect(&window.digestCommands(), &DigestCommands::digestShown,
                                                  [&] { shown = true; });

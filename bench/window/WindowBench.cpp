@@ -14,6 +14,7 @@
 #include "integration/GeneratedPages.h"
 #include "loading/ShownPageIntegration.h"
 #include "support/PageServer.h"
+#include "support/FindWidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -122,7 +123,7 @@ struct Stage {
             found = sites.matches(SiteKind::ZBookHost, window->boards().SelectedBoardURL());
         }
         plain = std::make_unique<QWebEngineView>();
-        plain->resize(window->Web->size());
+        plain->resize(widget<QWebEngineView>(*window, "Web").size());
         plain->show();
         ready = found && integration;
     }
@@ -137,7 +138,7 @@ struct Stage {
                                            [&](quint64 generation, const IntegrationOutcome& outcome) {
                                                if (generation > before && outcome.bodyMarkup && !written) {
                                                    written = true;
-                                                   window->Web->page()->runJavaScript(PaintProbe);
+                                                   widget<QWebEngineView>(*window, "Web").page()->runJavaScript(PaintProbe);
                                                }
                                            });
         qint64 uncoveredAt = 0;
@@ -148,7 +149,7 @@ struct Stage {
                                           });
         g_paintedAt = 0;
         const qint64 start = g_clock.nsecsElapsed();
-        window->cmdOpen->click();
+        widget<QToolButton>(*window, "cmdOpen").click();
         const bool done = waitUntil([&] {
             return written && g_paintedAt > start && uncoveredAt > start && !window->loader().Loading();
         });

@@ -43,7 +43,7 @@ BrowserShortcutFilter::BrowserShortcutFilter(QObject* parent)
 {
 }
 
-void BrowserShortcutFilter::setKey(int keyCode, int modifierCode, bool enabled)
+void BrowserShortcutFilter::setKey(int keyCode, int modifierCode, Shortcut shortcut)
 {
     const std::optional<Qt::KeyboardModifier> modifier = modifierFromCode(modifierCode);
     const QList<Qt::Key> keys = keysFromCode(keyCode);
@@ -53,7 +53,7 @@ void BrowserShortcutFilter::setKey(int keyCode, int modifierCode, bool enabled)
         const QKeyCombination combination(*modifier, key);
         m_enabled.remove(combination);
         m_disabled.remove(combination);
-        (enabled ? m_enabled : m_disabled).insert(combination);
+        (shortcut == Shortcut::Enabled ? m_enabled : m_disabled).insert(combination);
     }
 }
 

@@ -23,6 +23,12 @@ class BrowserShortcutFilter : public QObject {
 public:
     static constexpr int ControlKeyCode = 17;
 
+    // What a shortcut does once set.
+    enum class Shortcut {
+        Disabled, // does nothing in the browser
+        Enabled,  // works in the browser and is announced by shortcutPressed
+    };
+
     explicit BrowserShortcutFilter(QObject* parent = nullptr);
 
     // Off: shortcuts that were not set keep working in the browser. On:
@@ -30,7 +36,7 @@ public:
     void setBlockUnlisted(bool on) { m_blockUnlisted = on; }
     // Off: the filter lets every key through.
     void setActive(bool on) { m_active = on; }
-    void setKey(int keyCode, int modifierCode, bool enabled);
+    void setKey(int keyCode, int modifierCode, Shortcut shortcut);
 
     // Filters the view's keys and those of its focus proxy, whichever
     // widget the browser makes that later.

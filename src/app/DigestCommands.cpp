@@ -30,9 +30,10 @@
 
 namespace nivaro {
 
-DigestCommands::DigestCommands(f_Show& window, const QString& seenPath, QObject* parent)
+DigestCommands::DigestCommands(f_Show& window, WindowParts parts, const QString& seenPath, QObject* parent)
     : QObject(parent)
     , m_window(window)
+    , m_parts(parts)
     , m_seen(seenPath)
     , m_network(std::make_unique<QNetworkAccessManager>())
 {
@@ -42,7 +43,7 @@ DigestCommands::DigestCommands(f_Show& window, const QString& seenPath, QObject*
 
     // Under the section options, in their frame: it acts on the section chosen there.
     const auto px = [&window](int twips) { return twipsToPixels(twips, window.logicalDpiY()); };
-    cmdDigest = new QPushButton(QStringLiteral("Все доски раздела"), window.fr_Section);
+    cmdDigest = new QPushButton(QStringLiteral("Все доски раздела"), &parts.sectionFrame);
     cmdDigest->setObjectName(QStringLiteral("cmdDigest"));
     cmdDigest->setToolTip(QStringLiteral("Все доски выбранного раздела одной страницей, "
                                          "новые объявления отмечены"));
@@ -82,12 +83,12 @@ DigestCommands::DigestCommands(f_Show& window, const QString& seenPath, QObject*
     barDigest->hide();
     cmdDigestStop->hide();
     picAds->hide();
-    picAds->stackUnder(window.txtSplash);
-    window.Web->installEventFilter(this);
+    picAds->stackUnder(&parts.splash);
+    parts.page.installEventFilter(this);
 
     connect(txtFilter, &QLineEdit::textChanged, this, &DigestCommands::applyFilter);
     connect(cmdDigestStop, &QPushButton::clicked, this, &DigestCommands::stop);
-    connect(window.cmdStop, &QToolButton::clicked, this, &DigestCommands::stop);
+    connect(&parts.stop, &QAbstractButton::clicked, this, &DigestCommands::stop);
     connect(m_digest, &SectionDigest::progress, this, [this](int done, int total) {
         barDigest->setRange(0, qMax(total, 1));
         barDigest->setValue(done);
@@ -100,7 +101,7 @@ DigestCommands::DigestCommands(f_Show& window, const QString& seenPath, QObject*
         if (loading && !m_digestLoading)
             showAds({});
     });
-    connect(window.Web, &QWebEngineView::loadFinished, this, &DigestCommands::pageLoaded);
+    connect(&parts.page, &QWebEngineView::loadFinished, this, &DigestCommands::pageLoaded);
     // Back from the board's own page to the rewritten one, the words still apply.
     connect(&window.pageVersions(), &PageVersions::changed, this, [this] {
         if (!m_window.pageVersions().showingOriginal() && !txtFilter->text().isEmpty())
@@ -125,7 +126,7 @@ void DigestCommands::showSectionDigest()
     // A digest still running ends first (its end hides the bar).
     m_digest->stop();
     // Closed as Open closes it: the page comes into view.
-    m_window.chkOptions->setChecked(false);
+    m_parts.options.setChecked(false);
     showAds({});
     barDigest->setRange(0, int(boards.size()));
     barDigest->setValue(0);
@@ -141,7 +142,7 @@ void DigestCommands::showSectionDigest()
     if (!writePageFile(m_digest->page()))
         return;
     m_digestLoading = true;
-    m_window.Web->load(m_pageUrl);
+    m_parts.page.load(m_pageUrl);
 }
 
 bool DigestCommands::writePageFile(const QString& markup)
@@ -194,7 +195,7 @@ void DigestCommands::pageLoaded()
     // Another page took its place before it came: the digest is not shown.
     // A load stopped half way (the toolbar's Stop) still has a document to
     // write the digest into.
-    if (m_window.Web->url() != m_pageUrl)
+    if (m_parts.page.url() != m_pageUrl)
         return;
     m_pageReady = true;
     if (m_digestDone)
@@ -213,8 +214,8 @@ void DigestCommands::writeDigestIntoPage()
     QString literal = QString::fromUtf8(QJsonDocument(QJsonArray { page }).toJson(QJsonDocument::Compact));
     literal = literal.mid(1, literal.size() - 2);
     const QString script = QStringLiteral("document.open();document.write(%1);document.close();true").arg(literal);
-    m_window.Web->page()->runJavaScript(script, [this, url = m_pageUrl](const QVariant&) {
-        if (m_window.Web->url() != url)
+    m_parts.page.page()->runJavaScript(script, [this, url = m_pageUrl](const QVariant&) {
+        if (m_parts.page.url() != url)
             return; // the user went on to another page meanwhile
         showAds(m_digestAds);
         int fresh = 0;
@@ -284,7 +285,7 @@ void DigestCommands::applyFilter(const QString& typed)
 {
     const FilterResult result = filterAds(m_ads, typed);
     lblAdCount->setText(filterCountText(result));
-    m_window.Web->page()->runJavaScript(filterScript(result.hidden), [this](const QVariant& shown) {
+    m_parts.page.page()->runJavaScript(filterScript(result.hidden), [this](const QVariant& shown) {
         Q_EMIT filtered(shown.toInt());
     });
 }
@@ -312,7 +313,7 @@ void DigestCommands::showNewCounts()
         if (!slot.visible)
             continue;
         const int fresh = m_newCounts.value(SeenAds::boardKey(slot.viewAddress, selection.sites()));
-        m_window.optBoard[i]->setText(slot.caption + newAdsSuffix(fresh));
+        m_parts.boardOptions[i]->setText(slot.caption + newAdsSuffix(fresh));
     }
 }
 
@@ -321,7 +322,7 @@ void DigestCommands::placeBar()
     if (!picAds->isVisible())
         return;
     picAds->adjustSize();
-    const QRect page = m_window.Web->geometry();
+    const QRect page = m_parts.page.geometry();
     const int height = picAds->sizeHint().height();
     picAds->setGeometry(page.left() + 8, page.bottom() - height - 4,
                         qMin(picAds->sizeHint().width(), page.width() - 16), height);
@@ -329,7 +330,7 @@ void DigestCommands::placeBar()
 
 bool DigestCommands::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window.Web && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    if (watched == &m_parts.page && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placeBar();
     return QObject::eventFilter(watched, event);
 }

@@ -10,12 +10,16 @@
 #include <QUrl>
 
 #include <memory>
+#include <span>
 
 class QLabel;
 class QLineEdit;
 class QNetworkAccessManager;
+class QAbstractButton;
 class QProgressBar;
 class QPushButton;
+class QRadioButton;
+class QWebEngineView;
 class QWidget;
 
 namespace nivaro {
@@ -31,8 +35,19 @@ class f_Show;
 class DigestCommands : public QObject {
     Q_OBJECT
 public:
+    // The widgets of the window the digest works with, handed over by the
+    // window that owns them.
+    struct WindowParts {
+        QWebEngineView& page;
+        QWidget& sectionFrame;   // the section options' frame: the command goes in it
+        QWidget& splash;         // the bar over the page stays under the splash box
+        QAbstractButton& stop;   // the toolbar's Stop ends a digest too
+        QAbstractButton& options; // closed when a digest starts, as Open closes it
+        std::span<QRadioButton* const> boardOptions; // the new ads' counts go on them
+    };
+
     // `seenPath`: the file of seen prints (beside the archive unless a test says).
-    DigestCommands(f_Show& window, const QString& seenPath, QObject* parent = nullptr);
+    DigestCommands(f_Show& window, WindowParts parts, const QString& seenPath, QObject* parent = nullptr);
     ~DigestCommands() override;
 
     // "Все доски раздела": the digest of the selected section.
@@ -85,6 +100,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     f_Show& m_window;
+    WindowParts m_parts;
     SeenAds m_seen;
     std::unique_ptr<QNetworkAccessManager> m_network;
     SectionDigest* m_digest = nullptr;

@@ -6,8 +6,6 @@
 #include "integration/PageVersions.h"
 #include "loading/ShownPageIntegration.h"
 
-#include <QPlainTextEdit>
-
 namespace nivaro {
 
 ShownPageIntegration* installPageIntegration(f_Show& window)
@@ -29,7 +27,7 @@ ShownPageIntegration* installPageIntegration(f_Show& window)
     // when the hand-off is answered (the rewrite now ends later).
     QObject::connect(integration, &ShownPageIntegration::finished, &window, [&window] {
         if (!window.loader().Loading())
-            window.txtSplash->hide();
+            window.hideSplash();
     });
     // A rewritten page can be shown as the board sent it. Its rewritten look
     // is the body as written, its ads marked.

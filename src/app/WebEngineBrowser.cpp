@@ -252,16 +252,12 @@ void WebEngineBrowser::requestPage(quint64 generation)
     });
 }
 
-void WebEngineBrowser::writeBody(quint64 generation, const QString& markup,
-                                 const BodyAttributeList& bodyAttributes, AttributeWrite how,
+void WebEngineBrowser::writeBody(quint64 generation, const PageBody& body, AttributeWrite how,
                                  ReplacedBody replaced)
 {
     if (!m_view || !m_loader || generation != m_loader->generation())
         return;
-    QList<BodyAttribute> attributes;
-    for (const auto& [name, value] : bodyAttributes)
-        attributes.append({ name, value });
-    writePreparedBody(generation, bodyWriteScript(markup, attributes, how, bool(replaced)),
+    writePreparedBody(generation, bodyWriteScript(body.markup, body.attributes, how, bool(replaced)),
                       std::move(replaced));
 }
 
@@ -279,13 +275,13 @@ void WebEngineBrowser::writePreparedBody(quint64 generation, const QString& scri
         const bool current = self && self->m_loader && generation == self->m_loader->generation();
         const QVariantMap before = answer.toMap();
         if (current && replaced && before.contains(QStringLiteral("markup"))) {
-            BodyAttributeList attributes;
+            PageBody body { before.value(QStringLiteral("markup")).toString(), {} };
             for (const QVariant& pair : before.value(QStringLiteral("attributes")).toList()) {
                 const QVariantList nameValue = pair.toList();
                 if (nameValue.size() == 2)
-                    attributes.append({ nameValue[0].toString(), nameValue[1].toString() });
+                    body.attributes.append({ nameValue[0].toString(), nameValue[1].toString() });
             }
-            replaced(before.value(QStringLiteral("markup")).toString(), attributes);
+            replaced(body);
         }
         if (answered)
             answered(current && !answer.isNull());

@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QPair>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -51,18 +50,17 @@ public:
     quint64 pageWindow() const override { return m_pageWindow; }
     void revealPage() override;
 
-    using BodyAttributeList = QList<QPair<QString, QString>>;
     using AttributeWrite = BodyAttributeWrite;
     // Receives the body as the write found it: inner markup and attributes.
-    using ReplacedBody = std::function<void(const QString& markup, const BodyAttributeList& attributes)>;
+    using ReplacedBody = std::function<void(const PageBody& before)>;
 
-    // Replaces the shown page's body markup and writes the body's attributes,
+    // Replaces the shown page's body markup and writes `body`'s attributes,
     // in one script call; dropped when the load of `generation` is no
     // longer the current one. With `replaced`, the body as it stood before
     // the write is read in the same call and handed there, unless the load
     // has changed by the time the answer arrives.
-    void writeBody(quint64 generation, const QString& markup, const BodyAttributeList& bodyAttributes,
-                   AttributeWrite how = AttributeWrite::Set, ReplacedBody replaced = {});
+    void writeBody(quint64 generation, const PageBody& body, AttributeWrite how = AttributeWrite::Set,
+                   ReplacedBody replaced = {});
     // The same with a script made by bodyWriteScript (with the body read
     // before); `answered` follows the page's answer, with false when the write
     // was dropped or found no body.

@@ -69,11 +69,13 @@ void substituteFonts()
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
 }
 
-QFont designFont(const char* family, double points, bool bold)
+enum class Weight { Regular, Bold };
+
+QFont designFont(const char* family, double points, Weight weight)
 {
     QFont font(QString::fromLatin1(family));
     font.setPointSizeF(points);
-    font.setBold(bold);
+    font.setBold(weight == Weight::Bold);
     return font;
 }
 
@@ -161,11 +163,7 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
     // each as a whole: markup and every body attribute.
     m_versions = new PageVersions(
         [this](quint64 generation, const PageBody& body) {
-            WebEngineBrowser::BodyAttributeList attributes;
-            for (const BodyAttribute& attribute : body.attributes)
-                attributes.append({ attribute.name, attribute.value });
-            m_browser->writeBody(generation, body.markup, attributes,
-                                 WebEngineBrowser::AttributeWrite::Replace);
+            m_browser->writeBody(generation, body, WebEngineBrowser::AttributeWrite::Replace);
         },
         this);
     connect(m_loader, &PageLoader::loadingChanged, m_versions, [this](bool loading) {
@@ -181,7 +179,9 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
     connect(m_versions, &PageVersions::notice, this, [this](const QString& text) {
         showStatus(text, text + QLatin1Char('\n') + pageKindStatus(m_boards.sites(), Web->url().toString()));
     });
-    m_digest = new DigestCommands(*this, SeenAds::pathBeside(AdArchive::defaultFilePath()), this);
+    m_digest = new DigestCommands(*this,
+                                  { *Web, *fr_Section, *txtSplash, *cmdStop, *chkOptions, optBoard },
+                                  SeenAds::pathBeside(AdArchive::defaultFilePath()), this);
     m_ownSink = std::make_unique<MarkIntegrated>(*this);
     m_loader->setIntegrationSink(m_ownSink.get());
     installPageIntegration(*this);
@@ -266,23 +266,17 @@ namespace {
 // Keeps the body that a write-back replaced as the page's original look.
 WebEngineBrowser::ReplacedBody keepOriginal(PageVersions* versions, quint64 generation)
 {
-    return [versions = QPointer<PageVersions>(versions), generation](
-               const QString& original, const WebEngineBrowser::BodyAttributeList& attributes) {
-        if (!versions)
-            return;
-        PageBody body { original, {} };
-        for (const auto& [name, value] : attributes)
-            body.attributes.append({ name, value });
-        versions->originalRead(generation, body);
+    return [versions = QPointer<PageVersions>(versions), generation](const PageBody& original) {
+        if (versions)
+            versions->originalRead(generation, original);
     };
 }
 
 } // namespace
 
-void f_Show::writeBody(quint64 generation, const QString& markup,
-                       const QList<QPair<QString, QString>>& bodyAttributes)
+void f_Show::writeBody(quint64 generation, const PageBody& body)
 {
-    m_browser->writeBody(generation, markup, bodyAttributes, WebEngineBrowser::AttributeWrite::Set,
+    m_browser->writeBody(generation, body, WebEngineBrowser::AttributeWrite::Set,
                          keepOriginal(m_versions, generation));
 }
 
@@ -451,7 +445,7 @@ void f_Show::buildBrowserArea()
     txtSplash = new QPlainTextEdit(this);
     txtSplash->setObjectName(QStringLiteral("txtSplash"));
     txtSplash->setReadOnly(true);
-    txtSplash->setFont(designFont("MS Sans Serif", 13.5, false));
+    txtSplash->setFont(designFont("MS Sans Serif", 13.5, Weight::Regular));
     txtSplash->setPlainText(WaitingText);
     txtSplash->hide();
 
@@ -470,7 +464,7 @@ void f_Show::buildOptionsPanel()
     palette.setColor(QPalette::Window, Teal);
     picOptions->setPalette(palette);
 
-    const QFont frameFont = designFont("MS Sans Serif", 9.75, true);
+    const QFont frameFont = designFont("MS Sans Serif", 9.75, Weight::Bold);
     const QString frameSheet = QStringLiteral(
         "QGroupBox#%1 { background-color: %2; color: %3; border: 2px groove rgb(160,160,160);"
         " border-radius: 0px; margin-top: 0.6em; }"
@@ -479,7 +473,7 @@ void f_Show::buildOptionsPanel()
 
     fr_Section = new QGroupBox(QStringLiteral("Разделы"), picOptions);
     fr_Section->setObjectName(QStringLiteral("fr_Section"));
-    fr_Section->setFont(designFont("Arial", 9.75, true));
+    fr_Section->setFont(designFont("Arial", 9.75, Weight::Bold));
     fr_Section->setStyleSheet(frameSheet.arg(QStringLiteral("fr_Section"), rgb(Teal),
                                              rgb(QColor(255, 255, 0))));
     fr_Section->setGeometry(px(SectionFrameRect.left()), px(SectionFrameRect.top()),
@@ -530,7 +524,7 @@ void f_Show::buildOptionsPanel()
     lblCaption = new QLabel(QStringLiteral("Доски объявлений"), picOptions);
     lblCaption->setObjectName(QStringLiteral("lblCaption"));
     lblCaption->setAlignment(Qt::AlignCenter);
-    lblCaption->setFont(designFont("Arial", 12, true));
+    lblCaption->setFont(designFont("Arial", 12, Weight::Bold));
     lblCaption->setAutoFillBackground(true);
     QPalette p = lblCaption->palette();
     p.setColor(QPalette::Window, Teal);
@@ -562,12 +556,14 @@ void f_Show::startUp()
     // browser, Control+F stays and opens the find command.
     m_shortcuts = new BrowserShortcutFilter(this);
     m_shortcuts->setBlockUnlisted(false);
-    m_shortcuts->setKey(78, BrowserShortcutFilter::ControlKeyCode, false);
-    m_shortcuts->setKey(79, BrowserShortcutFilter::ControlKeyCode, false);
-    m_shortcuts->setKey(70, BrowserShortcutFilter::ControlKeyCode, true);
+    using Shortcut = BrowserShortcutFilter::Shortcut;
+    constexpr int Control = BrowserShortcutFilter::ControlKeyCode;
+    m_shortcuts->setKey(78, Control, Shortcut::Disabled);
+    m_shortcuts->setKey(79, Control, Shortcut::Disabled);
+    m_shortcuts->setKey(70, Control, Shortcut::Enabled);
     // The zoom keys stay the window's, also when the page has the focus.
     for (int zoomKey : { 187, 189, 107, 109, 48, 96 })
-        m_shortcuts->setKey(zoomKey, BrowserShortcutFilter::ControlKeyCode, true);
+        m_shortcuts->setKey(zoomKey, Control, Shortcut::Enabled);
     m_shortcuts->setActive(true);
     m_shortcuts->attach(Web);
     connect(m_shortcuts, &BrowserShortcutFilter::shortcutPressed, this,
@@ -866,6 +862,11 @@ QString f_Show::splashText() const
 void f_Show::setSplashVisible(bool visible)
 {
     txtSplash->setVisible(visible);
+}
+
+void f_Show::hideSplash()
+{
+    txtSplash->hide();
 }
 
 void f_Show::setProgressWidth(int width)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "integration/IntegrationOutcome.h"
 #include "loading/PageBrowser.h"
 #include "loading/PageIntegrationSink.h"
 #include "catalogue/BoardSelection.h"
@@ -8,7 +9,6 @@
 #include "platform/SystemInfoLookup.h"
 
 #include <QList>
-#include <QPair>
 #include <QWidget>
 
 #include <array>
@@ -68,8 +68,7 @@ public:
 
     // Writes the rewritten body back to the page shown for `generation`; the
     // body it replaces is kept as the page's original look.
-    void writeBody(quint64 generation, const QString& markup,
-                   const QList<QPair<QString, QString>>& bodyAttributes);
+    void writeBody(quint64 generation, const PageBody& body);
     // The same with a script made by bodyWriteScript (body read before);
     // `done` follows the page's answer.
     void writePreparedBody(quint64 generation, const QString& script, std::function<void(bool)> done);
@@ -78,33 +77,7 @@ public:
     // The section digest, the filter over the shown page's ads and the new ads' marks.
     DigestCommands& digestCommands() { return *m_digest; }
 
-    // Toolbar.
-    QWidget* picToolbar = nullptr;
-    QToolButton* chkOptions = nullptr;
-    QToolButton* cmdOpen = nullptr;
-    QToolButton* cmdBack = nullptr;
-    QToolButton* cmdStop = nullptr;
-    QToolButton* cmdFind = nullptr;
-    QToolButton* cmdSelectAll = nullptr;
-    QToolButton* cmdCopy = nullptr;
-    QToolButton* cmdWord = nullptr;
-    QToolButton* chkSubmit = nullptr;
-    QToolButton* cmdPrint = nullptr;
-    QToolButton* cmdPage = nullptr;
-    QToolButton* cmdHelp = nullptr;
-    QToolButton* cmdQuit = nullptr;
-    // Added to the fixed toolbar; the layout pass finds their places.
-    QToolButton* cmdPreview = nullptr;
-    // Ticked: the page as the board sent it; not ticked: as rewritten.
-    QToolButton* chkOriginal = nullptr;
-
-    // Status bar.
-    QWidget* picStatus = nullptr;
-    QLabel* lblProgress = nullptr;
-    // What the window has to say about the shown page or the composer: the
-    // newest notice only, cut with "…" to its place (the whole text in the
-    // tooltip), and hidden while the progress bar stands in its place.
-    ElidedLabel* lblStatus = nullptr;
+    // The status bar's notice.
     void showStatus(const QString& text, const QString& details = QString());
     // The whole text of the status bar's notice.
     QString statusText() const;
@@ -117,18 +90,8 @@ public:
     void zoomOut();
     void zoomReset();
 
-    // Browser area.
-    QWebEngineView* Web = nullptr;
-    QPlainTextEdit* txtSplash = nullptr;
-    QWidget* picOptions = nullptr;
-    QGroupBox* fr_Section = nullptr;
-    std::array<QPushButton*, SectionCount> optSection {};
-    QGroupBox* fr_URL = nullptr;
-    std::array<QRadioButton*, BoardSlotCount> optBoard {};
-    QLabel* lblCaption = nullptr;
-    InputForm* InputForm1 = nullptr;
-
-    QTimer* TMR = nullptr;
+    // Hides the splash box over the page (a rewrite that ended after the load).
+    void hideSplash();
 
 Q_SIGNALS:
     // Control+F in the browser, and the find command: opens the find bar.
@@ -211,6 +174,47 @@ private:
     bool m_printBusy = false;
     bool m_laidOut = false;
     QMetaObject::Connection m_blankPageLoad;
+
+    // The window's widgets, each named as its object name (tests find them by it).
+    // Toolbar.
+    QWidget* picToolbar = nullptr;
+    QToolButton* chkOptions = nullptr;
+    QToolButton* cmdOpen = nullptr;
+    QToolButton* cmdBack = nullptr;
+    QToolButton* cmdStop = nullptr;
+    QToolButton* cmdFind = nullptr;
+    QToolButton* cmdSelectAll = nullptr;
+    QToolButton* cmdCopy = nullptr;
+    QToolButton* cmdWord = nullptr;
+    QToolButton* chkSubmit = nullptr;
+    QToolButton* cmdPrint = nullptr;
+    QToolButton* cmdPage = nullptr;
+    QToolButton* cmdHelp = nullptr;
+    QToolButton* cmdQuit = nullptr;
+    // Added to the fixed toolbar; the layout pass finds their places.
+    QToolButton* cmdPreview = nullptr;
+    // Ticked: the page as the board sent it; not ticked: as rewritten.
+    QToolButton* chkOriginal = nullptr;
+
+    // Status bar.
+    QWidget* picStatus = nullptr;
+    QLabel* lblProgress = nullptr;
+    // What the window has to say about the shown page or the composer: the
+    // newest notice only, cut with "…" to its place (the whole text in the
+    // tooltip), and hidden while the progress bar stands in its place.
+    ElidedLabel* lblStatus = nullptr;
+    // Browser area.
+    QWebEngineView* Web = nullptr;
+    QPlainTextEdit* txtSplash = nullptr;
+    QWidget* picOptions = nullptr;
+    QGroupBox* fr_Section = nullptr;
+    std::array<QPushButton*, SectionCount> optSection {};
+    QGroupBox* fr_URL = nullptr;
+    std::array<QRadioButton*, BoardSlotCount> optBoard {};
+    QLabel* lblCaption = nullptr;
+    InputForm* InputForm1 = nullptr;
+
+    QTimer* TMR = nullptr;
 };
 
 } // namespace nivaro

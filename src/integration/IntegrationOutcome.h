@@ -16,6 +16,16 @@ struct BodyAttribute {
     bool operator==(const BodyAttribute&) const = default;
 };
 
+// A page body as it is written back to the shown page and read from it: the
+// inner markup and the attributes of the body element, in order. One type
+// from the rule's writing to the browser and back to the original/rewritten
+// switch, so the body is never copied from one list shape into another.
+struct PageBody {
+    QString markup;
+    QList<BodyAttribute> attributes;
+    bool operator==(const PageBody&) const = default;
+};
+
 // What one call of IntegratePage did; the window writes `bodyMarkup` and
 // `bodyAttributes` back to the shown page.
 struct IntegrationOutcome {

@@ -11,14 +11,6 @@
 
 namespace nivaro {
 
-// A page body as the window writes it back: the inner markup and every
-// attribute of the body element, in order.
-struct PageBody {
-    QString markup;
-    QList<BodyAttribute> attributes;
-    bool operator==(const PageBody&) const = default;
-};
-
 // `attributes` once each of `set` has been set on them in turn, as the
 // browser's setAttribute does: a name already there takes the new value in
 // its place, a new name goes at the end.

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "support/WebViewSync.h"
+#include "support/FindWidget.h"
 
 #include <algorithm>
 #include <functional>
@@ -78,49 +79,49 @@ TEST(MainWindow, StartsWithTheOptionsPanelOnTheFirstSectionOverABlankPage)
 {
     const auto window = startWindow(QStringLiteral("http://127.0.0.1:9/"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Нивара"));
-    EXPECT_TRUE(window->chkOptions->isChecked());
-    EXPECT_TRUE(window->picOptions->isVisible());
-    EXPECT_TRUE(window->optSection[0]->isChecked());
-    EXPECT_TRUE(window->optBoard[0]->isChecked());
-    EXPECT_EQ(window->optBoard[0]->text(), QStringLiteral("Лесоматериалы - Покупка"));
-    EXPECT_EQ(window->fr_URL->title(), QStringLiteral("Лес и деревообработка"));
+    EXPECT_TRUE(widget<QToolButton>(*window, "chkOptions").isChecked());
+    EXPECT_TRUE(widget<QWidget>(*window, "picOptions").isVisible());
+    EXPECT_TRUE(widget<QPushButton>(*window, "optSection", 0).isChecked());
+    EXPECT_TRUE(widget<QRadioButton>(*window, "optBoard", 0).isChecked());
+    EXPECT_EQ(widget<QRadioButton>(*window, "optBoard", 0).text(), QStringLiteral("Лесоматериалы - Покупка"));
+    EXPECT_EQ(widget<QGroupBox>(*window, "fr_URL").title(), QStringLiteral("Лес и деревообработка"));
     int visible = 0;
-    for (QRadioButton* b : window->optBoard)
+    for (QRadioButton* b : widgetRow<QRadioButton>(*window, "optBoard", nivaro::BoardSlotCount))
         visible += b->isVisible() ? 1 : 0;
     EXPECT_EQ(visible, 11);
-    EXPECT_EQ(window->Web->url(), QUrl(QStringLiteral("about:blank")));
-    EXPECT_FALSE(window->txtSplash->isVisible());
-    EXPECT_FALSE(window->lblProgress->isVisible());
-    EXPECT_FALSE(window->InputForm1->isVisible());
+    EXPECT_EQ(widget<QWebEngineView>(*window, "Web").url(), QUrl(QStringLiteral("about:blank")));
+    EXPECT_FALSE(widget<QPlainTextEdit>(*window, "txtSplash").isVisible());
+    EXPECT_FALSE(widget<QLabel>(*window, "lblProgress").isVisible());
+    EXPECT_FALSE(widget<InputForm>(*window, "InputForm1").isVisible());
     EXPECT_FALSE(window->loader().Loading());
-    EXPECT_FALSE(window->TMR->isActive());
+    EXPECT_FALSE(widget<QTimer>(*window, "TMR").isActive());
 
     // The overlays cover exactly the browser; the caption sits on the board frame.
-    EXPECT_EQ(window->picOptions->geometry(), window->Web->geometry());
-    EXPECT_EQ(window->txtSplash->geometry(), window->Web->geometry());
-    EXPECT_EQ(window->InputForm1->geometry(), window->Web->geometry());
-    EXPECT_EQ(window->lblCaption->geometry().bottom() + 1, window->fr_URL->geometry().top());
-    EXPECT_EQ(window->picToolbar->geometry().bottom() + 1, window->Web->geometry().top());
-    EXPECT_EQ(window->Web->geometry().bottom() + 1, window->picStatus->geometry().top());
+    EXPECT_EQ(widget<QWidget>(*window, "picOptions").geometry(), widget<QWebEngineView>(*window, "Web").geometry());
+    EXPECT_EQ(widget<QPlainTextEdit>(*window, "txtSplash").geometry(), widget<QWebEngineView>(*window, "Web").geometry());
+    EXPECT_EQ(widget<InputForm>(*window, "InputForm1").geometry(), widget<QWebEngineView>(*window, "Web").geometry());
+    EXPECT_EQ(widget<QLabel>(*window, "lblCaption").geometry().bottom() + 1, widget<QGroupBox>(*window, "fr_URL").geometry().top());
+    EXPECT_EQ(widget<QWidget>(*window, "picToolbar").geometry().bottom() + 1, widget<QWebEngineView>(*window, "Web").geometry().top());
+    EXPECT_EQ(widget<QWebEngineView>(*window, "Web").geometry().bottom() + 1, widget<QWidget>(*window, "picStatus").geometry().top());
 
     const struct {
         QToolButton* button;
         const char16_t* tip;
         bool checkable;
     } tools[] = {
-        { window->chkOptions, u"Настройки", true },
-        { window->cmdOpen, u"Открыть объявления", false },
-        { window->cmdBack, u"Назад", false },
-        { window->cmdStop, u"Остановить загрузку", false },
-        { window->cmdFind, u"Искать на странице", false },
-        { window->cmdSelectAll, u"Выделить все", false },
-        { window->cmdCopy, u"Копировать выделенное в буфер", false },
-        { window->cmdWord, u"Открыть в Word", false },
-        { window->chkSubmit, u"Отправить новое объявление", true },
-        { window->cmdPrint, u"Печатать", false },
-        { window->cmdPage, u"Настройки страницы", false },
-        { window->cmdHelp, u"Помощь", false },
-        { window->cmdQuit, u"Выход", false },
+        { &widget<QToolButton>(*window, "chkOptions"), u"Настройки", true },
+        { &widget<QToolButton>(*window, "cmdOpen"), u"Открыть объявления", false },
+        { &widget<QToolButton>(*window, "cmdBack"), u"Назад", false },
+        { &widget<QToolButton>(*window, "cmdStop"), u"Остановить загрузку", false },
+        { &widget<QToolButton>(*window, "cmdFind"), u"Искать на странице", false },
+        { &widget<QToolButton>(*window, "cmdSelectAll"), u"Выделить все", false },
+        { &widget<QToolButton>(*window, "cmdCopy"), u"Копировать выделенное в буфер", false },
+        { &widget<QToolButton>(*window, "cmdWord"), u"Открыть в Word", false },
+        { &widget<QToolButton>(*window, "chkSubmit"), u"Отправить новое объявление", true },
+        { &widget<QToolButton>(*window, "cmdPrint"), u"Печатать", false },
+        { &widget<QToolButton>(*window, "cmdPage"), u"Настройки страницы", false },
+        { &widget<QToolButton>(*window, "cmdHelp"), u"Помощь", false },
+        { &widget<QToolButton>(*window, "cmdQuit"), u"Выход", false },
     };
     int lastLeft = -1;
     for (const auto& t : tools) {
@@ -138,62 +139,62 @@ TEST(MainWindow, SectionsRefillTheSlotsAndKeepTheSelectedNumber)
 {
     const auto window = startWindow(QStringLiteral("http://127.0.0.1:9/"));
     // Slot 3 stays selected in the next section, under that section's caption.
-    window->optBoard[3]->click();
-    window->optSection[1]->click();
-    EXPECT_TRUE(window->optSection[1]->isChecked());
-    EXPECT_FALSE(window->optSection[0]->isChecked());
-    EXPECT_EQ(window->fr_URL->title(), QStringLiteral("Металлы"));
-    EXPECT_TRUE(window->optBoard[3]->isChecked());
-    EXPECT_FALSE(window->optBoard[0]->isChecked());
-    EXPECT_EQ(window->optBoard[3]->text(), QStringLiteral("Металл - Альфа-Интек"));
-    EXPECT_FALSE(window->optBoard[8]->isVisible());
+    widget<QRadioButton>(*window, "optBoard", 3).click();
+    widget<QPushButton>(*window, "optSection", 1).click();
+    EXPECT_TRUE(widget<QPushButton>(*window, "optSection", 1).isChecked());
+    EXPECT_FALSE(widget<QPushButton>(*window, "optSection", 0).isChecked());
+    EXPECT_EQ(widget<QGroupBox>(*window, "fr_URL").title(), QStringLiteral("Металлы"));
+    EXPECT_TRUE(widget<QRadioButton>(*window, "optBoard", 3).isChecked());
+    EXPECT_FALSE(widget<QRadioButton>(*window, "optBoard", 0).isChecked());
+    EXPECT_EQ(widget<QRadioButton>(*window, "optBoard", 3).text(), QStringLiteral("Металл - Альфа-Интек"));
+    EXPECT_FALSE(widget<QRadioButton>(*window, "optBoard", 8).isVisible());
 
     // A slot that the section hides stays selected, and Open then does nothing.
-    window->optSection[0]->click();
-    window->optBoard[10]->click();
-    window->optSection[1]->click();
-    EXPECT_FALSE(window->optBoard[10]->isVisible());
-    EXPECT_TRUE(window->optBoard[10]->isChecked());
-    window->cmdOpen->click();
-    EXPECT_TRUE(window->chkOptions->isChecked());
-    EXPECT_TRUE(window->picOptions->isVisible());
+    widget<QPushButton>(*window, "optSection", 0).click();
+    widget<QRadioButton>(*window, "optBoard", 10).click();
+    widget<QPushButton>(*window, "optSection", 1).click();
+    EXPECT_FALSE(widget<QRadioButton>(*window, "optBoard", 10).isVisible());
+    EXPECT_TRUE(widget<QRadioButton>(*window, "optBoard", 10).isChecked());
+    widget<QToolButton>(*window, "cmdOpen").click();
+    EXPECT_TRUE(widget<QToolButton>(*window, "chkOptions").isChecked());
+    EXPECT_TRUE(widget<QWidget>(*window, "picOptions").isVisible());
     QTest::qWait(200);
     EXPECT_FALSE(window->loader().Loading());
 
     // The last section uses every slot; going back restores the first exactly.
-    window->optSection[4]->click();
-    for (QRadioButton* b : window->optBoard)
+    widget<QPushButton>(*window, "optSection", 4).click();
+    for (QRadioButton* b : widgetRow<QRadioButton>(*window, "optBoard", nivaro::BoardSlotCount))
         EXPECT_TRUE(b->isVisible());
-    window->optSection[0]->click();
-    EXPECT_EQ(window->optBoard[10]->text(), QStringLiteral("Древесина сырье"));
-    EXPECT_FALSE(window->optBoard[11]->isVisible());
-    EXPECT_TRUE(window->optBoard[11]->text().isEmpty());
+    widget<QPushButton>(*window, "optSection", 0).click();
+    EXPECT_EQ(widget<QRadioButton>(*window, "optBoard", 10).text(), QStringLiteral("Древесина сырье"));
+    EXPECT_FALSE(widget<QRadioButton>(*window, "optBoard", 11).isVisible());
+    EXPECT_TRUE(widget<QRadioButton>(*window, "optBoard", 11).text().isEmpty());
 }
 
 TEST(MainWindow, CheckBoxesShowAndHideTheOverlaysIndependently)
 {
     const auto window = startWindow(QStringLiteral("http://127.0.0.1:9/"));
-    window->chkSubmit->click();
-    EXPECT_TRUE(window->InputForm1->isVisible());
-    EXPECT_TRUE(window->picOptions->isVisible());
-    window->chkOptions->click();
-    EXPECT_FALSE(window->picOptions->isVisible());
-    EXPECT_TRUE(window->InputForm1->isVisible());
-    window->chkSubmit->click();
-    EXPECT_FALSE(window->InputForm1->isVisible());
-    window->chkOptions->click();
-    EXPECT_TRUE(window->picOptions->isVisible());
+    widget<QToolButton>(*window, "chkSubmit").click();
+    EXPECT_TRUE(widget<InputForm>(*window, "InputForm1").isVisible());
+    EXPECT_TRUE(widget<QWidget>(*window, "picOptions").isVisible());
+    widget<QToolButton>(*window, "chkOptions").click();
+    EXPECT_FALSE(widget<QWidget>(*window, "picOptions").isVisible());
+    EXPECT_TRUE(widget<InputForm>(*window, "InputForm1").isVisible());
+    widget<QToolButton>(*window, "chkSubmit").click();
+    EXPECT_FALSE(widget<InputForm>(*window, "InputForm1").isVisible());
+    widget<QToolButton>(*window, "chkOptions").click();
+    EXPECT_TRUE(widget<QWidget>(*window, "picOptions").isVisible());
 
     // A resize keeps the overlays on the browser.
     window->resize(900, 700);
-    EXPECT_TRUE(waitFor([&] { return window->Web->width() == 900; }));
-    EXPECT_EQ(window->picOptions->geometry(), window->Web->geometry());
-    EXPECT_EQ(window->InputForm1->geometry(), window->Web->geometry());
-    EXPECT_EQ(window->lblCaption->geometry().bottom() + 1, window->fr_URL->geometry().top());
+    EXPECT_TRUE(waitFor([&] { return widget<QWebEngineView>(*window, "Web").width() == 900; }));
+    EXPECT_EQ(widget<QWidget>(*window, "picOptions").geometry(), widget<QWebEngineView>(*window, "Web").geometry());
+    EXPECT_EQ(widget<InputForm>(*window, "InputForm1").geometry(), widget<QWebEngineView>(*window, "Web").geometry());
+    EXPECT_EQ(widget<QLabel>(*window, "lblCaption").geometry().bottom() + 1, widget<QGroupBox>(*window, "fr_URL").geometry().top());
     // Too small for any browser height: laid out all the same.
     window->resize(200, 30);
     EXPECT_TRUE(waitFor([&] { return window->width() == 200; }));
-    EXPECT_EQ(window->Web->height(), 0);
+    EXPECT_EQ(widget<QWebEngineView>(*window, "Web").height(), 0);
 }
 
 TEST(MainWindow, OpensABoardWithTheWaitingNoticeAndProgressThenIntegratesIt)
@@ -205,36 +206,37 @@ TEST(MainWindow, OpensABoardWithTheWaitingNoticeAndProgressThenIntegratesIt)
     server.pauseMs = 800;
     const auto window = startWindow(serverBase(server));
 
-    window->cmdOpen->click();
-    EXPECT_FALSE(window->chkOptions->isChecked());
-    EXPECT_FALSE(window->picOptions->isVisible());
-    EXPECT_TRUE(waitFor([&] { return window->txtSplash->isVisible(); }));
-    EXPECT_TRUE(window->lblProgress->isVisible());
+    widget<QToolButton>(*window, "cmdOpen").click();
+    EXPECT_FALSE(widget<QToolButton>(*window, "chkOptions").isChecked());
+    EXPECT_FALSE(widget<QWidget>(*window, "picOptions").isVisible());
+    EXPECT_TRUE(waitFor([&] { return widget<QPlainTextEdit>(*window, "txtSplash").isVisible(); }));
+    EXPECT_TRUE(widget<QLabel>(*window, "lblProgress").isVisible());
     EXPECT_TRUE(window->loader().Loading());
-    EXPECT_EQ(window->txtSplash->toPlainText(),
+    EXPECT_EQ(widget<QPlainTextEdit>(*window, "txtSplash").toPlainText(),
               QStringLiteral("Подождите пожалуйста. Идет загрузка ..."));
 
     EXPECT_TRUE(waitFor([&] { return !window->loader().Loading(); }));
-    EXPECT_FALSE(window->txtSplash->isVisible());
-    EXPECT_FALSE(window->lblProgress->isVisible());
-    EXPECT_FALSE(window->TMR->isActive());
+    EXPECT_FALSE(widget<QPlainTextEdit>(*window, "txtSplash").isVisible());
+    EXPECT_FALSE(widget<QLabel>(*window, "lblProgress").isVisible());
+    EXPECT_FALSE(widget<QTimer>(*window, "TMR").isActive());
     EXPECT_TRUE(waitFor([&] { return window->loader().PageIntegrated(); }));
     EXPECT_NE(window->loader().WIN(), 0u);
     EXPECT_EQ(server.requests, 1);
 
     // The rewritten body goes back to the page with its colours.
-    window->writeBody(window->loader().generation(), QStringLiteral("<p id=\"new\">Новое</p>"),
-                      { { QStringLiteral("bgcolor"), QStringLiteral("#ffffcc") } });
+    window->writeBody(window->loader().generation(),
+                      { QStringLiteral("<p id=\"new\">Новое</p>"),
+                        { { QStringLiteral("bgcolor"), QStringLiteral("#ffffcc") } } });
     EXPECT_TRUE(waitFor([&] {
-        return evaluate(window->Web, QStringLiteral("document.body.innerHTML + '|' + "
+        return evaluate(&widget<QWebEngineView>(*window, "Web"), QStringLiteral("document.body.innerHTML + '|' + "
                                                     "document.body.getAttribute('bgcolor')"))
                    .toString()
             == QStringLiteral("<p id=\"new\">Новое</p>|#ffffcc");
     }));
     // For a load that is no longer current it is dropped.
-    window->writeBody(window->loader().generation() + 1, QStringLiteral("stale"), {});
+    window->writeBody(window->loader().generation() + 1, { QStringLiteral("stale"), {} });
     QTest::qWait(200);
-    EXPECT_EQ(evaluate(window->Web, QStringLiteral("document.body.innerText")).toString(),
+    EXPECT_EQ(evaluate(&widget<QWebEngineView>(*window, "Web"), QStringLiteral("document.body.innerText")).toString(),
               QStringLiteral("Новое"));
 }
 
@@ -246,7 +248,7 @@ TEST(MainWindow, HandsTheWholeDocumentAndAddressToIntegration)
     const auto window = startWindow(serverBase(server));
     RecordingSink sink;
     window->setIntegrationSink(&sink);
-    window->cmdOpen->click();
+    widget<QToolButton>(*window, "cmdOpen").click();
     EXPECT_TRUE(waitFor([&] { return !sink.calls.isEmpty() && !window->loader().Loading(); }));
     ASSERT_FALSE(sink.calls.isEmpty());
     const RecordingSink::Call& call = sink.calls.last();
@@ -291,7 +293,7 @@ TEST(MainWindow, AFailedLoadShowsTheProgramsErrorPageWhichIntegrationSees)
         const auto window = startWindow(base);
         RecordingSink sink;
         window->setIntegrationSink(&sink);
-        window->cmdOpen->click();
+        widget<QToolButton>(*window, "cmdOpen").click();
         QString errorPage;
         const auto sawErrorPage = [&] {
             for (const RecordingSink::Call& c : sink.calls) {
@@ -301,7 +303,7 @@ TEST(MainWindow, AFailedLoadShowsTheProgramsErrorPageWhichIntegrationSees)
             return !errorPage.isEmpty();
         };
         EXPECT_TRUE(waitFor([&] { return sawErrorPage() && !window->loader().Loading(); }));
-        EXPECT_FALSE(window->txtSplash->isVisible());
+        EXPECT_FALSE(widget<QPlainTextEdit>(*window, "txtSplash").isVisible());
         if (!c.reason.isEmpty())
             EXPECT_TRUE(errorPage.contains(c.reason)) << errorPage.toStdString();
         EXPECT_FALSE(errorPage.contains(QStringLiteral("jscontent"))) << errorPage.toStdString();
@@ -333,9 +335,10 @@ TEST(BrowserShortcutFilter, DisabledKeysNeverReachTheBrowserEnabledOnesAreAnnoun
     view.setFocusProxy(proxy);
     BrowserShortcutFilter filter;
     filter.setBlockUnlisted(false);
-    filter.setKey(78, BrowserShortcutFilter::ControlKeyCode, false);
-    filter.setKey(79, BrowserShortcutFilter::ControlKeyCode, false);
-    filter.setKey(70, BrowserShortcutFilter::ControlKeyCode, true);
+    using Shortcut = BrowserShortcutFilter::Shortcut;
+    filter.setKey(78, BrowserShortcutFilter::ControlKeyCode, Shortcut::Disabled);
+    filter.setKey(79, BrowserShortcutFilter::ControlKeyCode, Shortcut::Disabled);
+    filter.setKey(70, BrowserShortcutFilter::ControlKeyCode, Shortcut::Enabled);
     filter.setActive(true);
     filter.attach(&view);
     QSignalSpy announced(&filter, &BrowserShortcutFilter::shortcutPressed);
@@ -359,22 +362,22 @@ TEST(MainWindow, ControlFInTheBrowserAsksForFindAndControlASelectsThePage)
     ASSERT_TRUE(server.listen());
     server.page = "<html><body><p>Текст страницы</p></body></html>";
     const auto window = startWindow(serverBase(server));
-    window->cmdOpen->click();
+    widget<QToolButton>(*window, "cmdOpen").click();
     ASSERT_TRUE(waitFor([&] { return !window->loader().Loading() && window->loader().PageIntegrated(); }));
     QSignalSpy find(window.get(), &f_Show::findRequested);
-    QWidget* target = window->Web->focusProxy();
+    QWidget* target = widget<QWebEngineView>(*window, "Web").focusProxy();
     ASSERT_NE(target, nullptr);
     target->setFocus();
     QTest::keyClick(target, Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(find.count(), 1);
     QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(waitFor([&] {
-        return evaluate(window->Web, QStringLiteral("String(window.getSelection())"))
+        return evaluate(&widget<QWebEngineView>(*window, "Web"), QStringLiteral("String(window.getSelection())"))
             .toString()
             .contains(QStringLiteral("Текст страницы"));
     }, 5000));
     // The find command gives the same hook.
-    window->cmdFind->click();
+    widget<QToolButton>(*window, "cmdFind").click();
     EXPECT_EQ(find.count(), 2);
 }
 
@@ -388,7 +391,7 @@ TEST(MainWindow, KeyboardAndScreenReaderReachEveryToolbarControlAndTheBoards)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
 
     // Every picture button tells assistive technology what its tip tells the eye.
-    const QList<QToolButton*> tools = window->picToolbar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+    const QList<QToolButton*> tools = widget<QWidget>(*window, "picToolbar").findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(tools.size(), 15);
     for (const QToolButton* tool : tools) {
         EXPECT_FALSE(tool->toolTip().isEmpty()) << tool->objectName().toStdString();
@@ -397,8 +400,8 @@ TEST(MainWindow, KeyboardAndScreenReaderReachEveryToolbarControlAndTheBoards)
 
     // Tab from the toolbar panel (where every command leaves the focus): the
     // toolbar from left to right, the five sections, the shown boards, then on.
-    window->picToolbar->setFocus();
-    ASSERT_TRUE(waitFor([&] { return window->picToolbar->hasFocus(); }));
+    widget<QWidget>(*window, "picToolbar").setFocus();
+    ASSERT_TRUE(waitFor([&] { return widget<QWidget>(*window, "picToolbar").hasFocus(); }));
     QList<QWidget*> visited;
     for (int step = 0; step < 40; ++step) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -411,10 +414,10 @@ TEST(MainWindow, KeyboardAndScreenReaderReachEveryToolbarControlAndTheBoards)
     }
     EXPECT_EQ(expected.size(), 14); // the original page is offered only once a page is rewritten
     std::sort(expected.begin(), expected.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
-    for (QPushButton* section : window->optSection)
+    for (QPushButton* section : widgetRow<QPushButton>(*window, "optSection", nivaro::SectionCount))
         expected.append(section);
     expected.append(window->findChild<QPushButton*>(QStringLiteral("cmdDigest")));
-    for (QRadioButton* board : window->optBoard) {
+    for (QRadioButton* board : widgetRow<QRadioButton>(*window, "optBoard", nivaro::BoardSlotCount)) {
         if (board->isVisible())
             expected.append(board);
     }
@@ -422,15 +425,15 @@ TEST(MainWindow, KeyboardAndScreenReaderReachEveryToolbarControlAndTheBoards)
     EXPECT_EQ(visited.mid(0, expected.size()), expected);
     // Then out of the options panel (to the page), not round the panel again.
     ASSERT_GT(visited.size(), expected.size());
-    EXPECT_FALSE(window->picOptions->isAncestorOf(visited[expected.size()]))
+    EXPECT_FALSE(widget<QWidget>(*window, "picOptions").isAncestorOf(visited[expected.size()]))
         << visited[expected.size()]->objectName().toStdString();
 
     // Space on a board selects it; Enter opens it.
-    window->optBoard[3]->setFocus();
-    ASSERT_TRUE(waitFor([&] { return window->optBoard[3]->hasFocus(); }));
-    QTest::keyClick(window->optBoard[3], Qt::Key_Space);
+    widget<QRadioButton>(*window, "optBoard", 3).setFocus();
+    ASSERT_TRUE(waitFor([&] { return widget<QRadioButton>(*window, "optBoard", 3).hasFocus(); }));
+    QTest::keyClick(&widget<QRadioButton>(*window, "optBoard", 3), Qt::Key_Space);
     EXPECT_TRUE(window->boards().slot(3).selected);
-    EXPECT_TRUE(window->picOptions->isVisible());
+    EXPECT_TRUE(widget<QWidget>(*window, "picOptions").isVisible());
     EXPECT_EQ(server.requests, 0);
     const struct {
         int slot;
@@ -440,18 +443,18 @@ TEST(MainWindow, KeyboardAndScreenReaderReachEveryToolbarControlAndTheBoards)
     int requests = 0;
     for (const auto& open : opens) {
         SCOPED_TRACE(open.slot);
-        if (!window->chkOptions->isChecked())
-            window->chkOptions->click();
-        ASSERT_TRUE(window->picOptions->isVisible());
+        if (!widget<QToolButton>(*window, "chkOptions").isChecked())
+            widget<QToolButton>(*window, "chkOptions").click();
+        ASSERT_TRUE(widget<QWidget>(*window, "picOptions").isVisible());
         const QUrl wanted(window->boards().slot(open.slot).viewAddress);
-        window->optBoard[open.slot]->setFocus();
-        ASSERT_TRUE(waitFor([&] { return window->optBoard[open.slot]->hasFocus(); }));
-        QTest::keyClick(window->optBoard[open.slot], open.key, open.modifiers);
+        widget<QRadioButton>(*window, "optBoard", open.slot).setFocus();
+        ASSERT_TRUE(waitFor([&] { return widget<QRadioButton>(*window, "optBoard", open.slot).hasFocus(); }));
+        QTest::keyClick(&widget<QRadioButton>(*window, "optBoard", open.slot), open.key, open.modifiers);
         EXPECT_TRUE(window->boards().slot(open.slot).selected);
         EXPECT_FALSE(window->boards().slot(3).selected);
-        EXPECT_FALSE(window->picOptions->isVisible());
+        EXPECT_FALSE(widget<QWidget>(*window, "picOptions").isVisible());
         EXPECT_TRUE(waitFor([&] { return server.requests == requests + 1; }));
         requests = server.requests;
-        EXPECT_TRUE(waitFor([&] { return window->Web->url() == wanted && !window->loader().Loading(); }));
+        EXPECT_TRUE(waitFor([&] { return widget<QWebEngineView>(*window, "Web").url() == wanted && !window->loader().Loading(); }));
     }
 }

@@ -11,6 +11,7 @@
 
 #include "support/AnsweredPrintDialogs.h"
 #include "support/RecordingMessages.h"
+#include "support/FindWidget.h"
 
 #include <QLabel>
 #include <QRadioButton>
@@ -64,14 +65,14 @@ struct WindowExtras : ::testing::Test {
     {
         window.boards().clickBoard(slot);
         const QUrl wanted(window.boards().slot(slot).viewAddress);
-        window.cmdOpen->click();
-        ASSERT_TRUE(waitFor([&] { return window.Web->url() == wanted && !window.loader().Loading(); }));
+        widget<QToolButton>(window, "cmdOpen").click();
+        ASSERT_TRUE(waitFor([&] { return widget<QWebEngineView>(window, "Web").url() == wanted && !window.loader().Loading(); }));
     }
     // A key as the user types it into the page (through the browser's
     // shortcut filter), or elsewhere in the window.
     static void press(f_Show& window, QWidget* target, Qt::Key key)
     {
-        QTest::keyClick(target ? target : window.Web, key, Qt::ControlModifier);
+        QTest::keyClick(target ? target : &widget<QWebEngineView>(window, "Web"), key, Qt::ControlModifier);
     }
 };
 
@@ -81,33 +82,33 @@ TEST_F(WindowExtras, ZoomKeysStepThePageAndEachBoardKeepsItsZoom)
 {
     auto window = startWindow();
     openBoard(*window, 0);
-    EXPECT_DOUBLE_EQ(window->Web->zoomFactor(), 1.0);
+    EXPECT_DOUBLE_EQ(widget<QWebEngineView>(*window, "Web").zoomFactor(), 1.0);
     EXPECT_EQ(window->statusText(), QStringLiteral("Доска: Гостевая книга (GuestbookHost)"));
 
     // In the page itself: the keys pass the browser's shortcut filter and
     // zoom one step each, not two.
-    window->Web->setFocus();
-    QWidget* page = window->Web->focusProxy();
+    widget<QWebEngineView>(*window, "Web").setFocus();
+    QWidget* page = widget<QWebEngineView>(*window, "Web").focusProxy();
     press(*window, page, Qt::Key_Plus);
-    EXPECT_TRUE(waitFor([&] { return qFuzzyCompare(window->Web->zoomFactor(), 1.1); }))
-        << window->Web->zoomFactor();
+    EXPECT_TRUE(waitFor([&] { return qFuzzyCompare(widget<QWebEngineView>(*window, "Web").zoomFactor(), 1.1); }))
+        << widget<QWebEngineView>(*window, "Web").zoomFactor();
     press(*window, page, Qt::Key_Equal);
-    EXPECT_TRUE(waitFor([&] { return qFuzzyCompare(window->Web->zoomFactor(), 1.25); }))
-        << window->Web->zoomFactor();
+    EXPECT_TRUE(waitFor([&] { return qFuzzyCompare(widget<QWebEngineView>(*window, "Web").zoomFactor(), 1.25); }))
+        << widget<QWebEngineView>(*window, "Web").zoomFactor();
     // With the focus on the toolbar, after a toolbar command.
-    window->picToolbar->setFocus();
-    press(*window, window->picToolbar, Qt::Key_Minus);
-    press(*window, window->picToolbar, Qt::Key_Plus);
-    EXPECT_DOUBLE_EQ(window->Web->zoomFactor(), 1.25);
+    widget<QWidget>(*window, "picToolbar").setFocus();
+    press(*window, &widget<QWidget>(*window, "picToolbar"), Qt::Key_Minus);
+    press(*window, &widget<QWidget>(*window, "picToolbar"), Qt::Key_Plus);
+    EXPECT_DOUBLE_EQ(widget<QWebEngineView>(*window, "Web").zoomFactor(), 1.25);
 
     // Another board of the same site opens at its own zoom.
     openBoard(*window, 1);
-    EXPECT_TRUE(waitFor([&] { return qFuzzyCompare(window->Web->zoomFactor(), 1.0); }));
-    press(*window, window->picToolbar, Qt::Key_Minus);
-    EXPECT_DOUBLE_EQ(window->Web->zoomFactor(), 0.9);
+    EXPECT_TRUE(waitFor([&] { return qFuzzyCompare(widget<QWebEngineView>(*window, "Web").zoomFactor(), 1.0); }));
+    press(*window, &widget<QWidget>(*window, "picToolbar"), Qt::Key_Minus);
+    EXPECT_DOUBLE_EQ(widget<QWebEngineView>(*window, "Web").zoomFactor(), 0.9);
 
     openBoard(*window, 0);
-    EXPECT_TRUE(waitFor([&] { return qFuzzyCompare(window->Web->zoomFactor(), 1.25); }));
+    EXPECT_TRUE(waitFor([&] { return qFuzzyCompare(widget<QWebEngineView>(*window, "Web").zoomFactor(), 1.25); }));
 
     // The next run remembers both, with the boards on another port (as the
     // sample boards are in every run).
@@ -117,12 +118,12 @@ TEST_F(WindowExtras, ZoomKeysStepThePageAndEachBoardKeepsItsZoom)
     moved.page = server.page;
     auto next = startWindow(moved);
     openBoard(*next, 1);
-    EXPECT_TRUE(waitFor([&] { return qFuzzyCompare(next->Web->zoomFactor(), 0.9); }));
+    EXPECT_TRUE(waitFor([&] { return qFuzzyCompare(widget<QWebEngineView>(*next, "Web").zoomFactor(), 0.9); }));
     openBoard(*next, 0);
-    EXPECT_TRUE(waitFor([&] { return qFuzzyCompare(next->Web->zoomFactor(), 1.25); }));
+    EXPECT_TRUE(waitFor([&] { return qFuzzyCompare(widget<QWebEngineView>(*next, "Web").zoomFactor(), 1.25); }));
     // Control+0: back to normal, and forgotten.
-    press(*next, next->picToolbar, Qt::Key_0);
-    EXPECT_DOUBLE_EQ(next->Web->zoomFactor(), 1.0);
+    press(*next, &widget<QWidget>(*next, "picToolbar"), Qt::Key_0);
+    EXPECT_DOUBLE_EQ(widget<QWebEngineView>(*next, "Web").zoomFactor(), 1.0);
     EXPECT_DOUBLE_EQ(PageZoom::rememberedFor(BoardPlace { 0, 0 }), 1.0);
     EXPECT_DOUBLE_EQ(PageZoom::rememberedFor(BoardPlace { 0, 1 }), 0.9);
 }
@@ -130,14 +131,14 @@ TEST_F(WindowExtras, ZoomKeysStepThePageAndEachBoardKeepsItsZoom)
 TEST_F(WindowExtras, ThePreviewCommandStandsInAFreePlaceOfTheToolbar)
 {
     auto window = startWindow();
-    QToolButton* preview = window->cmdPreview;
+    QToolButton* preview = &widget<QToolButton>(*window, "cmdPreview");
     EXPECT_EQ(preview->toolTip(), QStringLiteral("Предварительный просмотр"));
     EXPECT_TRUE(preview->isVisible());
     EXPECT_FALSE(preview->icon().isNull());
-    EXPECT_EQ(preview->size(), window->cmdPrint->size());
-    EXPECT_EQ(preview->y(), window->cmdPrint->y());
-    EXPECT_TRUE(window->picToolbar->rect().contains(preview->geometry()));
-    for (QToolButton* other : window->picToolbar->findChildren<QToolButton*>()) {
+    EXPECT_EQ(preview->size(), widget<QToolButton>(*window, "cmdPrint").size());
+    EXPECT_EQ(preview->y(), widget<QToolButton>(*window, "cmdPrint").y());
+    EXPECT_TRUE(widget<QWidget>(*window, "picToolbar").rect().contains(preview->geometry()));
+    for (QToolButton* other : widget<QWidget>(*window, "picToolbar").findChildren<QToolButton*>()) {
         if (other != preview) {
             EXPECT_FALSE(other->geometry().intersects(preview->geometry()))
                 << other->objectName().toStdString();
@@ -146,36 +147,36 @@ TEST_F(WindowExtras, ThePreviewCommandStandsInAFreePlaceOfTheToolbar)
     // It stays there after a resize.
     const QRect before = preview->geometry();
     window->resize(window->width() + 200, window->height());
-    EXPECT_TRUE(waitFor([&] { return window->cmdPreview->geometry() == before; }));
+    EXPECT_TRUE(waitFor([&] { return widget<QToolButton>(*window, "cmdPreview").geometry() == before; }));
 
     openBoard(*window, 0);
     dialogs.accept = false;
     QTest::mouseClick(preview, Qt::LeftButton);
     EXPECT_EQ(dialogs.previews, 1);
-    EXPECT_TRUE(window->picToolbar->hasFocus());
+    EXPECT_TRUE(widget<QWidget>(*window, "picToolbar").hasFocus());
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 TEST_F(WindowExtras, TheComposersNoticesAppearInTheStatusBar)
 {
     auto window = startWindow();
-    Q_EMIT window->InputForm1->statusMessage(QStringLiteral("Это объявление ещё не отправлялось."),
+    Q_EMIT widget<InputForm>(*window, "InputForm1").statusMessage(QStringLiteral("Это объявление ещё не отправлялось."),
                                              QStringLiteral("подробно"));
     EXPECT_EQ(window->statusText(), QStringLiteral("Это объявление ещё не отправлялось."));
-    EXPECT_EQ(window->lblStatus->toolTip(), QStringLiteral("подробно"));
-    EXPECT_TRUE(window->lblStatus->isVisible());
-    EXPECT_TRUE(window->picStatus->rect().contains(window->lblStatus->geometry()));
+    EXPECT_EQ(widget<ElidedLabel>(*window, "lblStatus").toolTip(), QStringLiteral("подробно"));
+    EXPECT_TRUE(widget<ElidedLabel>(*window, "lblStatus").isVisible());
+    EXPECT_TRUE(widget<QWidget>(*window, "picStatus").rect().contains(widget<ElidedLabel>(*window, "lblStatus").geometry()));
 }
 
 TEST_F(WindowExtras, TheStatusBarShowsOneTextAtATimeCutToFitWithTheWholeTextAsTooltip)
 {
     auto window = startWindow();
-    ElidedLabel* status = window->lblStatus;
+    ElidedLabel* status = &widget<ElidedLabel>(*window, "lblStatus");
     // Texts, visible ones, in the status bar: the progress bar or one notice.
     const auto shownTexts = [&] {
         QStringList texts;
-        for (QLabel* label : window->picStatus->findChildren<QLabel*>()) {
-            if (label->isVisible() && label != window->lblProgress)
+        for (QLabel* label : widget<QWidget>(*window, "picStatus").findChildren<QLabel*>()) {
+            if (label->isVisible() && label != &widget<QLabel>(*window, "lblProgress"))
                 texts.append(label->text());
         }
         return texts;
@@ -184,7 +185,7 @@ TEST_F(WindowExtras, TheStatusBarShowsOneTextAtATimeCutToFitWithTheWholeTextAsTo
     // 1. A long notice is cut with "…" to its place; the tooltip has it whole.
     const QString longText = QStringLiteral("Объявление отправлено на доски: ")
         + QStringList(40, QStringLiteral("Покупка: Отправлено")).join(QStringLiteral(", "));
-    Q_EMIT window->InputForm1->statusMessage(longText, QString());
+    Q_EMIT widget<InputForm>(*window, "InputForm1").statusMessage(longText, QString());
     EXPECT_EQ(window->statusText(), longText);
     EXPECT_TRUE(status->isElided());
     EXPECT_TRUE(status->text().endsWith(QChar(0x2026))) << status->text().toStdString();
@@ -194,15 +195,15 @@ TEST_F(WindowExtras, TheStatusBarShowsOneTextAtATimeCutToFitWithTheWholeTextAsTo
     const int cutAt = status->text().size();
     window->resize(window->width() + 300, window->height());
     EXPECT_TRUE(waitFor([&] { return status->text().size() > cutAt; }));
-    Q_EMIT window->InputForm1->statusMessage(QStringLiteral("Коротко."), QString());
+    Q_EMIT widget<InputForm>(*window, "InputForm1").statusMessage(QStringLiteral("Коротко."), QString());
     EXPECT_EQ(status->text(), QStringLiteral("Коротко."));
     EXPECT_FALSE(status->isElided());
 
     // 2. While a page loads, the progress bar stands alone in the status bar.
     server.pauseMs = 1500;
     window->boards().clickBoard(0);
-    window->cmdOpen->click();
-    ASSERT_TRUE(waitFor([&] { return window->lblProgress->isVisible(); }));
+    widget<QToolButton>(*window, "cmdOpen").click();
+    ASSERT_TRUE(waitFor([&] { return widget<QLabel>(*window, "lblProgress").isVisible(); }));
     EXPECT_EQ(shownTexts(), QStringList());
     ASSERT_TRUE(waitFor([&] { return !window->loader().Loading(); }));
     EXPECT_EQ(shownTexts(), QStringList { QStringLiteral("Доска: Гостевая книга (GuestbookHost)") });

@@ -12,6 +12,7 @@
 #include "support/RecordingMessages.h"
 #include "support/StandInWordProcessor.h"
 #include "support/WebViewSync.h"
+#include "support/FindWidget.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -57,7 +58,7 @@ protected:
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         QTRY_VERIFY_WITH_TIMEOUT(!window->loader().Starting(), 30000);
-        ASSERT_TRUE(loadHtmlSync(*window->Web, Page));
+        ASSERT_TRUE(loadHtmlSync(widget<QWebEngineView>(*window, "Web"), Page));
         QTRY_VERIFY_WITH_TIMEOUT(!window->loader().Loading(), 10000);
         QApplication::clipboard()->setText(QStringLiteral("earlier clipboard"));
     }
@@ -69,9 +70,9 @@ protected:
 
     void hideOptions()
     {
-        if (window->chkOptions->isChecked())
-            window->chkOptions->click();
-        ASSERT_FALSE(window->picOptions->isVisible());
+        if (widget<QToolButton>(*window, "chkOptions").isChecked())
+            widget<QToolButton>(*window, "chkOptions").click();
+        ASSERT_FALSE(widget<QWidget>(*window, "picOptions").isVisible());
     }
     QString clipboard() const { return QApplication::clipboard()->text(); }
 
@@ -83,13 +84,13 @@ protected:
 
 TEST_F(WindowCommands, WithTheOptionsPanelShownPageCommandsOnlyMoveTheFocus)
 {
-    ASSERT_TRUE(window->chkOptions->isChecked());
+    ASSERT_TRUE(widget<QToolButton>(*window, "chkOptions").isChecked());
     QSignalSpy word(&window->pageCommands(), &PageCommands::wordProcessorDone);
-    for (QToolButton* button : { window->cmdSelectAll, window->cmdCopy, window->cmdFind, window->cmdWord }) {
+    for (QToolButton* button : { &widget<QToolButton>(*window, "cmdSelectAll"), &widget<QToolButton>(*window, "cmdCopy"), &widget<QToolButton>(*window, "cmdFind"), &widget<QToolButton>(*window, "cmdWord") }) {
         SCOPED_TRACE(button->toolTip().toStdString());
-        window->Web->setFocus();
+        widget<QWebEngineView>(*window, "Web").setFocus();
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_TRUE(window->picToolbar->hasFocus());
+        EXPECT_TRUE(widget<QWidget>(*window, "picToolbar").hasFocus());
     }
     QTest::qWait(500);
     EXPECT_EQ(clipboard(), QStringLiteral("earlier clipboard"));
@@ -99,8 +100,8 @@ TEST_F(WindowCommands, WithTheOptionsPanelShownPageCommandsOnlyMoveTheFocus)
 
     // Page setup and print work whether the panel is shown or not.
     dialogs.accept = false;
-    QTest::mouseClick(window->cmdPage, Qt::LeftButton);
-    QTest::mouseClick(window->cmdPrint, Qt::LeftButton);
+    QTest::mouseClick(&widget<QToolButton>(*window, "cmdPage"), Qt::LeftButton);
+    QTest::mouseClick(&widget<QToolButton>(*window, "cmdPrint"), Qt::LeftButton);
     EXPECT_EQ(dialogs.pageSetups, 1);
     EXPECT_EQ(dialogs.prints, 1);
     EXPECT_TRUE(messages.shown.isEmpty());
@@ -109,15 +110,15 @@ TEST_F(WindowCommands, WithTheOptionsPanelShownPageCommandsOnlyMoveTheFocus)
 TEST_F(WindowCommands, SelectAllCopyAndFindWorkOnTheShownPage)
 {
     hideOptions();
-    QTest::mouseClick(window->cmdSelectAll, Qt::LeftButton);
-    QTest::mouseClick(window->cmdCopy, Qt::LeftButton);
+    QTest::mouseClick(&widget<QToolButton>(*window, "cmdSelectAll"), Qt::LeftButton);
+    QTest::mouseClick(&widget<QToolButton>(*window, "cmdCopy"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(clipboard().contains(QStringLiteral("Прокат, трубы, лист.")), 10000);
 
     FindBar* bar = window->pageCommands().findBar();
-    QTest::mouseClick(window->cmdFind, Qt::LeftButton);
+    QTest::mouseClick(&widget<QToolButton>(*window, "cmdFind"), Qt::LeftButton);
     ASSERT_TRUE(bar->isVisible());
     // The bar lies over the page, under the overlays.
-    EXPECT_TRUE(window->Web->geometry().contains(bar->geometry()));
+    EXPECT_TRUE(widget<QWebEngineView>(*window, "Web").geometry().contains(bar->geometry()));
     bar->textField()->setText(QStringLiteral("трубы"));
     QTRY_COMPARE_WITH_TIMEOUT(bar->resultText(), QStringLiteral("1 из 1"), 10000);
     // Esc reaches the bar, not the window's own Esc shortcut (stop loading), and closes it.
@@ -125,8 +126,8 @@ TEST_F(WindowCommands, SelectAllCopyAndFindWorkOnTheShownPage)
     EXPECT_FALSE(bar->isVisible());
 
     // Control+F in the browser opens it again.
-    window->Web->setFocus();
-    QWidget* page = window->Web->focusProxy() ? window->Web->focusProxy() : window->Web;
+    widget<QWebEngineView>(*window, "Web").setFocus();
+    QWidget* page = widget<QWebEngineView>(*window, "Web").focusProxy() ? widget<QWebEngineView>(*window, "Web").focusProxy() : &widget<QWebEngineView>(*window, "Web");
     QTest::keyClick(page, Qt::Key_F, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 5000);
 }
@@ -135,7 +136,7 @@ TEST_F(WindowCommands, WordCommandHandsThePageToTheWordProcessorOfTheSettings)
 {
     hideOptions();
     QSignalSpy done(&window->pageCommands(), &PageCommands::wordProcessorDone);
-    QTest::mouseClick(window->cmdWord, Qt::LeftButton);
+    QTest::mouseClick(&widget<QToolButton>(*window, "cmdWord"), Qt::LeftButton);
     ASSERT_TRUE(done.wait(10000));
     ASSERT_TRUE(standIn.waitForRun());
     const QStringList args = standIn.arguments();
@@ -155,7 +156,7 @@ TEST_F(WindowCommands, PrintButtonPrintsThePageAndTellsTheUser)
     window->printHandler().printer().setOutputFileName(pdf);
     QSignalSpy done(&window->printHandler(), &PrintHandler::printDone);
     const QString before = window->statusText();
-    QTest::mouseClick(window->cmdPrint, Qt::LeftButton);
+    QTest::mouseClick(&widget<QToolButton>(*window, "cmdPrint"), Qt::LeftButton);
     // Under way: the status bar and the pointer say so.
     EXPECT_EQ(window->statusText(), QStringLiteral("Идёт печать страницы…"));
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
@@ -181,11 +182,11 @@ TEST_F(WindowCommands, HelpShowsTheAboutBoxModallyAndQuitClosesTheWindow)
         ownedByWindow = box->parentWidget() == window.get();
         box->cmdOK->click();
     });
-    QTest::mouseClick(window->cmdHelp, Qt::LeftButton); // returns when the box is closed
+    QTest::mouseClick(&widget<QToolButton>(*window, "cmdHelp"), Qt::LeftButton); // returns when the box is closed
     EXPECT_EQ(version, QStringLiteral("Version 1.0.3"));
     EXPECT_TRUE(ownedByWindow);
 
-    QTest::mouseClick(window->cmdQuit, Qt::LeftButton);
+    QTest::mouseClick(&widget<QToolButton>(*window, "cmdQuit"), Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
 }
 

@@ -6,6 +6,7 @@
 #include "digest/SectionDigest.h"
 #include "digest/SeenAds.h"
 #include "sampleboards/SampleSite.h"
+#include "support/FindWidget.h"
 
 #include <QFile>
 #include <QLabel>
@@ -36,9 +37,9 @@ protected:
     // Chooses the section on the options panel and presses "Все доски раздела".
     bool openDigest(int section)
     {
-        if (!window->chkOptions->isChecked())
-            window->chkOptions->click();
-        window->optSection[section]->click();
+        if (!widget<QToolButton>(*window, "chkOptions").isChecked())
+            widget<QToolButton>(*window, "chkOptions").click();
+        widget<QPushButton>(*window, "optSection", section).click();
         QSignalSpy shown(&digest(), &DigestCommands::digestShown);
         digest().cmdDigest->click();
         return shown.wait(60000) || shown.count() > 0;
@@ -59,7 +60,7 @@ protected:
     QStringList boardTexts()
     {
         QStringList texts;
-        for (QRadioButton* option : window->optBoard)
+        for (QRadioButton* option : widgetRow<QRadioButton>(*window, "optBoard", nivaro::BoardSlotCount))
             if (!option->isHidden())
                 texts.append(option->text());
         return texts;
@@ -75,8 +76,8 @@ protected:
 TEST_F(SectionDigestWindow, ShowsFiltersAndMarksNewAdsOnTheSecondVisit)
 {
     ASSERT_TRUE(openDigest(Wood));
-    EXPECT_EQ(window->Web->url(), digest().digestPageUrl());
-    EXPECT_FALSE(window->picOptions->isVisible());
+    EXPECT_EQ(widget<QWebEngineView>(*window, "Web").url(), digest().digestPageUrl());
+    EXPECT_FALSE(widget<QWidget>(*window, "picOptions").isVisible());
     EXPECT_FALSE(digest().barDigest->isVisible());
     const auto entries = sections()[Wood].boards;
     const QList<BoardOutcome>& outcomes = digest().digest().outcomes();
@@ -119,18 +120,18 @@ TEST_F(SectionDigestWindow, ShowsFiltersAndMarksNewAdsOnTheSecondVisit)
     // Like any page: found, printed.
     bool found = false;
     int matches = 0;
-    window->Web->page()->findText(QStringLiteral("Древесина сырье"), {},
+    widget<QWebEngineView>(*window, "Web").page()->findText(QStringLiteral("Древесина сырье"), {},
                                   [&](const QWebEngineFindTextResult& result) {
                                       matches = result.numberOfMatches();
                                       found = true;
                                   });
     ASSERT_TRUE(QTest::qWaitFor([&] { return found; }, 10000));
     EXPECT_GE(matches, 1);
-    window->Web->page()->findText(QString());
+    widget<QWebEngineView>(*window, "Web").page()->findText(QString());
     QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("digest.pdf"));
-    QSignalSpy printed(window->Web->page(), &QWebEnginePage::pdfPrintingFinished);
-    window->Web->page()->printToPdf(pdf);
+    QSignalSpy printed(widget<QWebEngineView>(*window, "Web").page(), &QWebEnginePage::pdfPrintingFinished);
+    widget<QWebEngineView>(*window, "Web").page()->printToPdf(pdf);
     ASSERT_TRUE(printed.wait(30000));
     EXPECT_TRUE(printed.last().at(1).toBool());
     EXPECT_GT(QFile(pdf).size(), 10000);
@@ -168,10 +169,10 @@ TEST_F(SectionDigestWindow, ShowsFiltersAndMarksNewAdsOnTheSecondVisit)
     saveScreenshotIfAsked(*window, QStringLiteral("board-filtered"));
     // The board's own page and back: the marked ads and the words come back too.
     const int kept = visibleAds();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->chkOriginal->isEnabled(); }, 20000));
-    window->chkOriginal->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget<QToolButton>(*window, "chkOriginal").isEnabled(); }, 20000));
+    widget<QToolButton>(*window, "chkOriginal").click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAds() == 0; }, 20000));
-    window->chkOriginal->click();
+    widget<QToolButton>(*window, "chkOriginal").click();
     ASSERT_TRUE(filtered.wait(10000));
     EXPECT_EQ(visibleAds(), kept);
     // Its count on the board list went with the visit.
@@ -184,9 +185,9 @@ TEST_F(SectionDigestWindow, ShowsFiltersAndMarksNewAdsOnTheSecondVisit)
 TEST_F(SectionDigestWindow, StopShowsWhatHadArrived)
 {
     boards->setSlowAnswers(SiteKind::LinkCatalogue, std::chrono::seconds(20));
-    if (!window->chkOptions->isChecked())
-        window->chkOptions->click();
-    window->optSection[Wood]->click();
+    if (!widget<QToolButton>(*window, "chkOptions").isChecked())
+        widget<QToolButton>(*window, "chkOptions").click();
+    widget<QPushButton>(*window, "optSection", Wood).click();
     QSignalSpy shown(&digest(), &DigestCommands::digestShown);
     digest().cmdDigest->click();
     EXPECT_TRUE(digest().barDigest->isVisible());
@@ -195,11 +196,11 @@ TEST_F(SectionDigestWindow, StopShowsWhatHadArrived)
     ASSERT_TRUE(QTest::qWaitFor([&] { return digest().digest().doneCount() >= 9; }, 30000));
     EXPECT_TRUE(digest().isRunning());
     // Meanwhile the page is there, each board on its way.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Web->url() == digest().digestPageUrl(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget<QWebEngineView>(*window, "Web").url() == digest().digestPageUrl(); }, 20000));
     saveScreenshotIfAsked(*window, QStringLiteral("digest-running"));
     // The toolbar's Stop stops the digest as well as the page's load.
     EXPECT_TRUE(digest().cmdDigestStop->isVisible());
-    window->cmdStop->click();
+    widget<QToolButton>(*window, "cmdStop").click();
     EXPECT_FALSE(digest().isRunning());
     ASSERT_TRUE(shown.wait(30000));
     boards->setSlowAnswers(SiteKind::LinkCatalogue, std::chrono::milliseconds(0));

@@ -7,6 +7,7 @@
 #include "catalogue/BoardSelection.h"
 #include "catalogue/Catalogue.h"
 #include "sampleboards/SampleSite.h"
+#include "support/FindWidget.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -108,8 +109,8 @@ TEST_F(BoardPages, EveryBoardOfTheCatalogueOpensRewritten)
             SCOPED_TRACE(QStringLiteral("section %1 slot %2 %3").arg(s).arg(slot).arg(address).toStdString());
             ASSERT_TRUE(openBoard(*window, s, slot));
             EXPECT_EQ(window->boards().SelectedBoardURL(), address);
-            EXPECT_FALSE(window->picOptions->isVisible());
-            EXPECT_FALSE(window->txtSplash->isVisible());
+            EXPECT_FALSE(widget<QWidget>(*window, "picOptions").isVisible());
+            EXPECT_FALSE(widget<QPlainTextEdit>(*window, "txtSplash").isVisible());
             const ShownPage page = readShownPage(*window);
             EXPECT_EQ(page.address, address);
             expectRewritten(page, entry.kind, QString::fromUtf16(entry.caption),
@@ -149,12 +150,12 @@ TEST_F(BoardPages, ForumReachedByALinkIsRewrittenAndBackReturns)
     expectRewritten(page, SiteKind::ForumSite, caption, listingOf(SiteKind::ForumSite, topic));
 
     before = window->loader().generation();
-    window->cmdBack->click();
+    widget<QToolButton>(*window, "cmdBack").click();
     ASSERT_TRUE(waitForRewrittenPage(*window, before));
     EXPECT_EQ(readShownPage(*window).address, forum);
 
     before = window->loader().generation();
-    window->cmdBack->click();
+    widget<QToolButton>(*window, "cmdBack").click();
     ASSERT_TRUE(waitForRewrittenPage(*window, before));
     page = readShownPage(*window);
     EXPECT_EQ(page.address, boardAddress);
@@ -165,19 +166,19 @@ TEST_F(BoardPages, StopEndsASlowLoadAndTheBoardOpensAgain)
 {
     // The guest book host sends most of each page, then waits long.
     boards->setSlowAnswers(SiteKind::GuestbookHost, std::chrono::seconds(60));
-    window->optSection[0]->click();
-    window->optBoard[1]->click();
+    widget<QPushButton>(*window, "optSection", 0).click();
+    widget<QRadioButton>(*window, "optBoard", 1).click();
     quint64 before = window->loader().generation();
-    window->cmdOpen->click();
+    widget<QToolButton>(*window, "cmdOpen").click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->loader().generation() > before; }, 20000));
     QTest::qWait(1500);
     EXPECT_TRUE(window->loader().Loading());
-    EXPECT_TRUE(window->txtSplash->isVisible());
+    EXPECT_TRUE(widget<QPlainTextEdit>(*window, "txtSplash").isVisible());
 
     // Stop ends the loading state long before the board would have finished.
-    window->cmdStop->click();
+    widget<QToolButton>(*window, "cmdStop").click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->loader().Loading(); }, 10000));
-    EXPECT_FALSE(window->txtSplash->isVisible());
+    EXPECT_FALSE(widget<QPlainTextEdit>(*window, "txtSplash").isVisible());
     EXPECT_FALSE(readShownPage(*window).html.contains(u"gb_add")); // the end never came
 
     boards->setSlowAnswers(SiteKind::GuestbookHost, std::chrono::milliseconds(0));
@@ -191,11 +192,11 @@ TEST_F(BoardPages, StopEndsASlowLoadAndTheBoardOpensAgain)
 TEST_F(BoardPages, ABoardWhoseServerIsDownShowsTheErrorNotice)
 {
     boards->stop(SiteKind::CompanyBbs);
-    window->optSection[1]->click();
-    window->optBoard[3]->click();
+    widget<QPushButton>(*window, "optSection", 1).click();
+    widget<QRadioButton>(*window, "optBoard", 3).click();
     ASSERT_EQ(window->boards().SelectedBoardCaption(), u"Металл - Альфа-Интек");
     const quint64 before = window->loader().generation();
-    window->cmdOpen->click();
+    widget<QToolButton>(*window, "cmdOpen").click();
     // The browser's error page, recognised and reported, and left as it is.
     ShownPage page;
     EXPECT_TRUE(QTest::qWaitFor([&] {
@@ -204,7 +205,7 @@ TEST_F(BoardPages, ABoardWhoseServerIsDownShowsTheErrorNotice)
         page = readShownPage(*window);
         return page.firstHeading == u"The page cannot be displayed";
     }, 30000)) << page.html.toStdString();
-    EXPECT_EQ(window->txtSplash->toPlainText(), u"The page cannot be displayed");
+    EXPECT_EQ(widget<QPlainTextEdit>(*window, "txtSplash").toPlainText(), u"The page cannot be displayed");
     EXPECT_EQ(page.bodyBgColor, QString());
     EXPECT_TRUE(page.html.contains(window->boards().SelectedBoardURL().toHtmlEscaped()));
 }

@@ -9,6 +9,7 @@
 #include "app/composer/SendPreviewDialog.h"
 #include "sampleboards/SampleSite.h"
 #include "support/RecordingMessages.h"
+#include "support/FindWidget.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -174,27 +175,27 @@ protected:
         E2eCase::SetUp();
         if (HasFatalFailure())
             return;
-        form = window->InputForm1;
+        form = &widget<InputForm>(*window, "InputForm1");
         ASSERT_NE(form, nullptr);
     }
     void TearDown() override
     {
-        if (window && window->chkSubmit->isChecked())
-            window->chkSubmit->click();
+        if (window && widget<QToolButton>(*window, "chkSubmit").isChecked())
+            widget<QToolButton>(*window, "chkSubmit").click();
     }
 
     // The composer over the catalogue of `section`: the options panel opened,
     // the composer hidden while the section is chosen, then shown again.
     void showComposerFor(int section)
     {
-        if (window->chkSubmit->isChecked())
-            window->chkSubmit->click();
-        if (!window->chkOptions->isChecked())
-            window->chkOptions->click();
-        ASSERT_TRUE(window->optSection[section]->isVisible());
-        QTest::mouseClick(window->optSection[section], Qt::LeftButton);
-        ASSERT_TRUE(window->optSection[section]->isChecked());
-        window->chkSubmit->click();
+        if (widget<QToolButton>(*window, "chkSubmit").isChecked())
+            widget<QToolButton>(*window, "chkSubmit").click();
+        if (!widget<QToolButton>(*window, "chkOptions").isChecked())
+            widget<QToolButton>(*window, "chkOptions").click();
+        ASSERT_TRUE(widget<QPushButton>(*window, "optSection", section).isVisible());
+        QTest::mouseClick(&widget<QPushButton>(*window, "optSection", section), Qt::LeftButton);
+        ASSERT_TRUE(widget<QPushButton>(*window, "optSection", section).isChecked());
+        widget<QToolButton>(*window, "chkSubmit").click();
         ASSERT_TRUE(form->isVisible());
     }
 
@@ -334,7 +335,7 @@ TEST_F(ComposerSend, AdSentToTheTickedBoardsOfTwoSectionsArrivesAndIsListed)
         EXPECT_TRUE(QTest::qWaitFor([&] { return form->sendDialog() == nullptr; }, 5000));
 
         // Opened again, every board lists the ad first.
-        window->chkSubmit->click();
+        widget<QToolButton>(*window, "chkSubmit").click();
         ASSERT_FALSE(form->isVisible());
         for (int slot : send.slotsWithRequest) {
             SCOPED_TRACE(QStringLiteral("slot %1").arg(slot).toStdString());

@@ -3,6 +3,7 @@
 #include "loading/PageLoader.h"
 #include "catalogue/SiteTable.h"
 #include "support/WebViewSync.h"
+#include "support/FindWidget.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,7 +71,7 @@ E2eWindow& shared()
 QVariant evaluate(f_Show& window, const QString& script)
 {
     bool answered = false;
-    const QVariant result = evaluateJavaScriptSync(*window.Web, script, 20000, &answered);
+    const QVariant result = evaluateJavaScriptSync(widget<QWebEngineView>(window, "Web"), script, 20000, &answered);
     if (!answered)
         ADD_FAILURE() << "no answer from the page to " << script.left(80).toStdString();
     return result;
@@ -86,10 +87,10 @@ bool waitForRewrittenPage(f_Show& window, quint64 generationBefore, std::chrono:
 
 bool openBoard(f_Show& window, int section, int slot)
 {
-    window.optSection[section]->click();
-    window.optBoard[slot]->click();
+    widget<QPushButton>(window, "optSection", section).click();
+    widget<QRadioButton>(window, "optBoard", slot).click();
     const quint64 before = window.loader().generation();
-    window.cmdOpen->click();
+    widget<QToolButton>(window, "cmdOpen").click();
     return waitForRewrittenPage(window, before);
 }
 
@@ -142,7 +143,7 @@ bool clickLink(f_Show& window, const QString& href)
     const QStringList at = evaluate(window, script).toString().split(u',');
     if (at.size() != 2)
         return false;
-    QWidget* target = window.Web->focusProxy() ? window.Web->focusProxy() : window.Web;
+    QWidget* target = widget<QWebEngineView>(window, "Web").focusProxy() ? widget<QWebEngineView>(window, "Web").focusProxy() : &widget<QWebEngineView>(window, "Web");
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(at[0].toInt(), at[1].toInt()));
     return true;
 }

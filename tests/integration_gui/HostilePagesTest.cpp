@@ -22,6 +22,7 @@
 
 #include "support/PageServer.h"
 #include "support/WebViewSync.h"
+#include "support/FindWidget.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -127,7 +128,7 @@ protected:
             return Outcome::TimeLimitNotice;
         bool answered = false;
         const QString body = evaluateJavaScriptSync(
-            *window().Web,
+            widget<QWebEngineView>(window(), "Web"),
             QStringLiteral("document.body ? document.body.getAttribute('bgcolor') + '|' + "
                            "document.body.innerText.slice(0, 2000) : ''"),
             2000, &answered).toString();
@@ -146,7 +147,7 @@ protected:
     {
         s_server->setPage(std::move(page));
         const int requests = s_server->requests();
-        window().cmdOpen->click();
+        widget<QToolButton>(window(), "cmdOpen").click();
         QElapsedTimer clock;
         if (!QTest::qWaitFor([&] { return s_server->requests() > requests; }, 20000))
             return Outcome::None;
@@ -163,7 +164,7 @@ protected:
     {
         EXPECT_EQ(open(fixture("zbookhost.html")), Outcome::Rewritten);
         bool answered = false;
-        const QString text = evaluateJavaScriptSync(*window().Web, QStringLiteral("document.body.innerText"),
+        const QString text = evaluateJavaScriptSync(widget<QWebEngineView>(window(), "Web"), QStringLiteral("document.body.innerText"),
                                                     5000, &answered).toString();
         EXPECT_TRUE(text.contains(QStringLiteral("Иван Петров"))) << text.left(200).toStdString();
     }
@@ -202,7 +203,7 @@ TEST_F(HostilePages, EachEndsOnAnOutcomeTheUserCanSeeAndOpenWorksAfter)
         heartbeat.stop();
         EXPECT_NE(outcome, Outcome::None) << "the window was still loading or its page did not answer";
         EXPECT_FALSE(window().loader().Loading());
-        EXPECT_FALSE(window().txtSplash->isVisible());
+        EXPECT_FALSE(widget<QPlainTextEdit>(window(), "txtSplash").isVisible());
         std::printf("[ hostile  ] %s: %s, %lld ms after the request, events waited at most %lld ms\n",
                     c.what, name(outcome), static_cast<long long>(ms), static_cast<long long>(longestLag));
         expectNextOpenWorks();
@@ -213,12 +214,12 @@ TEST_F(HostilePages, StopDuringAHostilePageEndsTheLoadAndOpenWorksAfter)
 {
     s_server->setPage(nestedElements(100000));
     const int requests = s_server->requests();
-    window().cmdOpen->click();
+    widget<QToolButton>(window(), "cmdOpen").click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return s_server->requests() > requests && window().loader().Loading(); },
                                 20000));
-    window().cmdStop->click();
+    widget<QToolButton>(window(), "cmdStop").click();
     EXPECT_FALSE(window().loader().Loading());
-    EXPECT_FALSE(window().txtSplash->isVisible());
+    EXPECT_FALSE(widget<QPlainTextEdit>(window(), "txtSplash").isVisible());
     expectNextOpenWorks();
 }
 

@@ -19,6 +19,7 @@
 
 #include "support/PageServer.h"
 #include "support/WebViewSync.h"
+#include "support/FindWidget.h"
 
 #include <functional>
 #include <memory>
@@ -93,7 +94,7 @@ TEST(ShownPage, ZBookBoardIsShownRewritten)
     ASSERT_TRUE(window) << "the window did not start";
     ASSERT_TRUE(selectZBookBoard(*window, sites)) << "no ZBook board in the first section";
     const QString caption = window->boards().SelectedBoardCaption();
-    window->cmdOpen->click();
+    widget<QToolButton>(*window, "cmdOpen").click();
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->loader().PageIntegrated(); }, 30000));
     const QString script = QStringLiteral(
@@ -101,7 +102,7 @@ TEST(ShownPage, ZBookBoardIsShownRewritten)
         "document.body.innerHTML");
     QString shown;
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        shown = evaluate(window->Web, script).toString();
+        shown = evaluate(&widget<QWebEngineView>(*window, "Web"), script).toString();
         return shown.startsWith(QStringLiteral("#669999|#000000|"));
     }, 20000)) << shown.left(400).toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("<b>") + caption + QStringLiteral("</b>")));
@@ -110,12 +111,12 @@ TEST(ShownPage, ZBookBoardIsShownRewritten)
     EXPECT_FALSE(shown.contains(QStringLiteral("Сайт владельца")));
     // Uncovered once written, and the loading state over.
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        return evaluate(window->Web, QStringLiteral("getComputedStyle(document.documentElement).display"))
+        return evaluate(&widget<QWebEngineView>(*window, "Web"), QStringLiteral("getComputedStyle(document.documentElement).display"))
                    .toString()
             == QStringLiteral("block");
     }, 10000));
     EXPECT_FALSE(window->loader().Loading());
-    EXPECT_FALSE(window->txtSplash->isVisible());
+    EXPECT_FALSE(widget<QPlainTextEdit>(*window, "txtSplash").isVisible());
     EXPECT_EQ(window->browser().renderersEnded(), 0);
 }
 
@@ -127,7 +128,7 @@ TEST(ShownPage, TheToolbarShowsTheBoardsOwnPageAndTheRewrittenOne)
     ASSERT_TRUE(sites.setBaseAddress(SiteKind::ZBookHost, server.base()));
     auto window = startedWindow(sites);
     ASSERT_TRUE(window) << "the window did not start";
-    QToolButton* toggle = window->chkOriginal;
+    QToolButton* toggle = &widget<QToolButton>(*window, "chkOriginal");
     EXPECT_EQ(toggle->toolTip(), QStringLiteral("Показать исходную страницу"));
     EXPECT_TRUE(toggle->isCheckable());
     EXPECT_FALSE(toggle->icon().isNull());
@@ -136,11 +137,11 @@ TEST(ShownPage, TheToolbarShowsTheBoardsOwnPageAndTheRewrittenOne)
 
     ASSERT_TRUE(selectZBookBoard(*window, sites));
     const QString caption = window->boards().SelectedBoardCaption();
-    window->cmdOpen->click();
+    widget<QToolButton>(*window, "cmdOpen").click();
 
     // 1. Rewritten, and the switch offered.
     const QString rewrittenStart = QStringLiteral("bgcolor=#669999 text=#000000 background= vlink=#003333 alink=#003333|");
-    QString shown = waitForBody(window->Web, [&](const QString& body) { return body.startsWith(rewrittenStart); });
+    QString shown = waitForBody(&widget<QWebEngineView>(*window, "Web"), [&](const QString& body) { return body.startsWith(rewrittenStart); });
     ASSERT_TRUE(shown.startsWith(rewrittenStart)) << shown.left(300).toStdString();
     const QString rewritten = shown;
     EXPECT_TRUE(rewritten.contains(QStringLiteral("<b>") + caption + QStringLiteral("</b>")));
@@ -153,7 +154,7 @@ TEST(ShownPage, TheToolbarShowsTheBoardsOwnPageAndTheRewrittenOne)
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_TRUE(toggle->isChecked());
     const QString originalStart = QStringLiteral("bgcolor=#FFFFFF text=#333333 background=/img/fon.gif|");
-    shown = waitForBody(window->Web, [&](const QString& body) { return body.startsWith(originalStart); });
+    shown = waitForBody(&widget<QWebEngineView>(*window, "Web"), [&](const QString& body) { return body.startsWith(originalStart); });
     EXPECT_TRUE(shown.startsWith(originalStart)) << shown.left(300).toStdString();
     for (const char* text : { "Бесплатные гостевые книги", "Сайт владельца", "Регистрация", "© ZBook, 2003" })
         EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text;
@@ -164,7 +165,7 @@ TEST(ShownPage, TheToolbarShowsTheBoardsOwnPageAndTheRewrittenOne)
     // 3. Pressed again: the rewritten page, exactly as it was.
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_FALSE(toggle->isChecked());
-    shown = waitForBody(window->Web, [&](const QString& body) { return body == rewritten; });
+    shown = waitForBody(&widget<QWebEngineView>(*window, "Web"), [&](const QString& body) { return body == rewritten; });
     EXPECT_EQ(shown, rewritten);
 
     // 4. A new load, left showing the original: the switch starts over,
@@ -173,7 +174,7 @@ TEST(ShownPage, TheToolbarShowsTheBoardsOwnPageAndTheRewrittenOne)
     ASSERT_TRUE(toggle->isChecked());
     server.setPage(fixture("zbookhost-fewtables.html"));
     const quint64 before = window->loader().generation();
-    window->cmdOpen->click();
+    widget<QToolButton>(*window, "cmdOpen").click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->loader().generation() > before; }, 20000));
     EXPECT_FALSE(toggle->isChecked());
     EXPECT_FALSE(toggle->isEnabled());
@@ -181,7 +182,7 @@ TEST(ShownPage, TheToolbarShowsTheBoardsOwnPageAndTheRewrittenOne)
     // 5. A ZBook page with too few tables: the rule kept only the caption;
     //    the status bar says so and the switch is offered, lit up.
     const QString onlyCaption = QStringLiteral("bgcolor=#669999 text=#000000 link=#003399 background= vlink=#003333 alink=#003333|");
-    shown = waitForBody(window->Web, [&](const QString& body) { return body.startsWith(onlyCaption); });
+    shown = waitForBody(&widget<QWebEngineView>(*window, "Web"), [&](const QString& body) { return body.startsWith(onlyCaption); });
     ASSERT_TRUE(shown.startsWith(onlyCaption)) << shown.left(300).toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("В этой книге пока нет")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return toggle->isEnabled(); }, 20000));
@@ -190,7 +191,7 @@ TEST(ShownPage, TheToolbarShowsTheBoardsOwnPageAndTheRewrittenOne)
               QStringLiteral("На странице не найден список объявлений — можно показать исходную страницу."));
     QTest::mouseClick(toggle, Qt::LeftButton);
     const QString fewOriginal = QStringLiteral("bgcolor=#FFFFF0 text=#222222 link=#003399 background=/img/fon.gif|");
-    shown = waitForBody(window->Web, [&](const QString& body) { return body.startsWith(fewOriginal); });
+    shown = waitForBody(&widget<QWebEngineView>(*window, "Web"), [&](const QString& body) { return body.startsWith(fewOriginal); });
     EXPECT_TRUE(shown.startsWith(fewOriginal)) << shown.left(300).toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("В этой книге пока нет ни одной записи.")));
 }
