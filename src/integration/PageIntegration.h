@@ -31,7 +31,6 @@ public:
 
     bool isBusy() const { return m_busy; }
     const SiteTable& sites() const { return m_sites; }
-    void setSites(SiteTable sites) { m_sites = std::move(sites); }
 
     // The body's inner markup in the attribute style the rules' markers
     // assume; empty when the document has no body.

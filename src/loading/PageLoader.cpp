@@ -163,10 +163,8 @@ void PageLoader::DocumentComplete(bool topLevel)
     if (m_loading && !m_ending)
         handOffAndEnd();
     // 4. Only the whole page's completion replaces the page window.
-    if (topLevel) {
+    if (topLevel)
         m_win = m_browser.pageWindow();
-        Q_EMIT pageWindowChanged(m_win);
-    }
 }
 
 void PageLoader::RecheckPage()

@@ -29,7 +29,6 @@ public:
                QObject* parent = nullptr);
 
     void setIntegrationSink(PageIntegrationSink* sink) { m_sink = sink; }
-    PageIntegrationSink* integrationSink() const { return m_sink; }
 
     // True only while the window's start-up runs: browser events are ignored.
     bool Starting() const { return m_starting; }
@@ -92,8 +91,6 @@ public:
 
 Q_SIGNALS:
     void loadingChanged(bool loading);
-    // WIN now refers to another page window.
-    void pageWindowChanged(quint64 window);
 
 private:
     void handOff();
