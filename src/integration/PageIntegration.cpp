@@ -96,8 +96,7 @@ IntegrationOutcome PageIntegration::IntegratePage(html::Document& document, cons
     // 6. The first kind in the integration order whose prefix the address holds.
     outcome.kind = m_sites.recognise(address);
     if (outcome.kind) {
-        RuleContext context(document, markup, m_host, m_sites,
-                            m_bodyWrite == BodyWrite::IntoDocument);
+        RuleContext context(document, markup, m_host, m_sites, m_bodyWrite);
         applyRule(*outcome.kind, context);
         outcome.status = Status::Rewritten;
         outcome.bodyMarkup = context.writtenMarkup();

@@ -65,8 +65,9 @@ public:
     // Browser events.
     void DownloadBegin();
     void ProgressChange(std::int32_t progress, std::int32_t progressMax);
-    // `topLevel`: the whole page completed, not a frame inside it.
-    void DocumentComplete(bool topLevel);
+    // Whether the whole page completed or only a frame inside it.
+    enum class Completed { Frame, TopLevel };
+    void DocumentComplete(Completed what);
 
     // The timer's tick.
     void RecheckPage();
