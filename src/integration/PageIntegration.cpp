@@ -90,7 +90,7 @@ IntegrationOutcome PageIntegration::IntegratePage(html::Document& document, cons
         return outcome;
     }
 
-    // 5.
+    // 5. The page address, read from the document.
     const QString address = document.address();
 
     // 6. The first kind in the integration order whose prefix the address holds.
