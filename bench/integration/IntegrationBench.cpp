@@ -84,7 +84,7 @@ Run integrateOnce(benchmark::State* state, const QString& markup, const QString&
     parsed.document->setAddress(address);
     UnshownPageHost host(QStringLiteral("Доска"));
     // As the window runs it: the result goes to the shown page, not into the model.
-    PageIntegration integration(host, SiteTable::defaults(), PageIntegration::BodyWrite::ResultOnly);
+    PageIntegration integration(host, SiteTable::defaults(), BodyWrite::ResultOnly);
     if (state)
         state->ResumeTiming();
     Run run;
@@ -364,7 +364,7 @@ public:
             html::ParseResult parsed = html::Document::parse(markup);
             parsed.document->setAddress(address);
             UnshownPageHost host(QStringLiteral("Доска"));
-            PageIntegration integration(host, SiteTable::defaults(), PageIntegration::BodyWrite::ResultOnly);
+            PageIntegration integration(host, SiteTable::defaults(), BodyWrite::ResultOnly);
             benchmark::DoNotOptimize(integration.IntegratePage(*parsed.document).bodyMarkup);
         };
         m_for = index;

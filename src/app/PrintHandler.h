@@ -38,8 +38,7 @@ public:
     // The page's own script asked to be printed.
     void pageAskedToPrint();
 
-    // Whether a dialog of this handler is open, or a print runs.
-    bool dialogOpen() const { return m_dialogOpen; }
+    // Whether a print runs.
     bool printing() const { return m_printing; }
     static QString printingNotice() { return QStringLiteral("Страница ещё печатается. Дождитесь конца печати."); }
 

@@ -376,7 +376,7 @@ void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
     m_showingErrorPage = false;
     if (m_loader) {
         m_loader->ProgressChange(-1, 100);
-        m_loader->DocumentComplete(true);
+        m_loader->DocumentComplete(PageLoader::Completed::TopLevel);
     }
 }
 

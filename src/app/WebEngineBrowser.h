@@ -32,7 +32,7 @@ class PageLoader;
 // Every top-level document starts covered (its root undisplayed, see
 // coverScript) until page loading reveals it or a write-back replaces its
 // body. The page runs in a renderer process that cannot be interrupted: when
-// a load, a Stop or a script call gets no answer within answerLimit(), the
+// a load, a Stop or a script call gets no answer within the answer limit, the
 // renderer is ended, the program's error page is shown and page loading is
 // told, so that the next Open starts afresh.
 class WebEngineBrowser : public QObject, public PageBrowser {
@@ -70,7 +70,6 @@ public:
     // How long the renderer may leave a load, a Stop, or a script call made
     // during a load, unanswered before it is ended.
     void setAnswerLimit(std::chrono::milliseconds limit) { m_answerLimit = limit; }
-    std::chrono::milliseconds answerLimit() const { return m_answerLimit; }
     // Whether documents start covered (on by default); off, every page is
     // laid out as it loads, as in a plain browser.
     void setCoverPages(bool cover);

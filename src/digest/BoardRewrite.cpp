@@ -60,7 +60,7 @@ RewrittenBoard rewriteBoard(const FetchedBoard& page, const SiteTable& sites,
     document.setAddress(page.address);
 
     UnshownPageHost host(page.caption);
-    PageIntegration integration(host, sites, PageIntegration::BodyWrite::ResultOnly);
+    PageIntegration integration(host, sites, BodyWrite::ResultOnly);
     const IntegrationOutcome outcome = integration.IntegratePage(document);
     if (outcome.status != IntegrationOutcome::Status::Rewritten) {
         // The error page, or a page with an empty body.

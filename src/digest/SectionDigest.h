@@ -67,7 +67,6 @@ public:
     void setParallel(int count) { m_parallel = qMax(1, count); }
     void setFetchTimeLimit(std::chrono::milliseconds limit) { m_fetchLimit = limit; }
     void setParseTimeLimit(std::chrono::milliseconds limit) { m_parseLimit = limit; }
-    std::chrono::milliseconds fetchTimeLimit() const { return m_fetchLimit; }
     std::chrono::milliseconds parseTimeLimit() const { return m_parseLimit; }
 
     // Starts a digest of `boards` (any digest still running is stopped first).

@@ -5,7 +5,6 @@
 
 #include <QStringDecoder>
 
-#include <cstring>
 #include <new>
 
 namespace nivaro::html {
@@ -111,17 +110,6 @@ DomNode* DomDocument::createNode(NodeKind kind, QString data)
 {
     auto* node = new (allocate(sizeof(DomNode), alignof(DomNode))) DomNode(kind, std::move(data));
     m_nodes.push_back(node);
-    return node;
-}
-
-DomNode* DomDocument::createStoredNode(NodeKind kind, QStringView text)
-{
-    DomNode* node = createNode(kind);
-    if (text.isEmpty())
-        return node;
-    auto* characters = static_cast<char16_t*>(allocate(std::size_t(text.size()) * sizeof(char16_t), alignof(char16_t)));
-    std::memcpy(characters, text.utf16(), std::size_t(text.size()) * sizeof(char16_t));
-    node->data = QString::fromRawData(reinterpret_cast<const QChar*>(characters), text.size());
     return node;
 }
 

@@ -37,10 +37,8 @@ public:
     // Node factory: the document owns every node it makes, for its lifetime.
     DomElement* createElement(const TagInfo& tag);
     DomNode* createNode(NodeKind kind, QString data = {});
-    // A text or comment node whose data is a copy of `text` kept in the
-    // document's own storage next to the node (see DomNode::data).
-    DomNode* createStoredNode(NodeKind kind, QStringView text);
-    // The same for UTF-8 text, decoded straight into that storage. Every
+    // A text or comment node whose data is UTF-8 text decoded straight into
+    // the document's own storage next to the node (see DomNode::data). Every
     // character is kept, a U+FEFF at the start too: inside a page it is text,
     // not a byte order mark.
     DomNode* createStoredNodeFromUtf8(NodeKind kind, QByteArrayView utf8);

@@ -44,13 +44,6 @@ public:
         }
         return nullptr;
     }
-    bool isInclusiveAncestorOf(const DomNode* node) const
-    {
-        for (; node; node = node->parent)
-            if (node == this)
-                return true;
-        return false;
-    }
 
     DomNode* parent = nullptr;
     DomNode* firstChild = nullptr;

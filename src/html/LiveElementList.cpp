@@ -56,7 +56,7 @@ void LiveElementList::refresh() const
         break;
     case Scope::TableRows:
         // Found as they are asked for.
-        m_rowPhase = 0;
+        m_rowPhase = RowPhase::HeadRows;
         m_nextChild = m_root.firstChild;
         m_nextInSection = nullptr;
         break;
@@ -74,7 +74,7 @@ void LiveElementList::refresh() const
 // tree order, then tfoot's rows.
 void LiveElementList::findRows(int index) const
 {
-    while (m_rowPhase < 3 && int(m_cache.size()) <= index) {
+    while (m_rowPhase != RowPhase::Done && int(m_cache.size()) <= index) {
         if (DomNode* node = m_nextInSection) {
             m_nextInSection = node->nextSibling;
             if (DomElement* row = asElement(node); row && row->info().is(Tag::Tr))
@@ -83,7 +83,7 @@ void LiveElementList::findRows(int index) const
         }
         DomNode* node = m_nextChild;
         if (!node) {
-            ++m_rowPhase;
+            m_rowPhase = RowPhase(std::uint8_t(m_rowPhase) + 1);
             m_nextChild = m_root.firstChild;
             continue;
         }
@@ -92,13 +92,13 @@ void LiveElementList::findRows(int index) const
         if (!child)
             continue;
         const TagInfo& info = child->info();
-        if (m_rowPhase == 0 && info.is(Tag::Thead))
+        if (m_rowPhase == RowPhase::HeadRows && info.is(Tag::Thead))
             m_nextInSection = child->firstChild;
-        else if (m_rowPhase == 1 && info.is(Tag::Tr))
+        else if (m_rowPhase == RowPhase::BodyRows && info.is(Tag::Tr))
             m_cache.push_back(const_cast<DomElement*>(child));
-        else if (m_rowPhase == 1 && info.is(Tag::Tbody))
+        else if (m_rowPhase == RowPhase::BodyRows && info.is(Tag::Tbody))
             m_nextInSection = child->firstChild;
-        else if (m_rowPhase == 2 && info.is(Tag::Tfoot))
+        else if (m_rowPhase == RowPhase::FootRows && info.is(Tag::Tfoot))
             m_nextInSection = child->firstChild;
     }
 }
@@ -176,7 +176,7 @@ bool LiveElementList::followRemoval(const DomNode* parent, const DomElement* rem
     case Scope::TableRows: {
         // Part-way through the rows, the place findRows goes on from may be
         // what is removed: the list is found afresh instead.
-        if (m_rowPhase < 3)
+        if (m_rowPhase != RowPhase::Done)
             return false;
         const TagInfo& info = removed->info();
         const bool rowOfTable = info.is(Tag::Tr)

@@ -63,10 +63,15 @@ private:
     mutable std::uint64_t m_version = ~std::uint64_t(0);
     mutable bool m_registered = false;
     mutable int m_cursor = 0;
-    // Where findRows goes on: the phase (0 thead rows, 1 rows of the table
-    // and its tbody sections, 2 tfoot rows, 3 done), the next child of the
-    // table to look at, and the next child of the section being read.
-    mutable std::uint8_t m_rowPhase = 3;
+    // Where findRows goes on: the phase, the next child of the table to look
+    // at, and the next child of the section being read.
+    enum class RowPhase : std::uint8_t {
+        HeadRows,  // thead's rows
+        BodyRows,  // rows of the table itself and of its tbody sections
+        FootRows,  // tfoot's rows
+        Done,
+    };
+    mutable RowPhase m_rowPhase = RowPhase::Done;
     mutable DomNode* m_nextChild = nullptr;
     mutable DomNode* m_nextInSection = nullptr;
     mutable int m_rebuilds = 0;

@@ -23,7 +23,7 @@ enum TradeBoardState : std::int16_t {
 
 void tradeBoard(RuleContext& context)
 {
-    // 1.
+    // 1. The new markup starts empty.
     context.newMarkup.clear();
 
     // 2. Restyle the elements by where they stand: tables before the first
@@ -69,7 +69,7 @@ void tradeBoard(RuleContext& context)
         return WalkStep::Stop;
     });
 
-    // 4.
+    // 4. Link colours, text colour #000000, no background image.
     context.setLinkColours();
     context.setTextColour(QStringLiteral("#000000"));
     context.clearBackgroundImage();
@@ -91,7 +91,7 @@ void buildersGuestbook(RuleContext& context)
         return WalkStep::Continue;
     });
 
-    // 2.
+    // 2. Link colours, text colour #000000.
     context.setLinkColours();
     context.setTextColour(QStringLiteral("#000000"));
 
@@ -105,7 +105,7 @@ void buildersGuestbook(RuleContext& context)
 
 void netGuestbook(RuleContext& context)
 {
-    // 1.
+    // 1. Link colours, text colour #000000, no background image.
     context.setLinkColours();
     context.setTextColour(QStringLiteral("#000000"));
     context.clearBackgroundImage();

@@ -48,7 +48,7 @@ void guestbookHost(RuleContext& context)
 
     // 4. The page keeps the site's own colours.
 
-    // 5.
+    // 5. The caption header, the new markup and the bottom anchor.
     writeWithCaptionAndAnchor(context);
 }
 
@@ -70,11 +70,11 @@ void webForum(RuleContext& context)
     context.newMarkup = text::replaceAll(std::move(context.newMarkup), u"100%\"",
                                          u"85%\" bgcolor=white align=center");
 
-    // 4.
+    // 4. Link colours, text colour black.
     context.setLinkColours();
     context.setTextColour(QStringLiteral("black"));
 
-    // 5.
+    // 5. The caption header, the new markup and the bottom anchor.
     writeWithCaptionAndAnchor(context);
 }
 
@@ -95,7 +95,7 @@ void companyBbs(RuleContext& context)
     const qsizetype q = text::findLast(context.newMarkup, u"<HR>");
     (void)text::keepHeadOf(context.newMarkup, q - 1);
 
-    // 4.
+    // 4. Tables 98% wide narrowed, white and centred (a quoted width only).
     context.newMarkup = text::replaceAll(std::move(context.newMarkup), u"98%\"",
                                          u"85%\" bgcolor=white align=center");
 
@@ -107,11 +107,11 @@ void companyBbs(RuleContext& context)
     if (r > 0)
         (void)text::keepHeadOf(context.newMarkup, r + 10);
 
-    // 7.
+    // 7. Link colours, text colour #000000.
     context.setLinkColours();
     context.setTextColour(QStringLiteral("#000000"));
 
-    // 8.
+    // 8. The caption header, the new markup and the bottom anchor.
     writeWithCaptionAndAnchor(context);
 }
 

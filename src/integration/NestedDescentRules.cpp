@@ -11,7 +11,7 @@ using html::ElementList;
 
 void metalExchange(RuleContext& context)
 {
-    // 1.
+    // 1. The new markup starts empty.
     context.newMarkup.clear();
 
     // 2. Into the second table, after dropping the first cell of its first
@@ -59,7 +59,7 @@ void metalExchange(RuleContext& context)
     // 4. The site's light-blue cells become white.
     context.newMarkup = text::replaceAll(std::move(context.newMarkup), u"#e1f2fd", u"white");
 
-    // 5.
+    // 5. Link colours only.
     context.setLinkColours();
 
     // 6. The caption header is already in front; no anchor.
@@ -120,7 +120,7 @@ void listGuestbook(RuleContext& context)
         });
     }
 
-    // 5.
+    // 5. Link colours, text colour #000000.
     context.setLinkColours();
     context.setTextColour(QStringLiteral("#000000"));
 

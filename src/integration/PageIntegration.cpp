@@ -90,14 +90,13 @@ IntegrationOutcome PageIntegration::IntegratePage(html::Document& document, cons
         return outcome;
     }
 
-    // 5.
+    // 5. The page address, read from the document.
     const QString address = document.address();
 
     // 6. The first kind in the integration order whose prefix the address holds.
     outcome.kind = m_sites.recognise(address);
     if (outcome.kind) {
-        RuleContext context(document, markup, m_host, m_sites,
-                            m_bodyWrite == BodyWrite::IntoDocument);
+        RuleContext context(document, markup, m_host, m_sites, m_bodyWrite);
         applyRule(*outcome.kind, context);
         outcome.status = Status::Rewritten;
         outcome.bodyMarkup = context.writtenMarkup();

@@ -4,6 +4,7 @@
 #include "html/Document.h"
 #include "integration/IntegrationHost.h"
 #include "integration/IntegrationOutcome.h"
+#include "integration/RuleContext.h"
 
 #include <QString>
 
@@ -14,11 +15,6 @@ namespace nivaro {
 // call runs at a time, and a page is rewritten at most once per load.
 class PageIntegration {
 public:
-    // Whether the new body markup is also parsed into the document's body.
-    // The window writes the result to the shown page itself and has no use
-    // for the model afterwards, so it spares the interface thread that parse.
-    enum class BodyWrite { IntoDocument, ResultOnly };
-
     PageIntegration(IntegrationHost& host, SiteTable sites,
                     BodyWrite bodyWrite = BodyWrite::IntoDocument);
 
@@ -31,7 +27,6 @@ public:
 
     bool isBusy() const { return m_busy; }
     const SiteTable& sites() const { return m_sites; }
-    void setSites(SiteTable sites) { m_sites = std::move(sites); }
 
     // The body's inner markup in the attribute style the rules' markers
     // assume; empty when the document has no body.

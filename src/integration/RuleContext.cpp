@@ -5,13 +5,13 @@
 namespace nivaro {
 
 RuleContext::RuleContext(html::Document& document, const QString& pageMarkup, IntegrationHost& host,
-                         const SiteTable& sites, bool writeIntoDocument)
+                         const SiteTable& sites, BodyWrite bodyWrite)
     : newMarkup(pageMarkup)
     , m_document(document)
     , m_pageMarkup(pageMarkup)
     , m_host(host)
     , m_sites(sites)
-    , m_writeIntoDocument(writeIntoDocument)
+    , m_bodyWrite(bodyWrite)
 {
 }
 
@@ -103,7 +103,7 @@ void RuleContext::writeBody(const QString& markup)
     html::Element* body = m_document.body();
     if (!body)
         return;
-    if (m_writeIntoDocument && !body->setInnerHTML(markup))
+    if (m_bodyWrite == BodyWrite::IntoDocument && !body->setInnerHTML(markup))
         return;
     m_written = markup;
     m_writtenHeading = !m_heading.isEmpty() && markup.startsWith(m_heading) ? m_heading : QString();

@@ -17,11 +17,16 @@
 
 namespace nivaro {
 
+// Whether the new body markup is also parsed into the document's body, or
+// only recorded. The window writes the result to the shown page itself and
+// has no use for the model afterwards, so it spares the interface thread
+// that parse.
+enum class BodyWrite { IntoDocument, ResultOnly };
+
 class RuleContext {
 public:
-    // With `writeIntoDocument` false, writeBody only records the markup.
     RuleContext(html::Document& document, const QString& pageMarkup, IntegrationHost& host,
-                const SiteTable& sites, bool writeIntoDocument = true);
+                const SiteTable& sites, BodyWrite bodyWrite = BodyWrite::IntoDocument);
 
     html::Document& document() { return m_document; }
     // The document's list of all its elements.
@@ -86,7 +91,7 @@ private:
     const QString m_pageMarkup;
     IntegrationHost& m_host;
     const SiteTable& m_sites;
-    bool m_writeIntoDocument;
+    BodyWrite m_bodyWrite;
     std::optional<QString> m_written;
     QString m_heading;
     QString m_writtenHeading;

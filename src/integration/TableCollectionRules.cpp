@@ -83,11 +83,11 @@ void zBookHost(RuleContext& context)
 
         // 2.3 Read now, the table's markup carries the changes of 2.1 and 2.2.
         appendWrappedTable(context.newMarkup, TableWrap::White, table);
-        // 2.4
+        // 2.4 The walk stops at that table.
         return WalkStep::Stop;
     });
 
-    // 3.
+    // 3. Link colours, text colour #000000, no background image.
     context.setLinkColours();
     context.setTextColour(QStringLiteral("#000000"));
     context.clearBackgroundImage();
@@ -114,14 +114,14 @@ void linkCatalogue(RuleContext& context)
         // 2.2 The row that was the second loses its first cell.
         if (Element* row = table.rows().item(0))
             (void)row->deleteCell(0);
-        // 2.3
+        // 2.3 Its markup, wrapped, becomes the new markup.
         context.startMarkup();
         appendWrappedTable(context.newMarkup, TableWrap::Plain, table);
-        // 2.4
+        // 2.4 The walk stops at that table.
         return WalkStep::Stop;
     });
 
-    // 3.
+    // 3. Link colours only.
     context.setLinkColours();
 
     // 4. No caption header, no anchor.
@@ -138,7 +138,7 @@ void equipmentBoard(RuleContext& context)
     // 2. Every table from the third on.
     collectTables(context, 2, TableWrap::White, TableWrap::SpacedWhite);
 
-    // 3.
+    // 3. Link colours, text colour #000000, no background image.
     context.setLinkColours();
     context.setTextColour(QStringLiteral("#000000"));
     context.clearBackgroundImage();
@@ -156,7 +156,7 @@ void forumSite(RuleContext& context)
     // 2. Every table from the seventh on.
     collectTables(context, 6, TableWrap::White, TableWrap::SpacedWhite);
 
-    // 3.
+    // 3. Link colours, text colour #000000, no background image.
     context.setLinkColours();
     context.setTextColour(QStringLiteral("#000000"));
     context.clearBackgroundImage();

@@ -154,7 +154,7 @@ void PageLoader::ProgressChange(std::int32_t progress, std::int32_t progressMax)
         m_view.setProgressWidth(*width);
 }
 
-void PageLoader::DocumentComplete(bool topLevel)
+void PageLoader::DocumentComplete(Completed what)
 {
     if (m_starting)
         return;
@@ -163,10 +163,8 @@ void PageLoader::DocumentComplete(bool topLevel)
     if (m_loading && !m_ending)
         handOffAndEnd();
     // 4. Only the whole page's completion replaces the page window.
-    if (topLevel) {
+    if (what == Completed::TopLevel)
         m_win = m_browser.pageWindow();
-        Q_EMIT pageWindowChanged(m_win);
-    }
 }
 
 void PageLoader::RecheckPage()

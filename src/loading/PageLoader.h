@@ -29,7 +29,6 @@ public:
                QObject* parent = nullptr);
 
     void setIntegrationSink(PageIntegrationSink* sink) { m_sink = sink; }
-    PageIntegrationSink* integrationSink() const { return m_sink; }
 
     // True only while the window's start-up runs: browser events are ignored.
     bool Starting() const { return m_starting; }
@@ -66,8 +65,9 @@ public:
     // Browser events.
     void DownloadBegin();
     void ProgressChange(std::int32_t progress, std::int32_t progressMax);
-    // `topLevel`: the whole page completed, not a frame inside it.
-    void DocumentComplete(bool topLevel);
+    // Whether the whole page completed or only a frame inside it.
+    enum class Completed { Frame, TopLevel };
+    void DocumentComplete(Completed what);
 
     // The timer's tick.
     void RecheckPage();
@@ -92,8 +92,6 @@ public:
 
 Q_SIGNALS:
     void loadingChanged(bool loading);
-    // WIN now refers to another page window.
-    void pageWindowChanged(quint64 window);
 
 private:
     void handOff();

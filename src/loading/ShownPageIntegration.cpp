@@ -139,7 +139,7 @@ void ShownPageIntegration::start(HandOff handOff)
                                           options, finish = std::move(finish)]() mutable {
         auto rewrite = std::make_shared<Rewrite>();
         rewrite->generation = handOff.generation;
-        PageIntegration integration(*host, sites, PageIntegration::BodyWrite::ResultOnly);
+        PageIntegration integration(*host, sites, BodyWrite::ResultOnly);
         if (!sites.recognise(handOff.address)) {
             // No rule will look at the page: IntegratePage needs only its
             // text, for the error page test, not its tree.

@@ -52,14 +52,12 @@ public:
 
     // A page whose parse takes longer is left as loaded.
     void setParseTimeLimit(std::chrono::milliseconds limit) { m_parseLimit = limit; }
-    std::chrono::milliseconds parseTimeLimit() const { return m_parseLimit; }
     // The limit of the program's settings (Integration/ParseTimeLimitMs, 5000 by default).
     static std::chrono::milliseconds parseTimeLimitSetting();
 
     void integrate(quint64 generation, const QString& address, const QString& documentMarkup) override;
     bool integrating(quint64 generation) const override;
 
-    bool parseRunning() const { return m_running.has_value(); }
     int parsesStarted() const { return m_parsesStarted; }
 
 Q_SIGNALS:

@@ -151,7 +151,7 @@ TEST_F(PageLoaderTest, EventsDuringStartUpChangeNothing)
     loader.DownloadBegin();
     loader.ProgressChange(50, 100);
     loader.ProgressChange(-1, 100);
-    loader.DocumentComplete(true);
+    loader.DocumentComplete(PageLoader::Completed::TopLevel);
     EXPECT_FALSE(loader.Loading());
     EXPECT_FALSE(view.splashVisible);
     EXPECT_EQ(view.progress, -1);
@@ -211,7 +211,7 @@ TEST_F(PageLoaderTest, EndOfDownloadHandsOffOnceAndTopLevelCompletionSetsTheWind
     EXPECT_EQ(browser.reveals, 0);
     loader.RecheckPage();
     // The completion after the end of the download hands off no second time.
-    loader.DocumentComplete(true);
+    loader.DocumentComplete(PageLoader::Completed::TopLevel);
     EXPECT_EQ(browser.requests.size(), 1);
     EXPECT_EQ(loader.WIN(), 11u);
     answerRequests();
@@ -242,7 +242,7 @@ TEST_F(PageLoaderTest, TheEndOfALoadWaitsForIntegrationToBeDoneWithItsPage)
 
     // An answer that cannot be integrated ends the load as well.
     loader.DownloadBegin();
-    loader.DocumentComplete(true);
+    loader.DocumentComplete(PageLoader::Completed::TopLevel);
     answerRequests(QStringLiteral("[object]"));
     expectIdle();
 
@@ -277,13 +277,13 @@ TEST_F(PageLoaderTest, ABrowserThatFailsEndsTheLoadAndItsAnswersAreStale)
 TEST_F(PageLoaderTest, FrameCompletionEndsTheLoadButKeepsTheWindow)
 {
     browser.window = 3;
-    loader.DocumentComplete(true); // idle: only the window changes
+    loader.DocumentComplete(PageLoader::Completed::TopLevel); // idle: only the window changes
     EXPECT_TRUE(browser.requests.isEmpty());
     EXPECT_EQ(loader.WIN(), 3u);
 
     browser.window = 4;
     loader.DownloadBegin();
-    loader.DocumentComplete(false);
+    loader.DocumentComplete(PageLoader::Completed::Frame);
     EXPECT_EQ(browser.requests.size(), 1);
     EXPECT_EQ(loader.WIN(), 3u);
     answerRequests();
@@ -413,7 +413,7 @@ TEST_F(PageLoaderTest, FailureNoticeFromIntegrationStaysOnlyWhileLoading)
     EXPECT_TRUE(view.splashVisible);
     EXPECT_EQ(view.splash, QStringLiteral("Error during load."));
     // The completion's hand-off: the notice stays until it is answered.
-    loader.DocumentComplete(true);
+    loader.DocumentComplete(PageLoader::Completed::TopLevel);
     EXPECT_TRUE(view.splashVisible);
     answerRequests();
     EXPECT_FALSE(view.splashVisible);

@@ -191,7 +191,7 @@ int main(int argc, char** argv)
     document.setAddress(address);
 
     UnshownPageHost host(parser.value(captionOption));
-    PageIntegration integration(host, sites, PageIntegration::BodyWrite::ResultOnly);
+    PageIntegration integration(host, sites, BodyWrite::ResultOnly);
     const IntegrationOutcome outcome = integration.IntegratePage(document);
     if (host.loadFailed())
         printError(QStringLiteral("the page is the browser's error page (%1); left as it is")
