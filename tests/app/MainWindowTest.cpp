@@ -304,14 +304,16 @@ TEST(MainWindow, AFailedLoadShowsTheProgramsErrorPageWhichIntegrationSees)
         };
         EXPECT_TRUE(waitFor([&] { return sawErrorPage() && !window->loader().Loading(); }));
         EXPECT_FALSE(widget<QPlainTextEdit>(*window, "txtSplash").isVisible());
-        if (!c.reason.isEmpty())
+        if (!c.reason.isEmpty()) {
             EXPECT_TRUE(errorPage.contains(c.reason)) << errorPage.toStdString();
+        }
         EXPECT_FALSE(errorPage.contains(QStringLiteral("jscontent"))) << errorPage.toStdString();
         // The status bar says the page could not be shown, not what board it is.
         EXPECT_TRUE(window->statusText().startsWith(QStringLiteral("Страницу не удалось показать: ")))
             << window->statusText().toStdString();
-        if (!c.reason.isEmpty())
+        if (!c.reason.isEmpty()) {
             EXPECT_TRUE(window->statusText().endsWith(c.reason)) << window->statusText().toStdString();
+        }
         window->setIntegrationSink(nullptr);
     }
 }

@@ -109,7 +109,8 @@ TEST(HostileMarkup, OnlyACollectionCutAtTheLimitIsReported)
         const IntegrationOutcome outcome = integration.IntegratePage(*document);
         ASSERT_EQ(outcome.status, IntegrationOutcome::Status::Rewritten);
         EXPECT_EQ(outcome.tablesCut, row.cut);
-        if (row.cut)
+        if (row.cut) {
             EXPECT_GT(outcome.bodyMarkup.value_or(QString()).count(WhiteOpen), 0); // cut, not emptied
+        }
     }
 }
