@@ -136,7 +136,7 @@ struct Stage {
         const quint64 before = window->loader().generation();
         auto connection = QObject::connect(integration, &ShownPageIntegration::finished, window.get(),
                                            [&](quint64 generation, const IntegrationOutcome& outcome) {
-                                               if (generation > before && outcome.bodyMarkup && !written) {
+                                               if (generation > before && outcome.body && !written) {
                                                    written = true;
                                                    widget<QWebEngineView>(*window, "Web").page()->runJavaScript(PaintProbe);
                                                }

@@ -257,7 +257,7 @@ void WebEngineBrowser::writeBody(quint64 generation, const PageBody& body, Attri
 {
     if (!m_view || !m_loader || generation != m_loader->generation())
         return;
-    writePreparedBody(generation, bodyWriteScript(body.markup, body.attributes, how, bool(replaced)),
+    writePreparedBody(generation, bodyWriteScript(body, how, bool(replaced)),
                       std::move(replaced));
 }
 

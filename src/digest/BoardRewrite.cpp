@@ -69,18 +69,18 @@ RewrittenBoard rewriteBoard(const FetchedBoard& page, const SiteTable& sites,
             : RewrittenBoard::Result::NotABoard;
         return board;
     }
-    if (!outcome.bodyMarkup) {
+    if (!outcome.body) {
         board.result = RewrittenBoard::Result::KeptNothing;
         return board;
     }
     board.heading = outcome.heading;
-    board.bodyAttributes = outcome.bodyAttributes;
+    board.bodyAttributes = outcome.body->attributes;
 
     MarkOptions options;
     options.seen = [&seen](const QString& print) { return seen.contains(print); };
     options.base = QUrl(page.address);
     options.timeLimit = timeLimit;
-    MarkedBody marked = markAds(*board.kind, *outcome.bodyMarkup, options);
+    MarkedBody marked = markAds(*board.kind, outcome.body->markup, options);
     if (!marked.parsed) {
         board.result = RewrittenBoard::Result::TooSlow;
         return board;
