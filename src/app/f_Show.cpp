@@ -674,7 +674,7 @@ void f_Show::layoutPass()
     QList<QWidget*> panel(optSection.begin(), optSection.end());
     // The section's digest command stands under the section buttons.
     if (m_digest)
-        panel.append(m_digest->cmdDigest);
+        panel.append(m_digest->sectionCommand());
     panel.append(QList<QWidget*>(optBoard.begin(), optBoard.end()));
     chainTabOrder(picToolbar, panel);
 
