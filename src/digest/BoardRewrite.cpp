@@ -74,7 +74,6 @@ RewrittenBoard rewriteBoard(const FetchedBoard& page, const SiteTable& sites,
         return board;
     }
     board.heading = outcome.heading;
-    board.bodyAttributes = outcome.body->attributes;
 
     MarkOptions options;
     options.seen = [&seen](const QString& print) { return seen.contains(print); };
@@ -91,7 +90,7 @@ RewrittenBoard rewriteBoard(const FetchedBoard& page, const SiteTable& sites,
         board.result = RewrittenBoard::Result::KeptNothing;
         return board;
     }
-    board.markup = std::move(marked.markup);
+    board.body = PageBody { std::move(marked.markup), outcome.body->attributes };
     board.ads = std::move(marked.ads);
     board.result = RewrittenBoard::Result::Shown;
     return board;
