@@ -252,7 +252,7 @@ void WebEngineBrowser::requestPage(quint64 generation)
     });
 }
 
-void WebEngineBrowser::writeBody(quint64 generation, const PageBody& body, AttributeWrite how,
+void WebEngineBrowser::writeBody(quint64 generation, const PageBody& body, BodyAttributeWrite how,
                                  ReplacedBody replaced)
 {
     if (!m_view || !m_loader || generation != m_loader->generation())
