@@ -165,7 +165,7 @@ void BM_SectionDigestAgainstSlowestBoard(benchmark::State& state)
         const PeakMemory memory;
         QElapsedTimer timer;
         timer.start();
-        window.digestCommands().cmdDigest->click();
+        widget<QPushButton>(window, "cmdDigest").click();
         const bool ok = waitFor([&] { return shown; });
         const double digestMs = double(timer.nsecsElapsed()) / 1e6;
         digestPeakMax = std::max(digestPeakMax, memory.riseMb());

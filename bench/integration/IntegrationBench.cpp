@@ -93,7 +93,7 @@ Run integrateOnce(benchmark::State* state, const QString& markup, const QString&
     const IntegrationOutcome outcome = integration.IntegratePage(*parsed.document);
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     run.faults = minorPageFaults() - faultsBefore;
-    benchmark::DoNotOptimize(outcome.bodyMarkup);
+    benchmark::DoNotOptimize(outcome.body);
     if (state)
         state->PauseTiming();
     parsed.document.reset();
@@ -365,7 +365,7 @@ public:
             parsed.document->setAddress(address);
             UnshownPageHost host(QStringLiteral("Доска"));
             PageIntegration integration(host, SiteTable::defaults(), BodyWrite::ResultOnly);
-            benchmark::DoNotOptimize(integration.IntegratePage(*parsed.document).bodyMarkup);
+            benchmark::DoNotOptimize(integration.IntegratePage(*parsed.document).body);
         };
         m_for = index;
         m_changed.notify_all();

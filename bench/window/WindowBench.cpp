@@ -13,7 +13,7 @@
 #include "catalogue/BoardSelection.h"
 #include "integration/GeneratedPages.h"
 #include "loading/ShownPageIntegration.h"
-#include "support/PageServer.h"
+#include "support/LoopbackServer.h"
 #include "support/FindWidget.h"
 
 #include <QApplication>
@@ -100,7 +100,7 @@ private:
 };
 
 struct Stage {
-    PageServer server;
+    LoopbackServer server;
     SiteTable sites = SiteTable::defaults();
     std::unique_ptr<f_Show> window;
     ShownPageIntegration* integration = nullptr;
@@ -136,7 +136,7 @@ struct Stage {
         const quint64 before = window->loader().generation();
         auto connection = QObject::connect(integration, &ShownPageIntegration::finished, window.get(),
                                            [&](quint64 generation, const IntegrationOutcome& outcome) {
-                                               if (generation > before && outcome.bodyMarkup && !written) {
+                                               if (generation > before && outcome.body && !written) {
                                                    written = true;
                                                    widget<QWebEngineView>(*window, "Web").page()->runJavaScript(PaintProbe);
                                                }
@@ -195,7 +195,7 @@ void WindowAgainstPlainView(benchmark::State& state)
     // The generated page is UTF-8 with Cyrillic text: bytes, not characters, count.
     QString page = bench::generatedPage(SiteKind::ZBookHost, characters);
     const QByteArray bytes = page.toUtf8();
-    stage.server.setPage(bytes.toStdString());
+    stage.server.setAnswer(LoopbackServer::utf8Page(bytes));
     Heartbeat heartbeat;
     double windowNs = 0, plainNs = 0, stallMs = 0, plainStallMs = 0;
     int runs = 0;

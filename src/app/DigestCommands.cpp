@@ -43,55 +43,55 @@ DigestCommands::DigestCommands(f_Show& window, WindowParts parts, const QString&
 
     // Under the section options, in their frame: it acts on the section chosen there.
     const auto px = [&window](int twips) { return twipsToPixels(twips, window.logicalDpiY()); };
-    cmdDigest = new QPushButton(QStringLiteral("Все доски раздела"), &parts.sectionFrame);
-    cmdDigest->setObjectName(QStringLiteral("cmdDigest"));
-    cmdDigest->setToolTip(QStringLiteral("Все доски выбранного раздела одной страницей, "
+    m_cmdDigest = new QPushButton(QStringLiteral("Все доски раздела"), &parts.sectionFrame);
+    m_cmdDigest->setObjectName(QStringLiteral("cmdDigest"));
+    m_cmdDigest->setToolTip(QStringLiteral("Все доски выбранного раздела одной страницей, "
                                          "новые объявления отмечены"));
-    cmdDigest->setFocusPolicy(Qt::TabFocus);
-    cmdDigest->setGeometry(px(90), px(270 + 420 * SectionCount + 300), px(1995), px(420));
-    connect(cmdDigest, &QPushButton::clicked, this, &DigestCommands::showSectionDigest);
+    m_cmdDigest->setFocusPolicy(Qt::TabFocus);
+    m_cmdDigest->setGeometry(px(90), px(270 + 420 * SectionCount + 300), px(1995), px(420));
+    connect(m_cmdDigest, &QPushButton::clicked, this, &DigestCommands::showSectionDigest);
 
     // The bar lies on the page's bottom left corner: the top holds the page's
     // heading (and the find bar, on the right).
-    picAds = new QWidget(&window);
-    picAds->setObjectName(QStringLiteral("picAds"));
-    picAds->setAutoFillBackground(true);
-    picAds->setStyleSheet(QStringLiteral("QWidget#picAds { background-color: rgb(240,240,240);"
+    m_picAds = new QWidget(&window);
+    m_picAds->setObjectName(QStringLiteral("picAds"));
+    m_picAds->setAutoFillBackground(true);
+    m_picAds->setStyleSheet(QStringLiteral("QWidget#picAds { background-color: rgb(240,240,240);"
                                          " border: 1px solid rgb(0,128,128); }"));
-    auto* layout = new QHBoxLayout(picAds);
+    auto* layout = new QHBoxLayout(m_picAds);
     layout->setContentsMargins(6, 3, 6, 3);
-    txtFilter = new QLineEdit(picAds);
-    txtFilter->setObjectName(QStringLiteral("txtFilter"));
-    txtFilter->setPlaceholderText(QStringLiteral("Отбор объявлений по словам"));
-    txtFilter->setAccessibleName(QStringLiteral("Отбор объявлений по словам"));
-    txtFilter->setClearButtonEnabled(true);
-    txtFilter->setMinimumWidth(240);
-    lblAdCount = new QLabel(picAds);
-    lblAdCount->setObjectName(QStringLiteral("lblAdCount"));
-    barDigest = new QProgressBar(picAds);
-    barDigest->setObjectName(QStringLiteral("barDigest"));
-    barDigest->setFormat(QStringLiteral("Досок: %v из %m"));
-    barDigest->setMinimumWidth(180);
-    cmdDigestStop = new QPushButton(QStringLiteral("Стоп"), picAds);
-    cmdDigestStop->setObjectName(QStringLiteral("cmdDigestStop"));
-    cmdDigestStop->setToolTip(QStringLiteral("Остановить загрузку досок раздела"));
-    layout->addWidget(txtFilter);
-    layout->addWidget(lblAdCount);
-    layout->addWidget(barDigest);
-    layout->addWidget(cmdDigestStop);
+    m_txtFilter = new QLineEdit(m_picAds);
+    m_txtFilter->setObjectName(QStringLiteral("txtFilter"));
+    m_txtFilter->setPlaceholderText(QStringLiteral("Отбор объявлений по словам"));
+    m_txtFilter->setAccessibleName(QStringLiteral("Отбор объявлений по словам"));
+    m_txtFilter->setClearButtonEnabled(true);
+    m_txtFilter->setMinimumWidth(240);
+    m_lblAdCount = new QLabel(m_picAds);
+    m_lblAdCount->setObjectName(QStringLiteral("lblAdCount"));
+    m_barDigest = new QProgressBar(m_picAds);
+    m_barDigest->setObjectName(QStringLiteral("barDigest"));
+    m_barDigest->setFormat(QStringLiteral("Досок: %v из %m"));
+    m_barDigest->setMinimumWidth(180);
+    m_cmdDigestStop = new QPushButton(QStringLiteral("Стоп"), m_picAds);
+    m_cmdDigestStop->setObjectName(QStringLiteral("cmdDigestStop"));
+    m_cmdDigestStop->setToolTip(QStringLiteral("Остановить загрузку досок раздела"));
+    layout->addWidget(m_txtFilter);
+    layout->addWidget(m_lblAdCount);
+    layout->addWidget(m_barDigest);
+    layout->addWidget(m_cmdDigestStop);
     // The digest's progress and Stop only while a digest runs.
-    barDigest->hide();
-    cmdDigestStop->hide();
-    picAds->hide();
-    picAds->stackUnder(&parts.splash);
+    m_barDigest->hide();
+    m_cmdDigestStop->hide();
+    m_picAds->hide();
+    m_picAds->stackUnder(&parts.splash);
     parts.page.installEventFilter(this);
 
-    connect(txtFilter, &QLineEdit::textChanged, this, &DigestCommands::applyFilter);
-    connect(cmdDigestStop, &QPushButton::clicked, this, &DigestCommands::stop);
+    connect(m_txtFilter, &QLineEdit::textChanged, this, &DigestCommands::applyFilter);
+    connect(m_cmdDigestStop, &QPushButton::clicked, this, &DigestCommands::stop);
     connect(&parts.stop, &QAbstractButton::clicked, this, &DigestCommands::stop);
     connect(m_digest, &SectionDigest::progress, this, [this](int done, int total) {
-        barDigest->setRange(0, qMax(total, 1));
-        barDigest->setValue(done);
+        m_barDigest->setRange(0, qMax(total, 1));
+        m_barDigest->setValue(done);
     });
     connect(m_digest, &SectionDigest::finished, this, &DigestCommands::digestFinished);
     // After the window's own refill of the board list.
@@ -104,8 +104,8 @@ DigestCommands::DigestCommands(f_Show& window, WindowParts parts, const QString&
     connect(&parts.page, &QWebEngineView::loadFinished, this, &DigestCommands::pageLoaded);
     // Back from the board's own page to the rewritten one, the words still apply.
     connect(&window.pageVersions(), &PageVersions::changed, this, [this] {
-        if (!m_window.pageVersions().showingOriginal() && !txtFilter->text().isEmpty())
-            applyFilter(txtFilter->text());
+        if (!m_window.pageVersions().showingOriginal() && !m_txtFilter->text().isEmpty())
+            applyFilter(m_txtFilter->text());
     });
 }
 
@@ -114,6 +114,11 @@ DigestCommands::~DigestCommands() = default;
 bool DigestCommands::isRunning() const
 {
     return m_digest->isRunning();
+}
+
+QWidget* DigestCommands::sectionCommand() const
+{
+    return m_cmdDigest;
 }
 
 void DigestCommands::showSectionDigest()
@@ -128,11 +133,11 @@ void DigestCommands::showSectionDigest()
     // Closed as Open closes it: the page comes into view.
     m_parts.options.setChecked(false);
     showAds({});
-    barDigest->setRange(0, int(boards.size()));
-    barDigest->setValue(0);
-    barDigest->show();
-    cmdDigestStop->show();
-    picAds->show();
+    m_barDigest->setRange(0, int(boards.size()));
+    m_barDigest->setValue(0);
+    m_barDigest->show();
+    m_cmdDigestStop->show();
+    m_picAds->show();
     placeBar();
     m_digest->start(QString::fromUtf16(section.frameCaption), boards);
     if (!m_digest->isRunning())
@@ -167,8 +172,8 @@ void DigestCommands::stop()
 
 void DigestCommands::digestFinished()
 {
-    barDigest->hide();
-    cmdDigestStop->hide();
+    m_barDigest->hide();
+    m_cmdDigestStop->hide();
     const QList<DigestBoard>& boards = m_digest->boards();
     const QList<BoardOutcome>& outcomes = m_digest->outcomes();
     for (qsizetype i = 0; i < boards.size(); ++i) {
@@ -184,7 +189,7 @@ void DigestCommands::digestFinished()
     if (m_pageReady)
         writeDigestIntoPage();
     else if (!m_digestLoading)
-        picAds->setVisible(!m_ads.isEmpty()); // the user went on to another page
+        m_picAds->setVisible(!m_ads.isEmpty()); // the user went on to another page
 }
 
 void DigestCommands::pageLoaded()
@@ -284,7 +289,7 @@ QString DigestCommands::shownPageRewritten(quint64 generation, const QString& ru
 void DigestCommands::applyFilter(const QString& typed)
 {
     const FilterResult result = filterAds(m_ads, typed);
-    lblAdCount->setText(filterCountText(result));
+    m_lblAdCount->setText(filterCountText(result));
     m_parts.page.page()->runJavaScript(filterScript(result.hidden), [this](const QVariant& shown) {
         Q_EMIT filtered(shown.toInt());
     });
@@ -294,14 +299,14 @@ void DigestCommands::showAds(const QList<ShownAd>& ads)
 {
     m_ads = ads;
     {
-        const QSignalBlocker blocker(txtFilter);
-        txtFilter->clear();
+        const QSignalBlocker blocker(m_txtFilter);
+        m_txtFilter->clear();
     }
     const bool any = !ads.isEmpty();
-    lblAdCount->setText(filterCountText(filterAds(ads, {})));
-    txtFilter->setVisible(any);
-    lblAdCount->setVisible(any);
-    picAds->setVisible(any || m_digest->isRunning());
+    m_lblAdCount->setText(filterCountText(filterAds(ads, {})));
+    m_txtFilter->setVisible(any);
+    m_lblAdCount->setVisible(any);
+    m_picAds->setVisible(any || m_digest->isRunning());
     placeBar();
 }
 
@@ -319,13 +324,13 @@ void DigestCommands::showNewCounts()
 
 void DigestCommands::placeBar()
 {
-    if (!picAds->isVisible())
+    if (!m_picAds->isVisible())
         return;
-    picAds->adjustSize();
+    m_picAds->adjustSize();
     const QRect page = m_parts.page.geometry();
-    const int height = picAds->sizeHint().height();
-    picAds->setGeometry(page.left() + 8, page.bottom() - height - 4,
-                        qMin(picAds->sizeHint().width(), page.width() - 16), height);
+    const int height = m_picAds->sizeHint().height();
+    m_picAds->setGeometry(page.left() + 8, page.bottom() - height - 4,
+                          qMin(m_picAds->sizeHint().width(), page.width() - 16), height);
 }
 
 bool DigestCommands::eventFilter(QObject* watched, QEvent* event)

@@ -76,12 +76,8 @@ public:
     // The address of the last digest page shown.
     QUrl digestPageUrl() const { return m_pageUrl; }
 
-    QPushButton* cmdDigest = nullptr; // on the options panel
-    QWidget* picAds = nullptr;         // the bar over the page
-    QLineEdit* txtFilter = nullptr;
-    QLabel* lblAdCount = nullptr;
-    QProgressBar* barDigest = nullptr;
-    QPushButton* cmdDigestStop = nullptr;
+    // "Все доски раздела" on the options panel, for the window's tab order.
+    QWidget* sectionCommand() const;
 
 Q_SIGNALS:
     // The digest's page has been loaded into the browser.
@@ -119,6 +115,13 @@ private:
     QList<ShownAd> m_digestAds;
     // New ads per board (by board key) after the last digest.
     QHash<QString, int> m_newCounts;
+
+    QPushButton* m_cmdDigest = nullptr; // on the options panel
+    QWidget* m_picAds = nullptr;        // the bar over the page
+    QLineEdit* m_txtFilter = nullptr;
+    QLabel* m_lblAdCount = nullptr;
+    QProgressBar* m_barDigest = nullptr;
+    QPushButton* m_cmdDigestStop = nullptr;
 };
 
 } // namespace nivaro

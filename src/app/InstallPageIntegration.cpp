@@ -33,9 +33,9 @@ ShownPageIntegration* installPageIntegration(f_Show& window)
     // is the body as written, its ads marked.
     QObject::connect(integration, &ShownPageIntegration::finished, &window.pageVersions(),
                      [&window](quint64 generation, IntegrationOutcome outcome) {
-                         if (outcome.bodyMarkup)
-                             outcome.bodyMarkup = window.digestCommands().shownPageRewritten(
-                                 generation, *outcome.bodyMarkup);
+                         if (outcome.body)
+                             outcome.body->markup = window.digestCommands().shownPageRewritten(
+                                 generation, outcome.body->markup);
                          window.pageVersions().integrated(generation, outcome);
                      });
 

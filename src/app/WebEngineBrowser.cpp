@@ -252,12 +252,12 @@ void WebEngineBrowser::requestPage(quint64 generation)
     });
 }
 
-void WebEngineBrowser::writeBody(quint64 generation, const PageBody& body, AttributeWrite how,
+void WebEngineBrowser::writeBody(quint64 generation, const PageBody& body, BodyAttributeWrite how,
                                  ReplacedBody replaced)
 {
     if (!m_view || !m_loader || generation != m_loader->generation())
         return;
-    writePreparedBody(generation, bodyWriteScript(body.markup, body.attributes, how, bool(replaced)),
+    writePreparedBody(generation, bodyWriteScript(body, how, bool(replaced)),
                       std::move(replaced));
 }
 

@@ -50,7 +50,6 @@ public:
     quint64 pageWindow() const override { return m_pageWindow; }
     void revealPage() override;
 
-    using AttributeWrite = BodyAttributeWrite;
     // Receives the body as the write found it: inner markup and attributes.
     using ReplacedBody = std::function<void(const PageBody& before)>;
 
@@ -59,7 +58,7 @@ public:
     // longer the current one. With `replaced`, the body as it stood before
     // the write is read in the same call and handed there, unless the load
     // has changed by the time the answer arrives.
-    void writeBody(quint64 generation, const PageBody& body, AttributeWrite how = AttributeWrite::Set,
+    void writeBody(quint64 generation, const PageBody& body, BodyAttributeWrite how = BodyAttributeWrite::Set,
                    ReplacedBody replaced = {});
     // The same with a script made by bodyWriteScript (with the body read
     // before); `answered` follows the page's answer, with false when the write

@@ -163,7 +163,7 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
     // each as a whole: markup and every body attribute.
     m_versions = new PageVersions(
         [this](quint64 generation, const PageBody& body) {
-            m_browser->writeBody(generation, body, WebEngineBrowser::AttributeWrite::Replace);
+            m_browser->writeBody(generation, body, BodyAttributeWrite::Replace);
         },
         this);
     connect(m_loader, &PageLoader::loadingChanged, m_versions, [this](bool loading) {
@@ -276,7 +276,7 @@ WebEngineBrowser::ReplacedBody keepOriginal(PageVersions* versions, quint64 gene
 
 void f_Show::writeBody(quint64 generation, const PageBody& body)
 {
-    m_browser->writeBody(generation, body, WebEngineBrowser::AttributeWrite::Set,
+    m_browser->writeBody(generation, body, BodyAttributeWrite::Set,
                          keepOriginal(m_versions, generation));
 }
 
@@ -674,7 +674,7 @@ void f_Show::layoutPass()
     QList<QWidget*> panel(optSection.begin(), optSection.end());
     // The section's digest command stands under the section buttons.
     if (m_digest)
-        panel.append(m_digest->cmdDigest);
+        panel.append(m_digest->sectionCommand());
     panel.append(QList<QWidget*>(optBoard.begin(), optBoard.end()));
     chainTabOrder(picToolbar, panel);
 

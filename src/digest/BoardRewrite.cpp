@@ -69,18 +69,17 @@ RewrittenBoard rewriteBoard(const FetchedBoard& page, const SiteTable& sites,
             : RewrittenBoard::Result::NotABoard;
         return board;
     }
-    if (!outcome.bodyMarkup) {
+    if (!outcome.body) {
         board.result = RewrittenBoard::Result::KeptNothing;
         return board;
     }
     board.heading = outcome.heading;
-    board.bodyAttributes = outcome.bodyAttributes;
 
     MarkOptions options;
     options.seen = [&seen](const QString& print) { return seen.contains(print); };
     options.base = QUrl(page.address);
     options.timeLimit = timeLimit;
-    MarkedBody marked = markAds(*board.kind, *outcome.bodyMarkup, options);
+    MarkedBody marked = markAds(*board.kind, outcome.body->markup, options);
     if (!marked.parsed) {
         board.result = RewrittenBoard::Result::TooSlow;
         return board;
@@ -91,7 +90,7 @@ RewrittenBoard rewriteBoard(const FetchedBoard& page, const SiteTable& sites,
         board.result = RewrittenBoard::Result::KeptNothing;
         return board;
     }
-    board.markup = std::move(marked.markup);
+    board.body = PageBody { std::move(marked.markup), outcome.body->attributes };
     board.ads = std::move(marked.ads);
     board.result = RewrittenBoard::Result::Shown;
     return board;

@@ -25,7 +25,7 @@ struct FetchedBoard {
 // A fetched board page after the window-free rewriting.
 struct RewrittenBoard {
     enum class Result {
-        Shown,       // rewritten; `markup` holds the listing with its ads marked
+        Shown,       // rewritten; `body` holds the listing with its ads marked
         KeptNothing, // the rule found no listing where it looks for one
         TooSlow,     // the parse passed the time limit
         NotABoard,   // the address belongs to no known kind, or the page is an error page
@@ -33,8 +33,8 @@ struct RewrittenBoard {
     Result result = Result::NotABoard;
     std::optional<SiteKind> kind;
     QString heading; // the heading the rule put in front, empty when none
-    QString markup;
-    QList<BodyAttribute> bodyAttributes;
+    // The body the rule wrote, its markup with the ads marked.
+    PageBody body;
     QList<ShownAd> ads;
 };
 

@@ -9,7 +9,7 @@ namespace {
 QString textColourOf(const RewrittenBoard& page)
 {
     QString colour;
-    for (const BodyAttribute& attribute : page.bodyAttributes)
+    for (const BodyAttribute& attribute : page.body.attributes)
         if (attribute.name == u"text")
             colour = attribute.value;
     return colour;
@@ -46,7 +46,7 @@ QString digestPageMarkup(const QString& title, const QList<DigestBoard>& boards,
     QString page;
     qsizetype size = 4096;
     for (const BoardOutcome& outcome : outcomes)
-        size += outcome.page.markup.size() + 256;
+        size += outcome.page.body.markup.size() + 256;
     page.reserve(size);
 
     const QString heading = QStringLiteral("Все доски раздела: %1").arg(title.toHtmlEscaped());
@@ -89,7 +89,7 @@ QString digestPageMarkup(const QString& title, const QList<DigestBoard>& boards,
         // The rules that put no heading of their own get the caption header.
         if (outcome.page.heading.isEmpty())
             page += captionHeader(board.caption.toHtmlEscaped());
-        page += outcome.page.markup;
+        page += outcome.page.body.markup;
         page += QStringLiteral("\n</div>\n");
     }
     page += QStringLiteral("</body></html>\n");

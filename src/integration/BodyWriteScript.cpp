@@ -72,9 +72,9 @@ QString javaScriptString(QStringView text)
     return literal;
 }
 
-QString bodyWriteScript(QStringView markup, const QList<BodyAttribute>& attributes,
-                        BodyAttributeWrite how, bool readBefore)
+QString bodyWriteScript(const PageBody& body, BodyAttributeWrite how, bool readBefore)
 {
+    const QString& markup = body.markup;
     QString script;
     script.reserve(markup.size() + markup.size() / 16 + 1024);
     script += QStringLiteral("(function () {\n  var body = document.body;\n"
@@ -94,7 +94,7 @@ QString bodyWriteScript(QStringView markup, const QList<BodyAttribute>& attribut
     if (how == BodyAttributeWrite::Replace)
         script += QStringLiteral("  var names = body.getAttributeNames();\n"
                                  "  for (var n = 0; n < names.length; ++n) body.removeAttribute(names[n]);\n");
-    for (const BodyAttribute& attribute : attributes)
+    for (const BodyAttribute& attribute : body.attributes)
         script += QStringLiteral("  body.setAttribute(%1, %2);\n")
                       .arg(javaScriptString(attribute.name), javaScriptString(attribute.value));
     script += revealStatements();

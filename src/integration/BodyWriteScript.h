@@ -2,7 +2,6 @@
 
 #include "integration/IntegrationOutcome.h"
 
-#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -25,14 +24,13 @@ enum class BodyAttributeWrite {
     Replace, // the body ends up with exactly the listed attributes
 };
 
-// Replaces the body's inner markup with `markup`, writes `attributes` and
-// displays the root, in one script. With `readBefore`, the body as it stood
+// Replaces the body's inner markup with `body.markup`, writes
+// `body.attributes` and displays the root, in one script. With `readBefore`, the body as it stood
 // before (inner markup and attributes) is the script's answer, as an object
 // { markup, attributes: [[name, value], ...] }; else the answer is true. With
 // no body the answer is null and nothing changes. Built where the markup was
 // made: for a big page this is page-sized work.
-QString bodyWriteScript(QStringView markup, const QList<BodyAttribute>& attributes,
-                        BodyAttributeWrite how, bool readBefore);
+QString bodyWriteScript(const PageBody& body, BodyAttributeWrite how, bool readBefore);
 
 // `text` as a JavaScript string literal, in double quotes.
 QString javaScriptString(QStringView text);

@@ -105,9 +105,9 @@ QuickLook lookForText(QStringView markup)
 
 bool ruleKeptNothing(const IntegrationOutcome& outcome)
 {
-    if (outcome.status != IntegrationOutcome::Status::Rewritten || !outcome.bodyMarkup)
+    if (outcome.status != IntegrationOutcome::Status::Rewritten || !outcome.body)
         return false;
-    QStringView kept = *outcome.bodyMarkup;
+    QStringView kept = outcome.body->markup;
     if (!outcome.heading.isEmpty() && kept.startsWith(outcome.heading))
         kept = kept.mid(outcome.heading.size());
     // A listing shows text within its first few tags: the quick look settles

@@ -26,8 +26,8 @@ struct PageBody {
     bool operator==(const PageBody&) const = default;
 };
 
-// What one call of IntegratePage did; the window writes `bodyMarkup` and
-// `bodyAttributes` back to the shown page.
+// What one call of IntegratePage did; the window writes `body` back to the
+// shown page.
 struct IntegrationOutcome {
     enum class Status {
         Busy,              // another call was running: no effect
@@ -39,12 +39,11 @@ struct IntegrationOutcome {
     };
     Status status = Status::EmptyMarkup;
     std::optional<SiteKind> kind;
-    // The markup the rule wrote as the body's inner markup (absent when it
-    // wrote none), and the body's colour attributes in the order they were set.
-    std::optional<QString> bodyMarkup;
-    QList<BodyAttribute> bodyAttributes;
+    // The body the rule wrote: its inner markup and the colour attributes in
+    // the order they were set. Absent when the rule wrote no markup.
+    std::optional<PageBody> body;
     // The heading the rule put in front of what it kept (the caption header,
-    // or the EquipmentBoard header), exactly as `bodyMarkup` begins with it;
+    // or the EquipmentBoard header), exactly as `body->markup` begins with it;
     // empty when the body begins with no heading of the rule's.
     QString heading;
     // The rule stopped collecting tables before the page's last one, as the

@@ -99,8 +99,7 @@ IntegrationOutcome PageIntegration::IntegratePage(html::Document& document, cons
         RuleContext context(document, markup, m_host, m_sites, m_bodyWrite);
         applyRule(*outcome.kind, context);
         outcome.status = Status::Rewritten;
-        outcome.bodyMarkup = context.writtenMarkup();
-        outcome.bodyAttributes = context.bodyAttributes();
+        outcome.body = context.writtenBody();
         outcome.heading = context.writtenHeading();
         outcome.tablesCut = context.tablesCut();
         outcome.keptNothing = ruleKeptNothing(outcome);

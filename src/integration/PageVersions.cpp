@@ -49,7 +49,7 @@ void PageVersions::integrated(quint64 generation, const IntegrationOutcome& outc
     // Only the load's own rewrite counts, once; the later hand-offs of the
     // same load report AlreadyIntegrated and change nothing.
     if (generation != m_generation || m_outcome
-        || outcome.status != IntegrationOutcome::Status::Rewritten || !outcome.bodyMarkup)
+        || outcome.status != IntegrationOutcome::Status::Rewritten || !outcome.body)
         return;
     m_outcome = outcome;
     becomeAvailable();
@@ -68,8 +68,8 @@ void PageVersions::becomeAvailable()
     if (!m_outcome || !m_original || m_rewritten)
         return;
     // The rule's attributes were set on the body as the board sent it.
-    m_rewritten = PageBody { *m_outcome->bodyMarkup,
-                             withAttributesSet(m_original->attributes, m_outcome->bodyAttributes) };
+    m_rewritten = PageBody { m_outcome->body->markup,
+                             withAttributesSet(m_original->attributes, m_outcome->body->attributes) };
     m_keptNothing = m_outcome->keptNothing;
     Q_EMIT changed();
     if (m_keptNothing)

@@ -78,6 +78,13 @@ void RuleContext::setBodyAttribute(const QString& name, const QString& value)
     m_bodyAttributes.append({ name, value });
 }
 
+std::optional<PageBody> RuleContext::writtenBody() const
+{
+    if (!m_written)
+        return std::nullopt;
+    return PageBody { *m_written, m_bodyAttributes };
+}
+
 std::optional<QString> RuleContext::bodyMarkup() const
 {
     const html::Element* body = m_document.body();

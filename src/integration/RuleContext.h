@@ -77,10 +77,11 @@ public:
     void noteTablesCut() { m_tablesCut = true; }
     bool tablesCut() const { return m_tablesCut; }
 
-    const std::optional<QString>& writtenMarkup() const { return m_written; }
+    // The body as the rule wrote it: the markup last written and the colour
+    // attributes in the order they were set; absent when no markup was written.
+    std::optional<PageBody> writtenBody() const;
     // The heading the written markup begins with; empty when it begins with none.
     const QString& writtenHeading() const { return m_writtenHeading; }
-    const QList<BodyAttribute>& bodyAttributes() const { return m_bodyAttributes; }
 
 private:
     // `heading` in a string with room for the page's markup after it.

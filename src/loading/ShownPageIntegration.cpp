@@ -161,11 +161,10 @@ void ShownPageIntegration::start(HandOff handOff)
         parsed.document->setAddress(handOff.address);
         rewrite->outcome = integration.IntegratePage(*parsed.document);
         parsed.document.reset();
-        if (rewrite->outcome.bodyMarkup)
-            rewrite->writeScript = bodyWriteScript(finish ? finish(*rewrite->outcome.bodyMarkup)
-                                                          : *rewrite->outcome.bodyMarkup,
-                                                   rewrite->outcome.bodyAttributes,
-                                                   BodyAttributeWrite::Set, true);
+        if (const std::optional<PageBody>& body = rewrite->outcome.body)
+            rewrite->writeScript = bodyWriteScript(
+                finish ? PageBody { finish(body->markup), body->attributes } : *body,
+                BodyAttributeWrite::Set, true);
         rewrite->steps = std::move(host->steps);
         return rewrite;
     }));

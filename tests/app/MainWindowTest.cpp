@@ -1,6 +1,3 @@
-#include "TestHttpServer.h"
-
-#include "loading/PageIntegrationSink.h"
 #include "loading/PageLoader.h"
 #include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
@@ -24,6 +21,8 @@
 
 #include "support/WebViewSync.h"
 #include "support/FindWidget.h"
+#include "support/LoopbackServer.h"
+#include "support/RecordingSink.h"
 
 #include <algorithm>
 #include <functional>
@@ -43,19 +42,6 @@ QVariant evaluate(QWebEngineView* view, const QString& script)
     return evaluateJavaScriptSync(*view, script);
 }
 
-struct RecordingSink final : PageIntegrationSink {
-    struct Call {
-        quint64 generation;
-        QString address;
-        QString markup;
-    };
-    QList<Call> calls;
-    void integrate(quint64 generation, const QString& address, const QString& markup) override
-    {
-        calls.append({ generation, address, markup });
-    }
-};
-
 // The window with the "Лес" guest-book boards pointing at `base`.
 std::unique_ptr<f_Show> startWindow(const QString& base)
 {
@@ -66,11 +52,6 @@ std::unique_ptr<f_Show> startWindow(const QString& base)
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     EXPECT_TRUE(waitFor([&] { return !window->loader().Starting(); }));
     return window;
-}
-
-QString serverBase(const TestHttpServer& server)
-{
-    return server.address();
 }
 
 } // namespace
@@ -199,12 +180,11 @@ TEST(MainWindow, CheckBoxesShowAndHideTheOverlaysIndependently)
 
 TEST(MainWindow, OpensABoardWithTheWaitingNoticeAndProgressThenIntegratesIt)
 {
-    TestHttpServer server;
-    ASSERT_TRUE(server.listen());
-    server.page = "<html><head><title>Board</title></head><body><p id=\"ad\">"
-        + QByteArray(4000, 'x') + "</p></body></html>";
-    server.pauseMs = 800;
-    const auto window = startWindow(serverBase(server));
+    LoopbackServer server { LoopbackServer::utf8Page("<html><head><title>Board</title></head><body><p id=\"ad\">"
+                                                          + QByteArray(4000, 'x') + "</p></body></html>",
+                                                      800) };
+    ASSERT_TRUE(server.listening());
+    const auto window = startWindow(server.base());
 
     widget<QToolButton>(*window, "cmdOpen").click();
     EXPECT_FALSE(widget<QToolButton>(*window, "chkOptions").isChecked());
@@ -221,7 +201,7 @@ TEST(MainWindow, OpensABoardWithTheWaitingNoticeAndProgressThenIntegratesIt)
     EXPECT_FALSE(widget<QTimer>(*window, "TMR").isActive());
     EXPECT_TRUE(waitFor([&] { return window->loader().PageIntegrated(); }));
     EXPECT_NE(window->loader().WIN(), 0u);
-    EXPECT_EQ(server.requests, 1);
+    EXPECT_EQ(server.pageRequests(), 1);
 
     // The rewritten body goes back to the page with its colours.
     window->writeBody(window->loader().generation(),
@@ -242,10 +222,10 @@ TEST(MainWindow, OpensABoardWithTheWaitingNoticeAndProgressThenIntegratesIt)
 
 TEST(MainWindow, HandsTheWholeDocumentAndAddressToIntegration)
 {
-    TestHttpServer server;
-    ASSERT_TRUE(server.listen());
-    server.page = "<html><body><table><tr><td>объявление</td></tr></table></body></html>";
-    const auto window = startWindow(serverBase(server));
+    LoopbackServer server { LoopbackServer::utf8Page(
+        "<html><body><table><tr><td>объявление</td></tr></table></body></html>") };
+    ASSERT_TRUE(server.listening());
+    const auto window = startWindow(server.base());
     RecordingSink sink;
     window->setIntegrationSink(&sink);
     widget<QToolButton>(*window, "cmdOpen").click();
@@ -266,29 +246,27 @@ TEST(MainWindow, AFailedLoadShowsTheProgramsErrorPageWhichIntegrationSees)
     // template) and with a body of its own.
     struct Case {
         const char* name;
-        QByteArray status; // empty: nothing listens
+        int status; // 0: nothing listens
         QByteArray body;
         QString reason;
     };
     const Case cases[] = {
-        { "connection refused", {}, {}, QString() },
-        { "500 without a body", "500 Internal Server Error", {}, QStringLiteral("HTTP 500") },
-        { "503 with a body", "503 Service Unavailable", "<html><body>busy</body></html>",
+        { "connection refused", 0, {}, QString() },
+        { "500 without a body", 500, {}, QStringLiteral("HTTP 500") },
+        { "503 with a body", 503, "<html><body>busy</body></html>",
           QStringLiteral("HTTP 503") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestHttpServer server;
+        LoopbackServer server { { c.status, c.body, "text/html; charset=utf-8" } };
         QString base;
-        if (c.status.isEmpty()) {
+        if (c.status == 0) {
             QTcpServer probe;
             ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
             base = QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort());
         } else {
-            ASSERT_TRUE(server.listen());
-            server.status = c.status;
-            server.page = c.body;
-            base = server.address();
+            ASSERT_TRUE(server.listening());
+            base = server.base();
         }
         const auto window = startWindow(base);
         RecordingSink sink;
@@ -360,10 +338,9 @@ TEST(BrowserShortcutFilter, DisabledKeysNeverReachTheBrowserEnabledOnesAreAnnoun
 
 TEST(MainWindow, ControlFInTheBrowserAsksForFindAndControlASelectsThePage)
 {
-    TestHttpServer server;
-    ASSERT_TRUE(server.listen());
-    server.page = "<html><body><p>Текст страницы</p></body></html>";
-    const auto window = startWindow(serverBase(server));
+    LoopbackServer server { LoopbackServer::utf8Page("<html><body><p>Текст страницы</p></body></html>") };
+    ASSERT_TRUE(server.listening());
+    const auto window = startWindow(server.base());
     widget<QToolButton>(*window, "cmdOpen").click();
     ASSERT_TRUE(waitFor([&] { return !window->loader().Loading() && window->loader().PageIntegrated(); }));
     QSignalSpy find(window.get(), &f_Show::findRequested);
@@ -385,10 +362,9 @@ TEST(MainWindow, ControlFInTheBrowserAsksForFindAndControlASelectsThePage)
 
 TEST(MainWindow, KeyboardAndScreenReaderReachEveryToolbarControlAndTheBoards)
 {
-    TestHttpServer server;
-    ASSERT_TRUE(server.listen());
-    server.page = "<html><body><p>Доска</p></body></html>";
-    const auto window = startWindow(serverBase(server));
+    LoopbackServer server { LoopbackServer::utf8Page("<html><body><p>Доска</p></body></html>") };
+    ASSERT_TRUE(server.listening());
+    const auto window = startWindow(server.base());
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
 
@@ -436,7 +412,7 @@ TEST(MainWindow, KeyboardAndScreenReaderReachEveryToolbarControlAndTheBoards)
     QTest::keyClick(&widget<QRadioButton>(*window, "optBoard", 3), Qt::Key_Space);
     EXPECT_TRUE(window->boards().slot(3).selected);
     EXPECT_TRUE(widget<QWidget>(*window, "picOptions").isVisible());
-    EXPECT_EQ(server.requests, 0);
+    EXPECT_EQ(server.pageRequests(), 0);
     const struct {
         int slot;
         Qt::Key key;
@@ -455,8 +431,8 @@ TEST(MainWindow, KeyboardAndScreenReaderReachEveryToolbarControlAndTheBoards)
         EXPECT_TRUE(window->boards().slot(open.slot).selected);
         EXPECT_FALSE(window->boards().slot(3).selected);
         EXPECT_FALSE(widget<QWidget>(*window, "picOptions").isVisible());
-        EXPECT_TRUE(waitFor([&] { return server.requests == requests + 1; }));
-        requests = server.requests;
+        EXPECT_TRUE(waitFor([&] { return server.pageRequests() == requests + 1; }));
+        requests = server.pageRequests();
         EXPECT_TRUE(waitFor([&] { return widget<QWebEngineView>(*window, "Web").url() == wanted && !window->loader().Loading(); }));
     }
 }

@@ -1,5 +1,3 @@
-#include "TestHttpServer.h"
-
 #include "app/ElidedLabel.h"
 #include "loading/PageLoader.h"
 #include "loading/PageZoom.h"
@@ -10,6 +8,7 @@
 #include "platform/Settings.h"
 
 #include "support/AnsweredPrintDialogs.h"
+#include "support/LoopbackServer.h"
 #include "support/RecordingMessages.h"
 #include "support/FindWidget.h"
 
@@ -33,24 +32,25 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000)
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
+const QByteArray BoardPage = "<html><body><p>Объявления</p></body></html>";
+
 struct WindowExtras : ::testing::Test {
-    TestHttpServer server;
+    LoopbackServer server { LoopbackServer::utf8Page(BoardPage) };
     RecordingMessages messages;
     AnsweredDialogs dialogs;
 
     void SetUp() override
     {
         programSettings()->remove(QStringLiteral("Zoom"));
-        ASSERT_TRUE(server.listen());
-        server.page = "<html><body><p>Объявления</p></body></html>";
+        ASSERT_TRUE(server.listening());
     }
     void TearDown() override { programSettings()->remove(QStringLiteral("Zoom")); }
 
     std::unique_ptr<f_Show> startWindow() { return startWindow(server); }
-    std::unique_ptr<f_Show> startWindow(const TestHttpServer& boards)
+    std::unique_ptr<f_Show> startWindow(const LoopbackServer& boards)
     {
         SiteTable sites = SiteTable::defaults();
-        EXPECT_TRUE(sites.setBaseAddress(SiteKind::GuestbookHost, boards.address()));
+        EXPECT_TRUE(sites.setBaseAddress(SiteKind::GuestbookHost, boards.base()));
         auto window = std::make_unique<f_Show>(std::move(sites));
         window->setUserMessages(&messages);
         window->setPrintDialogs(&dialogs);
@@ -113,9 +113,8 @@ TEST_F(WindowExtras, ZoomKeysStepThePageAndEachBoardKeepsItsZoom)
     // The next run remembers both, with the boards on another port (as the
     // sample boards are in every run).
     window.reset();
-    TestHttpServer moved;
-    ASSERT_TRUE(moved.listen());
-    moved.page = server.page;
+    LoopbackServer moved { LoopbackServer::utf8Page(BoardPage) };
+    ASSERT_TRUE(moved.listening());
     auto next = startWindow(moved);
     openBoard(*next, 1);
     EXPECT_TRUE(waitFor([&] { return qFuzzyCompare(widget<QWebEngineView>(*next, "Web").zoomFactor(), 0.9); }));
@@ -200,7 +199,7 @@ TEST_F(WindowExtras, TheStatusBarShowsOneTextAtATimeCutToFitWithTheWholeTextAsTo
     EXPECT_FALSE(status->isElided());
 
     // 2. While a page loads, the progress bar stands alone in the status bar.
-    server.pauseMs = 1500;
+    server.setAnswer(LoopbackServer::utf8Page(BoardPage, 1500));
     window->boards().clickBoard(0);
     widget<QToolButton>(*window, "cmdOpen").click();
     ASSERT_TRUE(waitFor([&] { return widget<QLabel>(*window, "lblProgress").isVisible(); }));

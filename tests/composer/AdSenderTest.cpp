@@ -1,5 +1,5 @@
-#include "LoopbackHttpServer.h"
 #include "support/EventLoopWait.h"
+#include "support/LoopbackServer.h"
 
 #include "composer/AdSender.h"
 
@@ -12,10 +12,33 @@
 using namespace nivaro;
 using Outcome = SendResult::Outcome;
 
+namespace {
+
+// A board by path: /redirect... goes on to /landing with its query kept,
+// /missing... is not there, /silent... never answers, the rest is sent.
+LoopbackServer::Answer boardAnswer(const LoopbackServer::Request& request)
+{
+    const QByteArray target = request.target();
+    if (target.startsWith("/redirect")) {
+        const qsizetype query = target.indexOf('?');
+        return { 302, {}, "text/html", false, 0,
+                 { "Location: /landing" + (query < 0 ? QByteArray() : target.mid(query)) } };
+    }
+    if (target.startsWith("/missing"))
+        return { 404 };
+    if (target.startsWith("/silent"))
+        return { 200, {}, "text/html", true };
+    return { 200, "ok" };
+}
+
+} // namespace
+
 TEST(AdSender, IssuesEveryRequestAndReportsEach)
 {
-    LoopbackHttpServer server;
-    ASSERT_TRUE(server.isListening());
+    LoopbackServer server;
+    server.setResponder(boardAnswer);
+    ASSERT_TRUE(server.listening());
+    const QByteArray base = server.base().toLatin1();
     // A port where nothing listens.
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
@@ -26,9 +49,9 @@ TEST(AdSender, IssuesEveryRequestAndReportsEach)
     int finished = 0;
     QObject::connect(&sender, &AdSender::finished, &sender, [&] { ++finished; });
     sender.send({
-        { "0", "ok", QUrl::fromEncoded(server.base() + "cgi-bin/gb_add?name=%C8%E2%E0%ED+%26") },
-        { "1", "redirected", QUrl::fromEncoded(server.base() + "redirect?a=1") },
-        { "2", "missing", QUrl::fromEncoded(server.base() + "missing") },
+        { "0", "ok", QUrl::fromEncoded(base + "cgi-bin/gb_add?name=%C8%E2%E0%ED+%26") },
+        { "1", "redirected", QUrl::fromEncoded(base + "redirect?a=1") },
+        { "2", "missing", QUrl::fromEncoded(base + "missing") },
         { "3", "refused", QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)) },
     });
     ASSERT_TRUE(waitFor([&] { return finished == 1; }));
@@ -46,27 +69,30 @@ TEST(AdSender, IssuesEveryRequestAndReportsEach)
 
     // The bytes of the query reach the server as they were encoded, and the
     // redirect was followed.
-    EXPECT_TRUE(server.requestLines.contains("GET /cgi-bin/gb_add?name=%C8%E2%E0%ED+%26 HTTP/1.1"));
-    EXPECT_TRUE(server.requestLines.contains("GET /landing?a=1 HTTP/1.1"));
+    const QList<QByteArray> lines = server.requestLines();
+    EXPECT_TRUE(lines.contains("GET /cgi-bin/gb_add?name=%C8%E2%E0%ED+%26 HTTP/1.1"));
+    EXPECT_TRUE(lines.contains("GET /landing?a=1 HTTP/1.1"));
 }
 
 TEST(AdSender, ASilentServerTimesOutAndCancelStopsTheRest)
 {
-    LoopbackHttpServer server;
+    LoopbackServer server;
+    server.setResponder(boardAnswer);
+    const QByteArray base = server.base().toLatin1();
     AdSender sender;
     sender.setTimeout(std::chrono::milliseconds(300));
     bool finished = false;
     QObject::connect(&sender, &AdSender::finished, &sender, [&] { finished = true; });
-    sender.send({ { "0", "silent", QUrl::fromEncoded(server.base() + "silent") } });
+    sender.send({ { "0", "silent", QUrl::fromEncoded(base + "silent") } });
     ASSERT_TRUE(waitFor([&] { return finished; }));
     EXPECT_EQ(sender.results()[0].outcome, Outcome::TimedOut);
     EXPECT_EQ(sender.results()[0].text, QStringLiteral("Сервер не ответил вовремя"));
 
     finished = false;
     sender.setTimeout(std::chrono::milliseconds(30000));
-    sender.send({ { "0", "silent", QUrl::fromEncoded(server.base() + "silent?1") },
-                  { "1", "silent", QUrl::fromEncoded(server.base() + "silent?2") } });
-    ASSERT_TRUE(waitFor([&] { return server.requestLines.size() >= 3; }));
+    sender.send({ { "0", "silent", QUrl::fromEncoded(base + "silent?1") },
+                  { "1", "silent", QUrl::fromEncoded(base + "silent?2") } });
+    ASSERT_TRUE(waitFor([&] { return server.requestLines().size() >= 3; }));
     sender.cancel();
     ASSERT_TRUE(waitFor([&] { return finished; }, 2000));
     for (const SendResult& r : sender.results())

@@ -1,5 +1,5 @@
-#include "LoopbackHttpServer.h"
 #include "support/EventLoopWait.h"
+#include "support/LoopbackServer.h"
 #include "support/RecordingConfirmation.h"
 #include "support/RecordingMessages.h"
 
@@ -33,7 +33,7 @@ AdFields sampleAd()
 
 // Section "Лес" with its guest books on the loopback server.
 struct SubmissionFixture : ::testing::Test {
-    LoopbackHttpServer server;
+    LoopbackServer server { LoopbackServer::Answer { 200, "ok" } };
     QTemporaryDir dir;
     RecordingMessages messages;
     RecordingConfirmation confirmation;
@@ -44,7 +44,7 @@ struct SubmissionFixture : ::testing::Test {
     {
         setSendPreviewEnabled(true);
         SiteTable sites = SiteTable::defaults();
-        ASSERT_TRUE(sites.setBaseAddress(SiteKind::GuestbookHost, QString::fromLatin1(server.base())));
+        ASSERT_TRUE(sites.setBaseAddress(SiteKind::GuestbookHost, server.base()));
         boards = std::make_unique<BoardSelection>(sites);
         boards->ShowBoards();
         for (int i = 0; i < BoardSlotCount; ++i) {
@@ -128,7 +128,7 @@ TEST_F(SubmissionFixture, TheAdTravelsFromTheFieldsToTheRequestBytesAndTheHistor
     QStringList expectedLines, gotLines;
     for (const SendPreviewRow& row : rows)
         expectedLines.append(QString::fromLatin1("GET /" + row.wire.mid(server.base().size()) + " HTTP/1.1"));
-    for (const QByteArray& line : server.requestLines)
+    for (const QByteArray& line : server.requestLines())
         gotLines.append(QString::fromLatin1(line));
     expectedLines.sort();
     gotLines.sort();
@@ -199,7 +199,7 @@ TEST_F(SubmissionFixture, StopsWhereTheChecksOrTheUserSaySo)
         EXPECT_EQ(submission->requests().size(), c.requests);
         EXPECT_EQ(submission->outgoing().size(), c.outgoing);
     }
-    EXPECT_TRUE(server.requestLines.isEmpty());
+    EXPECT_TRUE(server.requestLines().isEmpty());
     setSendPreviewEnabled(true);
 }
 

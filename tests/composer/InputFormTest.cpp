@@ -1,4 +1,4 @@
-#include "LoopbackHttpServer.h"
+#include "support/LoopbackServer.h"
 #include "support/RecordingConfirmation.h"
 #include "support/RecordingMessages.h"
 
@@ -41,7 +41,7 @@ void typeText(QWidget* widget, const QString& text)
 }
 
 struct InputFormFixture : ::testing::Test {
-    LoopbackHttpServer server;
+    LoopbackServer server { LoopbackServer::Answer { 200, "ok" } };
     QTemporaryDir dir;
     RecordingMessages messages;
     RecordingConfirmation confirmation;
@@ -53,7 +53,7 @@ struct InputFormFixture : ::testing::Test {
         settings->remove(QStringLiteral("InputForm"));
         settings->setValue(QStringLiteral("Composer/SendPreview"), true);
         SiteTable sites = SiteTable::defaults();
-        ASSERT_TRUE(sites.setBaseAddress(SiteKind::GuestbookHost, QString::fromLatin1(server.base())));
+        ASSERT_TRUE(sites.setBaseAddress(SiteKind::GuestbookHost, server.base()));
         boards = std::make_unique<BoardSelection>(sites);
         boards->ShowBoards(); // section "Лес", slot 0 selected
     }
@@ -214,7 +214,7 @@ TEST_F(InputFormFixture, SubmitSendsTheEncodedRequestToTheBoard)
     form->cmdSubmit->click();
     ASSERT_TRUE(messages.shown.isEmpty()) << messages.last().toStdString();
 
-    const QString base = QString::fromLatin1(server.base());
+    const QString base = server.base();
     ASSERT_EQ(form->RequestTexts().size(), 1);
     EXPECT_EQ(form->RequestTexts()[0].first, QStringLiteral("0"));
     EXPECT_EQ(form->RequestTexts()[0].second,
@@ -235,12 +235,12 @@ TEST_F(InputFormFixture, SubmitSendsTheEncodedRequestToTheBoard)
     EXPECT_EQ(dialog->boardText(0), boards->slot(0).caption);
     EXPECT_EQ(dialog->resultText(0), QStringLiteral("Отправлено (ответ сервера 200)"));
     EXPECT_EQ(dialog->progressValue(), 1);
-    ASSERT_EQ(server.requestLines.size(), 1);
-    EXPECT_EQ(server.requestLines[0].toStdString(),
+    ASSERT_EQ(server.requestLines().size(), 1);
+    EXPECT_EQ(server.requestLines().value(0).toStdString(),
               "GET /cgi-bin/gb_add?action=add&id=10208&name=%C8%E2%E0%ED+%26+%CA%EE"
               "&email=ivan%40mail.ru&message=%CF%F0%EE%E4%E0%FE+%EB%E5%F1%3D%23%25%88 HTTP/1.1");
     EXPECT_EQ("GET /" + confirmation.asked[0][0].wire.mid(server.base().size()) + " HTTP/1.1",
-              server.requestLines[0]);
+              server.requestLines().value(0));
 }
 
 TEST_F(InputFormFixture, FailedCheckBuildsNothingAndKeepsTheLastRequests)
@@ -338,7 +338,7 @@ TEST_F(InputFormFixture, TheListWindowShowsEveryRequestAndCancelSendsNothing)
     // Cancelled: nothing went out, nothing recorded.
     QTest::qWait(100);
     EXPECT_EQ(form->sendDialog(), nullptr);
-    EXPECT_TRUE(server.requestLines.isEmpty());
+    EXPECT_TRUE(server.requestLines().isEmpty());
     EXPECT_TRUE(form->history().read().isEmpty());
 }
 
@@ -356,7 +356,7 @@ TEST_F(InputFormFixture, TheListCanBeTurnedOffAndOnAgain)
     form->txtMessage->setPlainText(QStringLiteral("Другой текст объявления"));
     ASSERT_TRUE(submitAndWait(*form));
     EXPECT_EQ(confirmation.asked.size(), 1); // not asked the second time
-    EXPECT_EQ(server.requestLines.size(), 2);
+    EXPECT_EQ(server.requestLines().size(), 2);
 
     form->sendDialog()->previewBox()->setChecked(true);
     EXPECT_TRUE(sendPreviewEnabled());
@@ -409,7 +409,7 @@ TEST_F(InputFormFixture, SendingTheSameTextAgainWithinAWeekAsksFirst)
     EXPECT_EQ(messages.shown[0].kind, RecordingMessages::Shown::Question);
     EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("за последние 7 дней")));
     EXPECT_TRUE(messages.shown[0].text.contains(boards->slot(0).caption));
-    EXPECT_EQ(server.requestLines.size(), 1);
+    EXPECT_EQ(server.requestLines().size(), 1);
     EXPECT_EQ(confirmation.asked.size(), 1);
 
     // With a second board ticked, "no" still sends to the new one.
@@ -448,7 +448,7 @@ TEST_F(InputFormFixture, ADamagedHistoryNeverBlocksSendingNorTouchesTheArchive)
     archive.close();
 
     ASSERT_TRUE(submitAndWait(*form));
-    EXPECT_EQ(server.requestLines.size(), 1);
+    EXPECT_EQ(server.requestLines().size(), 1);
     EXPECT_EQ(form->history().read().size(), 1); // the damage skipped, the new record whole
     ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
     EXPECT_EQ(archive.readAll(), archiveBefore);
@@ -565,8 +565,8 @@ TEST_F(InputFormFixture, ACharacterTheBoardCannotTakeIsToldOnceAndGoesAsAReferen
     EXPECT_EQ(messages.shown[0].kind, RecordingMessages::Shown::Information);
     EXPECT_EQ(messages.last(), QStringLiteral("Поле «Объявление» содержит знак «³», которого нет в кодировке "
                                               "доски (windows-1251): он будет отправлен как «&#179;»."));
-    ASSERT_EQ(server.requestLines.size(), 1);
-    EXPECT_TRUE(server.requestLines[0].contains("10+%EC%26%23179%3B%2C")) << server.requestLines[0].toStdString();
+    ASSERT_EQ(server.requestLines().size(), 1);
+    EXPECT_TRUE(server.requestLines().value(0).contains("10+%EC%26%23179%3B%2C")) << server.requestLines().value(0).toStdString();
     // The same ad cannot be saved: the archive's code page has no such character either.
     form->cmdSave->click();
     EXPECT_TRUE(messages.last().contains(QStringLiteral("нельзя сохранить в архиве")));

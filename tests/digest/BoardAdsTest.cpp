@@ -64,8 +64,8 @@ TEST(BoardAds, SplitsEveryKindsRewrittenPageIntoItsAds)
             EXPECT_TRUE(board.ads[i].isNew);
         }
         // Every ad carries its print on the page, and the new mark.
-        EXPECT_EQ(board.markup.count(AdAttribute), page.ads.size());
-        EXPECT_EQ(board.markup.count(QStringLiteral(">новое<")), page.ads.size());
+        EXPECT_EQ(board.body.markup.count(AdAttribute), page.ads.size());
+        EXPECT_EQ(board.body.markup.count(QStringLiteral(">новое<")), page.ads.size());
     }
 }
 

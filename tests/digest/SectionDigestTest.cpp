@@ -1,9 +1,9 @@
-#include "DigestServer.h"
-
 #include "digest/SectionDigest.h"
 #include "digest/SeenAds.h"
 #include "sampleboards/HtmlText.h"
 #include "sampleboards/SamplePages.h"
+
+#include "support/LoopbackServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,7 +74,8 @@ protected:
         EXPECT_FALSE(digest.isRunning());
     }
 
-    DigestServer server;
+    // Each board page by its path; any other path is not there.
+    LoopbackServer server { LoopbackServer::Answer { 404, "no such page" } };
     SiteTable sites = SiteTable::defaults();
     QString refusedBase;
     QNetworkAccessManager network;
@@ -88,10 +89,10 @@ protected:
 // catalogue order, whatever order they ended in, each failure in words.
 TEST_F(SectionDigestTest, EachBoardsOutcomeInCatalogueOrder)
 {
-    server.set(path("good"), { 200, zbookPage(4) });
-    server.set(path("missing"), { 404, "<html><body>Not found</body></html>" });
-    server.set(path("silent"), { 200, {}, "text/html", true });
-    server.set(path("empty"), { 200, "<html><body><table><tr><td>x</td></tr></table></body></html>" });
+    server.route(path("good"), { 200, zbookPage(4) });
+    server.route(path("missing"), { 404, "<html><body>Not found</body></html>" });
+    server.route(path("silent"), { 200, {}, "text/html", true });
+    server.route(path("empty"), { 200, "<html><body><table><tr><td>x</td></tr></table></body></html>" });
     const QList<DigestBoard> boards {
         zbook("silent", QStringLiteral("Молчит")),
         zbook("good", QStringLiteral("Хорошая")),
@@ -149,7 +150,7 @@ TEST_F(SectionDigestTest, EachBoardsOutcomeInCatalogueOrder)
 // between the two is the one new ad, also for a store read afresh.
 TEST_F(SectionDigestTest, SecondVisitMarksOnlyWhatChanged)
 {
-    server.set(path("good"), { 200, zbookPage(5) });
+    server.route(path("good"), { 200, zbookPage(5) });
     const QList<DigestBoard> boards { zbook("good", QStringLiteral("Хорошая")) };
     {
         SectionDigest digest(network, sites, BoardCodepages(), &seen);
@@ -162,7 +163,7 @@ TEST_F(SectionDigestTest, SecondVisitMarksOnlyWhatChanged)
     }
     // The board now has one more ad, after the five already seen.
     QByteArray changed = zbookPage(6, 1);
-    server.set(path("good"), { 200, changed });
+    server.route(path("good"), { 200, changed });
     SeenAds reread(seen.filePath());
     SectionDigest digest(network, sites, BoardCodepages(), &reread);
     run(digest, boards);
@@ -174,8 +175,8 @@ TEST_F(SectionDigestTest, SecondVisitMarksOnlyWhatChanged)
 // Stop ends the digest at once: what still runs is Stopped, what had ended stays.
 TEST_F(SectionDigestTest, StopCancelsWhatIsStillRunning)
 {
-    server.set(path("good"), { 200, zbookPage(2) });
-    server.set(path("silent"), { 200, {}, "text/html", true });
+    server.route(path("good"), { 200, zbookPage(2) });
+    server.route(path("silent"), { 200, {}, "text/html", true });
     SectionDigest digest(network, sites, BoardCodepages(), nullptr);
     digest.setParallel(1);
     int finished = 0;
@@ -183,7 +184,7 @@ TEST_F(SectionDigestTest, StopCancelsWhatIsStillRunning)
     digest.start(QStringLiteral("Раздел"),
                  { zbook("good", QStringLiteral("А")), zbook("silent", QStringLiteral("Б")),
                    zbook("good", QStringLiteral("В")) });
-    ASSERT_TRUE(waitFor([&] { return digest.outcomes()[0].isDone() && server.requests >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return digest.outcomes()[0].isDone() && server.requests().size() >= 2; }));
     EXPECT_TRUE(digest.isRunning());
     // While boards are on their way the page says so, and shows no count yet.
     EXPECT_TRUE(digest.page().contains(QStringLiteral("Доски загружаются")));
@@ -200,7 +201,7 @@ TEST_F(SectionDigestTest, StopCancelsWhatIsStillRunning)
     // Nothing more arrives after the stop.
     QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
     EXPECT_EQ(finished, 1);
-    EXPECT_EQ(server.requests, 2);
+    EXPECT_EQ(server.requests().size(), 2);
 }
 
 // The parse time limit of the window holds for every board of the digest.
@@ -209,7 +210,7 @@ TEST_F(SectionDigestTest, PageThatPassesTheParseLimitIsReported)
     QByteArray big = "<html><body>";
     for (int i = 0; i < 200000; ++i)
         big += "<table><tr><td><b><i>x";
-    server.set(path("big"), { 200, big });
+    server.route(path("big"), { 200, big });
     SectionDigest digest(network, sites, BoardCodepages(), nullptr);
     digest.setParseTimeLimit(std::chrono::milliseconds(1));
     run(digest, { zbook("big", QStringLiteral("Большая")) });

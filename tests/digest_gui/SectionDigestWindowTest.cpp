@@ -41,7 +41,7 @@ protected:
             widget<QToolButton>(*window, "chkOptions").click();
         widget<QPushButton>(*window, "optSection", section).click();
         QSignalSpy shown(&digest(), &DigestCommands::digestShown);
-        digest().cmdDigest->click();
+        widget<QPushButton>(*window, "cmdDigest").click();
         return shown.wait(60000) || shown.count() > 0;
     }
     int visibleAds()
@@ -78,7 +78,7 @@ TEST_F(SectionDigestWindow, ShowsFiltersAndMarksNewAdsOnTheSecondVisit)
     ASSERT_TRUE(openDigest(Wood));
     EXPECT_EQ(widget<QWebEngineView>(*window, "Web").url(), digest().digestPageUrl());
     EXPECT_FALSE(widget<QWidget>(*window, "picOptions").isVisible());
-    EXPECT_FALSE(digest().barDigest->isVisible());
+    EXPECT_FALSE(widget<QProgressBar>(*window, "barDigest").isVisible());
     const auto entries = sections()[Wood].boards;
     const QList<BoardOutcome>& outcomes = digest().digest().outcomes();
     ASSERT_EQ(outcomes.size(), qsizetype(entries.size()));
@@ -102,18 +102,18 @@ TEST_F(SectionDigestWindow, ShowsFiltersAndMarksNewAdsOnTheSecondVisit)
     saveScreenshotIfAsked(*window, QStringLiteral("digest-first-visit"));
 
     // Filter: case-insensitive, the count beside the box, the rest hidden.
-    ASSERT_TRUE(digest().txtFilter->isVisible());
+    ASSERT_TRUE(widget<QLineEdit>(*window, "txtFilter").isVisible());
     QSignalSpy filtered(&digest(), &DigestCommands::filtered);
-    digest().txtFilter->setText(QStringLiteral("гост"));
+    widget<QLineEdit>(*window, "txtFilter").setText(QStringLiteral("гост"));
     ASSERT_TRUE(filtered.wait(10000));
     const FilterResult expected = filterAds(digest().shownAds(), u"ГОСТ");
     ASSERT_GT(expected.shown, 0);
     ASSERT_LT(expected.shown, total);
     EXPECT_EQ(filtered.last().at(0).toInt(), expected.shown);
     EXPECT_EQ(visibleAds(), expected.shown);
-    EXPECT_EQ(digest().lblAdCount->text(), filterCountText(expected));
+    EXPECT_EQ(widget<QLabel>(*window, "lblAdCount").text(), filterCountText(expected));
     saveScreenshotIfAsked(*window, QStringLiteral("digest-filtered"));
-    digest().txtFilter->clear();
+    widget<QLineEdit>(*window, "txtFilter").clear();
     ASSERT_TRUE(filtered.wait(10000));
     EXPECT_EQ(visibleAds(), total);
 
@@ -162,7 +162,7 @@ TEST_F(SectionDigestWindow, ShowsFiltersAndMarksNewAdsOnTheSecondVisit)
     EXPECT_EQ(newMarks(), 0);
     EXPECT_GT(digest().shownAds().size(), 5);
     EXPECT_EQ(visibleAds(), int(digest().shownAds().size()));
-    digest().txtFilter->setText(QStringLiteral("ГОСТ"));
+    widget<QLineEdit>(*window, "txtFilter").setText(QStringLiteral("ГОСТ"));
     ASSERT_TRUE(filtered.wait(10000));
     EXPECT_EQ(visibleAds(), filterAds(digest().shownAds(), u"гост").shown);
     EXPECT_LT(visibleAds(), int(digest().shownAds().size()));
@@ -189,8 +189,8 @@ TEST_F(SectionDigestWindow, StopShowsWhatHadArrived)
         widget<QToolButton>(*window, "chkOptions").click();
     widget<QPushButton>(*window, "optSection", Wood).click();
     QSignalSpy shown(&digest(), &DigestCommands::digestShown);
-    digest().cmdDigest->click();
-    EXPECT_TRUE(digest().barDigest->isVisible());
+    widget<QPushButton>(*window, "cmdDigest").click();
+    EXPECT_TRUE(widget<QProgressBar>(*window, "barDigest").isVisible());
     EXPECT_TRUE(digest().isRunning());
     // The other boards arrive; the two LinkCatalogue boards hang.
     ASSERT_TRUE(QTest::qWaitFor([&] { return digest().digest().doneCount() >= 9; }, 30000));
@@ -199,14 +199,14 @@ TEST_F(SectionDigestWindow, StopShowsWhatHadArrived)
     ASSERT_TRUE(QTest::qWaitFor([&] { return widget<QWebEngineView>(*window, "Web").url() == digest().digestPageUrl(); }, 20000));
     saveScreenshotIfAsked(*window, QStringLiteral("digest-running"));
     // The toolbar's Stop stops the digest as well as the page's load.
-    EXPECT_TRUE(digest().cmdDigestStop->isVisible());
+    EXPECT_TRUE(widget<QPushButton>(*window, "cmdDigestStop").isVisible());
     widget<QToolButton>(*window, "cmdStop").click();
     EXPECT_FALSE(digest().isRunning());
     ASSERT_TRUE(shown.wait(30000));
     boards->setSlowAnswers(SiteKind::LinkCatalogue, std::chrono::milliseconds(0));
     const QString text = evaluate(*window, QStringLiteral("document.body.innerText")).toString();
     EXPECT_EQ(text.count(QStringLiteral("загрузка остановлена")), 2);
-    EXPECT_FALSE(digest().barDigest->isVisible());
+    EXPECT_FALSE(widget<QProgressBar>(*window, "barDigest").isVisible());
 }
 
 } // namespace nivaro::e2e

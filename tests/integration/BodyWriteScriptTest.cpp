@@ -44,9 +44,9 @@ TEST(BodyWriteScript, StringLiteralsCarryEveryCharacterBackExactly)
 
 TEST(BodyWriteScript, TheWriteUncoversThePageAndReadsTheBodyOnlyWhenAsked)
 {
-    const QList<BodyAttribute> colours { { QStringLiteral("bgcolor"), QStringLiteral("#669999") } };
-    const QString reading = bodyWriteScript(u"<p>x</p>", colours, BodyAttributeWrite::Set, true);
-    const QString replacing = bodyWriteScript(u"<p>x</p>", colours, BodyAttributeWrite::Replace, false);
+    const PageBody body { QStringLiteral("<p>x</p>"), { { QStringLiteral("bgcolor"), QStringLiteral("#669999") } } };
+    const QString reading = bodyWriteScript(body, BodyAttributeWrite::Set, true);
+    const QString replacing = bodyWriteScript(body, BodyAttributeWrite::Replace, false);
     EXPECT_TRUE(reading.contains(QStringLiteral("body.innerHTML = \"<p>x</p>\";")));
     EXPECT_TRUE(reading.contains(QStringLiteral("body.setAttribute(\"bgcolor\", \"#669999\");")));
     EXPECT_TRUE(reading.contains(QStringLiteral("before.attributes.push")));

@@ -39,8 +39,8 @@ TEST_P(FixturePage, KeepsTheListingAndDropsTheRest)
 
     ASSERT_EQ(outcome.status, IntegrationOutcome::Status::Rewritten);
     ASSERT_EQ(outcome.kind, c.kind);
-    ASSERT_TRUE(outcome.bodyMarkup);
-    const QString& body = *outcome.bodyMarkup;
+    ASSERT_TRUE(outcome.body);
+    const QString& body = outcome.body->markup;
     EXPECT_TRUE(body.startsWith(c.starts)) << body.left(300).toStdString();
     for (const QString& text : c.kept)
         EXPECT_TRUE(body.contains(text)) << "lost: " << text.toStdString();
@@ -120,7 +120,7 @@ TEST(FixturePages, EquipmentBoardKeepsANestedTableTwice)
     ASSERT_TRUE(document);
     FakeHost host;
     PageIntegration integration(host, SiteTable::defaults());
-    const QString body = integration.IntegratePage(*document).bodyMarkup.value_or(QString());
+    const QString body = writtenMarkup(integration.IntegratePage(*document)).value_or(QString());
     EXPECT_EQ(body.count(QStringLiteral("Компрессор ВП-20/8")), 2);
     EXPECT_EQ(body.count(WhiteOpen), 3); // the third table, the one nested in it, the fourth
 }
@@ -132,7 +132,7 @@ TEST(FixturePages, NetGuestbookChangesNothingButTheHeader)
     const QString before = PageIntegration::bodyMarkup(*document);
     FakeHost host;
     PageIntegration integration(host, SiteTable::defaults());
-    EXPECT_EQ(integration.IntegratePage(*document).bodyMarkup, caption(host.caption) + before);
+    EXPECT_EQ(writtenMarkup(integration.IntegratePage(*document)), caption(host.caption) + before);
 }
 
 TEST(FixturePages, WindowsCodePageIsDecoded)

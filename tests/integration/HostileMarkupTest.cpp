@@ -33,9 +33,9 @@ void runEveryRule(const HostilePage& page)
         const IntegrationOutcome outcome = integration.IntegratePage(*document);
         EXPECT_EQ(host.integrated, !handed.isEmpty() && outcome.status != IntegrationOutcome::Status::ErrorPage);
         EXPECT_FALSE(integration.isBusy());
-        if (outcome.bodyMarkup) {
+        if (outcome.body) {
             // Collecting rules stop at four times the page (plus a megabyte).
-            EXPECT_LE(outcome.bodyMarkup->size(), 4 * handed.size() + (1 << 20) + 1000);
+            EXPECT_LE(outcome.body->markup.size(), 4 * handed.size() + (1 << 20) + 1000);
         }
     }
 }
@@ -77,7 +77,7 @@ TEST(HostileMarkup, ManyTablesOverflowTheSixteenBitCount)
     FakeHost host;
     PageIntegration integration(host, SiteTable::defaults());
     const IntegrationOutcome outcome = integration.IntegratePage(*document);
-    EXPECT_EQ(outcome.bodyMarkup.value_or(QString()).count(WhiteOpen), tables - 2);
+    EXPECT_EQ(writtenMarkup(outcome).value_or(QString()).count(WhiteOpen), tables - 2);
     EXPECT_FALSE(outcome.tablesCut); // every table kept: nothing cut
 }
 
@@ -110,7 +110,7 @@ TEST(HostileMarkup, OnlyACollectionCutAtTheLimitIsReported)
         ASSERT_EQ(outcome.status, IntegrationOutcome::Status::Rewritten);
         EXPECT_EQ(outcome.tablesCut, row.cut);
         if (row.cut) {
-            EXPECT_GT(outcome.bodyMarkup.value_or(QString()).count(WhiteOpen), 0); // cut, not emptied
+            EXPECT_GT(writtenMarkup(outcome).value_or(QString()).count(WhiteOpen), 0); // cut, not emptied
         }
     }
 }

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace nivaro::testing {
 
@@ -59,6 +60,14 @@ inline QString pageWithBody(const QString& body)
 {
     return QStringLiteral("<!DOCTYPE html><html><head><title>t</title></head><body>") + body
         + QStringLiteral("</body></html>");
+}
+
+// The markup the rule wrote as the body's inner markup; absent when it wrote none.
+inline std::optional<QString> writtenMarkup(const IntegrationOutcome& outcome)
+{
+    if (!outcome.body)
+        return std::nullopt;
+    return outcome.body->markup;
 }
 
 inline QString fixturePage(const QString& name)

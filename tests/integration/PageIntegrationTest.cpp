@@ -56,8 +56,7 @@ TEST(IntegratePage, ErrorPageIsReportedInAnyLetterCase)
             EXPECT_TRUE(page.host.loadFailed);
             EXPECT_EQ(page.host.splash, QStringLiteral("The page cannot be displayed"));
             EXPECT_EQ(page.host.integrated, integratedBefore);
-            EXPECT_FALSE(outcome.bodyMarkup);
-            EXPECT_TRUE(outcome.bodyAttributes.isEmpty());
+            EXPECT_FALSE(outcome.body);
             EXPECT_EQ(page.body(), body);
         }
     }
@@ -74,7 +73,7 @@ TEST(IntegratePage, PageIsRewrittenOncePerLoad)
 
     const IntegrationOutcome second = page.integration.IntegratePage(*page.document);
     EXPECT_EQ(second.status, Status::AlreadyIntegrated);
-    EXPECT_FALSE(second.bodyMarkup);
+    EXPECT_FALSE(second.body);
     EXPECT_EQ(page.body(), afterFirst);
 
     // The next load clears the flag; the page is rewritten again.
@@ -149,11 +148,11 @@ TEST(IntegratePage, NestedCallWhileEventsRunHasNoEffect)
     const IntegrationOutcome outcome = page.integration.IntegratePage(*page.document);
     ASSERT_TRUE(nested);
     EXPECT_EQ(nested->status, Status::Busy);
-    EXPECT_FALSE(nested->bodyMarkup);
+    EXPECT_FALSE(nested->body);
     EXPECT_EQ(page.host.stops, 1);
     EXPECT_EQ(page.host.eventRuns, 1);
     EXPECT_EQ(outcome.status, Status::Rewritten);
-    EXPECT_EQ(outcome.bodyMarkup,
+    EXPECT_EQ(writtenMarkup(outcome),
               caption(QStringLiteral("Металл: другая доска")) + QStringLiteral("<a name=list></a><p>запись</p>") + Anchor);
     EXPECT_FALSE(page.integration.isBusy());
     EXPECT_TRUE(page.host.integrated);
@@ -163,5 +162,5 @@ TEST(IntegratePage, NoBoardSelectedGivesAnEmptyHeading)
 {
     Page page(NetBody);
     page.host.caption.clear();
-    EXPECT_EQ(page.integration.IntegratePage(*page.document).bodyMarkup, caption(QString()) + NetBody);
+    EXPECT_EQ(writtenMarkup(page.integration.IntegratePage(*page.document)), caption(QString()) + NetBody);
 }

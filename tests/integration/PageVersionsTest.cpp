@@ -45,8 +45,8 @@ TEST_P(KeptNothing, IsTheBodyLessItsHeadingBeingBlank)
     const IntegrationOutcome outcome = rewrite(markup, c.kind, QString::fromLatin1(c.path));
     ASSERT_EQ(outcome.status, IntegrationOutcome::Status::Rewritten) << c.what;
     ASSERT_EQ(outcome.kind, c.kind) << c.what;
-    ASSERT_TRUE(outcome.bodyMarkup) << c.what;
-    EXPECT_EQ(ruleKeptNothing(outcome), c.keptNothing) << outcome.bodyMarkup->left(300).toStdString();
+    ASSERT_TRUE(outcome.body) << c.what;
+    EXPECT_EQ(ruleKeptNothing(outcome), c.keptNothing) << outcome.body->markup.left(300).toStdString();
 }
 
 const KeptCase KeptCases[] = {
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, KeptNothing, ::testing::ValuesIn(KeptCases));
 TEST(KeptNothing, NeedsABodyWrittenByARule)
 {
     IntegrationOutcome outcome;
-    outcome.bodyMarkup = caption(Cap);
+    outcome.body = PageBody { caption(Cap), {} };
     outcome.heading = caption(Cap);
     for (const auto status : { IntegrationOutcome::Status::UnknownKind, IntegrationOutcome::Status::AlreadyIntegrated,
                                IntegrationOutcome::Status::EmptyMarkup, IntegrationOutcome::Status::ErrorPage }) {
@@ -102,10 +102,10 @@ TEST(KeptNothing, NeedsABodyWrittenByARule)
     }
     outcome.status = IntegrationOutcome::Status::Rewritten;
     EXPECT_TRUE(ruleKeptNothing(outcome));
-    outcome.bodyMarkup.reset();
+    outcome.body.reset();
     EXPECT_FALSE(ruleKeptNothing(outcome));
     // The caption is the heading's only when the body begins with the heading.
-    outcome.bodyMarkup = QStringLiteral("<p>x</p>") + caption(Cap);
+    outcome.body = PageBody { QStringLiteral("<p>x</p>") + caption(Cap), {} };
     EXPECT_FALSE(ruleKeptNothing(outcome));
 }
 
@@ -114,7 +114,7 @@ TEST(KeptNothing, TheRuleReportsTheHeadingItWrote)
     const IntegrationOutcome zbook = rewrite(fixturePage(QStringLiteral("zbookhost-fewtables.html")),
                                              SiteKind::ZBookHost, QStringLiteral("row1/pila.html"));
     EXPECT_EQ(zbook.heading, caption(Cap));
-    EXPECT_EQ(zbook.bodyMarkup, caption(Cap));
+    EXPECT_EQ(writtenMarkup(zbook), caption(Cap));
     // No heading: the link catalogue puts none.
     const IntegrationOutcome links = rewrite(fixturePage(QStringLiteral("linkcatalogue.html")),
                                              SiteKind::LinkCatalogue, QStringLiteral("links.cgi"));
@@ -122,8 +122,8 @@ TEST(KeptNothing, TheRuleReportsTheHeadingItWrote)
     const IntegrationOutcome equipment = rewrite(fixturePage(QStringLiteral("equipmentboard.html")),
                                                  SiteKind::EquipmentBoard, QStringLiteral("board.cgi"));
     EXPECT_TRUE(equipment.heading.endsWith(QStringLiteral("new.htm'>Добавить объявление</a></center>")));
-    ASSERT_TRUE(equipment.bodyMarkup);
-    EXPECT_TRUE(equipment.bodyMarkup->startsWith(equipment.heading));
+    ASSERT_TRUE(equipment.body);
+    EXPECT_TRUE(equipment.body->markup.startsWith(equipment.heading));
 }
 
 TEST(PageBody, AttributesSetAsTheBrowserSetsThem)
@@ -201,7 +201,7 @@ TEST_F(Versions, SwitchesBetweenTheBoardsPageAndTheRewrittenOne)
     EXPECT_EQ(changes.count, 1);
     EXPECT_EQ(notices.count, 0);
     // The rewritten look: the rule's markup, and its colours set over the board's.
-    const PageBody rewritten { *outcome.bodyMarkup,
+    const PageBody rewritten { outcome.body->markup,
                                { { QStringLiteral("bgcolor"), QStringLiteral("#669999") }, BlackText,
                                  LinkColours[1], LinkColours[2], NoBackground } };
     EXPECT_EQ(versions.rewritten(), rewritten);
@@ -265,7 +265,7 @@ TEST_F(Versions, ANewLoadStartsOver)
     versions.originalRead(2, PageBody { QStringLiteral("second read"), {} });
     ASSERT_TRUE(versions.available());
     EXPECT_EQ(versions.original(), original);
-    EXPECT_EQ(versions.rewritten()->markup, *zbookOutcome().bodyMarkup);
+    EXPECT_EQ(versions.rewritten()->markup, writtenMarkup(zbookOutcome()));
 }
 
 TEST_F(Versions, OnlyARewrittenPageIsOffered)
@@ -351,7 +351,7 @@ TEST(KeptNothing, TheQuickLookAgreesWithTheParse)
         IntegrationOutcome outcome;
         outcome.status = IntegrationOutcome::Status::Rewritten;
         outcome.heading = caption(Cap);
-        outcome.bodyMarkup = caption(Cap) + QString::fromUtf16(c.kept);
+        outcome.body = PageBody { caption(Cap) + QString::fromUtf16(c.kept), {} };
         EXPECT_EQ(ruleKeptNothing(outcome), c.keptNothing);
     }
 }

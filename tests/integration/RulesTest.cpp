@@ -51,9 +51,9 @@ TEST_P(Rule, WritesTheDocumentedBody)
         ? integration.IntegratePage(*document)
         : integration.IntegratePage(*document, c.handedMarkup);
     ASSERT_EQ(outcome.kind, c.kind);
-    ASSERT_TRUE(outcome.bodyMarkup);
-    EXPECT_EQ(outcome.bodyMarkup->toStdString(), c.expected.toStdString());
-    EXPECT_EQ(outcome.bodyAttributes, c.attributes);
+    ASSERT_TRUE(outcome.body);
+    EXPECT_EQ(outcome.body->markup.toStdString(), c.expected.toStdString());
+    EXPECT_EQ(outcome.body->attributes, c.attributes);
     EXPECT_TRUE(host.integrated);
 }
 
@@ -298,7 +298,7 @@ TEST(RuleTradeBoard, HeadingBlockAndTablesAfterTheFormAreRestyled)
     }
     EXPECT_EQ(centres, QStringList({ QStringLiteral("до"), QStringLiteral("&nbsp;") }));
     EXPECT_EQ(tables, 2);
-    EXPECT_EQ(outcome.bodyMarkup, teal(QStringLiteral("<tbody><tr><td>1</td></tr></tbody>")));
+    EXPECT_EQ(writtenMarkup(outcome), teal(QStringLiteral("<tbody><tr><td>1</td></tr></tbody>")));
 }
 
 } // namespace

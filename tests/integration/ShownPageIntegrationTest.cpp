@@ -141,11 +141,11 @@ TEST(ShownPageIntegration, HandOffsDuringOneParseStartNoOtherParse)
     ASSERT_EQ(window.outcomes.size(), 1);
     const IntegrationOutcome& outcome = window.outcomes[0];
     EXPECT_EQ(window.written[0].generation, generation);
-    EXPECT_EQ(outcome.bodyMarkup, caption(window.boards.SelectedBoardCaption()) + QStringLiteral("<p>Сообщение</p>"));
-    EXPECT_EQ(outcome.bodyAttributes.value(0), (BodyAttribute { QStringLiteral("bgcolor"), QStringLiteral("#669999") }));
+    ASSERT_TRUE(outcome.body);
+    EXPECT_EQ(outcome.body->markup, caption(window.boards.SelectedBoardCaption()) + QStringLiteral("<p>Сообщение</p>"));
+    EXPECT_EQ(outcome.body->attributes.value(0), (BodyAttribute { QStringLiteral("bgcolor"), QStringLiteral("#669999") }));
     // The script that goes to the page was made with the result, whole.
-    EXPECT_EQ(window.written[0].script,
-              bodyWriteScript(*outcome.bodyMarkup, outcome.bodyAttributes, BodyAttributeWrite::Set, true));
+    EXPECT_EQ(window.written[0].script, bodyWriteScript(*outcome.body, BodyAttributeWrite::Set, true));
     EXPECT_FALSE(window.written[0].integratedBefore);
     EXPECT_TRUE(window.loader.PageIntegrated());
 
@@ -256,7 +256,7 @@ TEST(ShownPageIntegration, WhatTheRuleAsksOfTheWindowIsDoneThereInItsOrder)
     EXPECT_FALSE(window.written[0].integratedBefore);
     EXPECT_TRUE(window.loader.PageIntegrated());
     ASSERT_EQ(window.outcomes.size(), 1);
-    EXPECT_EQ(window.outcomes[0].bodyMarkup,
+    EXPECT_EQ(writtenMarkup(window.outcomes[0]),
               caption(handedOverCaption) + QStringLiteral("<a name=top></a><p>Запись</p>") + QStringLiteral("<a name=bot></a>"));
 }
 

@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/PageServer.h"
+#include "support/LoopbackServer.h"
 #include "support/WebViewSync.h"
 #include "support/FindWidget.h"
 
@@ -93,7 +93,7 @@ class HostilePages : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_server = std::make_unique<PageServer>();
+        s_server = std::make_unique<LoopbackServer>();
         SiteTable sites = SiteTable::defaults();
         if (!s_server->listening() || !sites.setBaseAddress(SiteKind::ZBookHost, s_server->base()))
             return;
@@ -146,11 +146,11 @@ protected:
     // Opens the board serving `page`; the outcome once the load has ended.
     Outcome open(std::string page, qint64* msAfterRequest = nullptr)
     {
-        s_server->setPage(std::move(page));
-        const int requests = s_server->requests();
+        s_server->setAnswer(LoopbackServer::utf8Page(QByteArray::fromStdString(page)));
+        const int requests = s_server->pageRequests();
         widget<QToolButton>(window(), "cmdOpen").click();
         QElapsedTimer clock;
-        if (!QTest::qWaitFor([&] { return s_server->requests() > requests; }, 20000))
+        if (!QTest::qWaitFor([&] { return s_server->pageRequests() > requests; }, 20000))
             return Outcome::None;
         clock.start();
         Outcome outcome = Outcome::None;
@@ -170,11 +170,11 @@ protected:
         EXPECT_TRUE(text.contains(QStringLiteral("Иван Петров"))) << text.left(200).toStdString();
     }
 
-    static std::unique_ptr<PageServer> s_server;
+    static std::unique_ptr<LoopbackServer> s_server;
     static std::unique_ptr<f_Show> s_window;
 };
 
-std::unique_ptr<PageServer> HostilePages::s_server;
+std::unique_ptr<LoopbackServer> HostilePages::s_server;
 std::unique_ptr<f_Show> HostilePages::s_window;
 
 TEST_F(HostilePages, EachEndsOnAnOutcomeTheUserCanSeeAndOpenWorksAfter)
@@ -218,10 +218,10 @@ TEST_F(HostilePages, EachEndsOnAnOutcomeTheUserCanSeeAndOpenWorksAfter)
 
 TEST_F(HostilePages, StopDuringAHostilePageEndsTheLoadAndOpenWorksAfter)
 {
-    s_server->setPage(nestedElements(100000));
-    const int requests = s_server->requests();
+    s_server->setAnswer(LoopbackServer::utf8Page(QByteArray::fromStdString(nestedElements(100000))));
+    const int requests = s_server->pageRequests();
     widget<QToolButton>(window(), "cmdOpen").click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s_server->requests() > requests && window().loader().Loading(); },
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s_server->pageRequests() > requests && window().loader().Loading(); },
                                 20000));
     widget<QToolButton>(window(), "cmdStop").click();
     EXPECT_FALSE(window().loader().Loading());

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/PageServer.h"
+#include "support/LoopbackServer.h"
 #include "support/WebViewSync.h"
 #include "support/FindWidget.h"
 
@@ -85,7 +85,7 @@ TEST(ShownPage, ZBookBoardIsShownRewritten)
 {
     const std::string page = fixture("zbookhost.html");
     ASSERT_FALSE(page.empty());
-    PageServer server(page);
+    LoopbackServer server { LoopbackServer::utf8Page(QByteArray::fromStdString(page)) };
     ASSERT_TRUE(server.listening());
 
     SiteTable sites = SiteTable::defaults();
@@ -122,7 +122,7 @@ TEST(ShownPage, ZBookBoardIsShownRewritten)
 
 TEST(ShownPage, TheToolbarShowsTheBoardsOwnPageAndTheRewrittenOne)
 {
-    PageServer server(fixture("zbookhost.html"));
+    LoopbackServer server { LoopbackServer::utf8Page(QByteArray::fromStdString(fixture("zbookhost.html"))) };
     ASSERT_TRUE(server.listening());
     SiteTable sites = SiteTable::defaults();
     ASSERT_TRUE(sites.setBaseAddress(SiteKind::ZBookHost, server.base()));
@@ -172,7 +172,7 @@ TEST(ShownPage, TheToolbarShowsTheBoardsOwnPageAndTheRewrittenOne)
     //    unpressed and off until the new page has been rewritten.
     QTest::mouseClick(toggle, Qt::LeftButton);
     ASSERT_TRUE(toggle->isChecked());
-    server.setPage(fixture("zbookhost-fewtables.html"));
+    server.setAnswer(LoopbackServer::utf8Page(QByteArray::fromStdString(fixture("zbookhost-fewtables.html"))));
     const quint64 before = window->loader().generation();
     widget<QToolButton>(*window, "cmdOpen").click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->loader().generation() > before; }, 20000));

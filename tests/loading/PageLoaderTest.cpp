@@ -1,6 +1,7 @@
-#include "loading/PageIntegrationSink.h"
 #include "loading/PageLoader.h"
 #include "catalogue/BoardSelection.h"
+
+#include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
 
@@ -69,25 +70,6 @@ struct FakeView final : LoadingView {
     void setRecheckTimerEnabled(bool enabled) override { timer = enabled; }
     void focusToolbar() override { ++focusMoves; }
     void closeOptions() override { *log << QStringLiteral("close options"); }
-};
-
-struct RecordingSink final : PageIntegrationSink {
-    struct Call {
-        quint64 generation;
-        QString address;
-        QString markup;
-    };
-    QList<Call> calls;
-    std::function<void()> during;
-    // The generation whose page the sink goes on integrating after integrate().
-    std::optional<quint64> busyWith;
-    void integrate(quint64 generation, const QString& address, const QString& markup) override
-    {
-        calls.append({ generation, address, markup });
-        if (during)
-            during();
-    }
-    bool integrating(quint64 generation) const override { return busyWith == generation; }
 };
 
 struct PageLoaderTest : ::testing::Test {

@@ -200,11 +200,11 @@ int main(int argc, char** argv)
     declareUtf8(document);
     // The body is printed as the rule wrote it, which is what the window
     // writes to the shown page; the rest of the document as the model holds it.
-    if (!outcome.bodyMarkup || !document.body()) {
+    if (!outcome.body || !document.body()) {
         printOut(document.outerHTML(html::AttributeStyle::Unquoted));
         return 0;
     }
-    const std::optional<QString> printed = documentWithBody(document, *outcome.bodyMarkup);
+    const std::optional<QString> printed = documentWithBody(document, outcome.body->markup);
     if (!printed) {
         printError(QStringLiteral("the rewritten body could not be placed in the document"));
         return 1;
