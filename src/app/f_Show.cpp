@@ -416,7 +416,7 @@ QString f_Show::statusText() const
 void f_Show::showPageStatus()
 {
     if (m_browser->showsErrorPage())
-        showStatus(QStringLiteral("Страницу не удалось показать: %1").arg(m_browser->errorPageReason()));
+        showStatus(loadFailureStatus(m_browser->errorPageReason()));
     else
         showStatus(pageKindStatus(m_boards.sites(), Web->url().toString()));
 }

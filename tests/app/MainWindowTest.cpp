@@ -269,12 +269,15 @@ TEST(MainWindow, AFailedLoadShowsTheProgramsErrorPageWhichIntegrationSees)
         QByteArray status; // empty: nothing listens
         QByteArray body;
         QString reason;
+        QString statusLine;
     };
     const Case cases[] = {
-        { "connection refused", {}, {}, QString() },
-        { "500 without a body", "500 Internal Server Error", {}, QStringLiteral("HTTP 500") },
+        { "connection refused", {}, {}, QString(),
+          QStringLiteral("Страницу не удалось показать: сайт отказал в соединении.") },
+        { "500 without a body", "500 Internal Server Error", {}, QStringLiteral("HTTP 500"),
+          QStringLiteral("Страницу не удалось показать: сайт ответил ошибкой 500.") },
         { "503 with a body", "503 Service Unavailable", "<html><body>busy</body></html>",
-          QStringLiteral("HTTP 503") },
+          QStringLiteral("HTTP 503"), QStringLiteral("Страницу не удалось показать: сайт ответил ошибкой 503.") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,12 +311,9 @@ TEST(MainWindow, AFailedLoadShowsTheProgramsErrorPageWhichIntegrationSees)
             EXPECT_TRUE(errorPage.contains(c.reason)) << errorPage.toStdString();
         }
         EXPECT_FALSE(errorPage.contains(QStringLiteral("jscontent"))) << errorPage.toStdString();
-        // The status bar says the page could not be shown, not what board it is.
-        EXPECT_TRUE(window->statusText().startsWith(QStringLiteral("Страницу не удалось показать: ")))
-            << window->statusText().toStdString();
-        if (!c.reason.isEmpty()) {
-            EXPECT_TRUE(window->statusText().endsWith(c.reason)) << window->statusText().toStdString();
-        }
+        // The status bar says in words that the page could not be shown and
+        // why, not what board it is.
+        EXPECT_EQ(window->statusText(), c.statusLine);
         window->setIntegrationSink(nullptr);
     }
 }
