@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -316,6 +318,30 @@ TEST(MainWindow, AFailedLoadShowsTheProgramsErrorPageWhichIntegrationSees)
         EXPECT_EQ(window->statusText(), c.statusLine);
         window->setIntegrationSink(nullptr);
     }
+}
+
+// A board that takes the request and sends nothing: Stop ends the load, and
+// the status bar says it was stopped instead of staying blank.
+TEST(MainWindow, StopOfABoardThatSendsNothingIsSaidInTheStatusBar)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        while (QTcpSocket* socket = silent.nextPendingConnection())
+            held.append(socket);
+    });
+    const auto window = startWindow(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
+    widget<QToolButton>(*window, "cmdOpen").click();
+    ASSERT_TRUE(waitFor([&] { return window->loader().Loading() && !held.isEmpty(); }));
+
+    widget<QToolButton>(*window, "cmdStop").click();
+    EXPECT_TRUE(waitFor([&] { return !window->loader().Loading(); }));
+    EXPECT_EQ(window->statusText(), QStringLiteral("Загрузка остановлена."));
+    // Stop with nothing loading says nothing.
+    window->showStatus(QString());
+    widget<QToolButton>(*window, "cmdStop").click();
+    EXPECT_TRUE(window->statusText().isEmpty()) << window->statusText().toStdString();
 }
 
 namespace {
