@@ -309,6 +309,9 @@ void InputForm::buildControls()
         connect(bar, &QScrollBar::valueChanged, this, &InputForm::ScrollContents);
     }
     picCorner->hide();
+    // Tab walks through controls that the bars may have scrolled away.
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { ScrollToFocus(now); });
 
     connect(cmdSubmit, &QPushButton::clicked, this, &InputForm::SubmitAd);
     connect(cmdSave, &QPushButton::clicked, this, &InputForm::SaveAd);
@@ -613,6 +616,27 @@ void InputForm::ArrangeScrollBars()
     } else {
         picCorner->hide();
     }
+}
+
+void InputForm::ScrollToFocus(QWidget* focused)
+{
+    if (!focused || !isVisible() || !isAncestorOf(focused) || !hbarWindow || !vbarWindow)
+        return;
+    for (QWidget* w = focused; w && w != this; w = w->parentWidget()) {
+        if (w->property(TagProperty).toString() == NoScroll)
+            return;
+    }
+    // The control with a little room around it, so that its edge is seen.
+    const int margin = twips(90);
+    const QRect target = QRect(focused->mapTo(this, QPoint(0, 0)), focused->size())
+                             .adjusted(-margin, -margin, margin, margin);
+    const bool h = hbarWindow->isVisible();
+    const bool v = vbarWindow->isVisible();
+    const QRect visible(0, 0, width() - (v ? vbarWindow->width() : 0), height() - (h ? hbarWindow->height() : 0));
+    const QPoint to = ScrollToShow(target, visible, QPoint(hbarWindow->value(), vbarWindow->value()),
+                                   QPoint(h ? hbarWindow->maximum() : 0, v ? vbarWindow->maximum() : 0));
+    hbarWindow->setValue(to.x());
+    vbarWindow->setValue(to.y());
 }
 
 void InputForm::ScrollContents()

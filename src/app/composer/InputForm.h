@@ -114,6 +114,8 @@ private:
     void BuildChecklist();
     void ArrangeScrollBars();
     void ScrollContents();
+    // Scrolls the frames so that the focused control `focused` stands in view.
+    void ScrollToFocus(QWidget* focused);
     Checklist checklist() const;
     void showSendHistory(const QString& key, const QString& adText);
     QList<QWidget*> scrolledFrames() const;
