@@ -10,6 +10,7 @@
 #include "platform/DateTimeText.h"
 #include "platform/Settings.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -522,6 +523,11 @@ TEST_F(InputFormFixture, AFailedSaveSaysSoAndIsNotListedAsSaved)
     const QString mark = QString::fromUtf8(AdArchive::NotWrittenMark);
     ASSERT_EQ(form->cmbMsg->count(), 1);
     EXPECT_EQ(form->cmbMsg->currentText(), key + QStringLiteral(" = Лес") + mark);
+    // The box is too narrow for the mark; its list opens wide enough to read it.
+    const QAbstractItemView* list = form->cmbMsg->view();
+    const int entryWidth = list->fontMetrics().horizontalAdvance(form->cmbMsg->currentText());
+    ASSERT_GT(entryWidth, form->cmbMsg->width() - 40);
+    EXPECT_GE(list->minimumWidth(), entryWidth);
 
     // The cause removed, the next save reaches the file, silently, and the
     // earlier entry loses its mark.

@@ -9,6 +9,7 @@
 #include "platform/Settings.h"
 #include "platform/UserMessages.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +23,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QShowEvent>
+#include <QStyle>
 
 #include <algorithm>
 #include <iterator>
@@ -129,6 +131,7 @@ InputForm::InputForm(BoardSelection& boards, UserMessages& messages, QWidget* pa
         cmbMsg->clear();
         cmbMsg->addItems(entries);
         cmbMsg->setCurrentIndex(0);
+        FitListToEntries();
     }
     m_history.setFilePath(PostingHistory::pathBeside(m_archive.filePath()));
     const QString where = QStringLiteral("Архив объявлений: %1").arg(m_archive.filePath());
@@ -524,6 +527,7 @@ void InputForm::SaveAd()
     }
     cmbMsg->addItem(result.entry);
     cmbMsg->setCurrentIndex(cmbMsg->count() - 1);
+    FitListToEntries();
     // Kept for this run only: said in words, never passed off as saved.
     if (result.status == Status::MemoryOnly)
         m_messages.warning(result.message);
@@ -616,6 +620,16 @@ void InputForm::ArrangeScrollBars()
     } else {
         picCorner->hide();
     }
+}
+
+void InputForm::FitListToEntries()
+{
+    // The box keeps its designed width, which a long section caption or the
+    // mark of an entry not written cuts; its list opens wide enough for all.
+    QAbstractItemView* list = cmbMsg->view();
+    const int widest = list->sizeHintForColumn(0) + 2 * list->frameWidth()
+        + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    list->setMinimumWidth(std::max(widest, cmbMsg->width()));
 }
 
 void InputForm::ScrollToFocus(QWidget* focused)
