@@ -416,7 +416,7 @@ QString f_Show::statusText() const
 void f_Show::showPageStatus()
 {
     if (m_browser->showsErrorPage())
-        showStatus(QStringLiteral("Страницу не удалось показать: %1").arg(m_browser->errorPageReason()));
+        showStatus(loadFailureStatus(m_browser->errorPageReason()));
     else
         showStatus(pageKindStatus(m_boards.sites(), Web->url().toString()));
 }
@@ -711,7 +711,14 @@ void f_Show::cmdBack_Click()
 
 void f_Show::cmdStop_Click()
 {
+    // A stopped load ends without a notice of its own (the failure notice is
+    // hidden as soon as it is set), and a board that sent nothing leaves the
+    // page before, or a blank one: the status bar says what happened.
+    const bool wasLoading = m_loader->Loading();
     m_loader->Stop();
+    if (wasLoading)
+        showStatus(QStringLiteral("Загрузка остановлена."),
+                   QStringLiteral("Загрузка остановлена.\n") + pageKindStatus(m_boards.sites(), Web->url().toString()));
 }
 
 void f_Show::cmdFind_Click()

@@ -14,6 +14,10 @@ QString describeSendResult(SendResult::Outcome outcome, int httpStatus,
     case O::Sent:
         return QStringLiteral("Отправлено (ответ сервера %1)").arg(httpStatus);
     case O::HttpError:
+        // The one refusal that the user's own text causes: the address, which
+        // carries the whole ad, is longer than the board takes.
+        if (httpStatus == 414)
+            return QStringLiteral("Сервер ответил ошибкой 414: объявление слишком длинное для этой доски");
         return QStringLiteral("Сервер ответил ошибкой %1").arg(httpStatus);
     case O::TimedOut:
         return QStringLiteral("Сервер не ответил вовремя");

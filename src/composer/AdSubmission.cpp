@@ -97,8 +97,12 @@ SubmitRequests AdSubmission::dropRecentRepeats(SubmitRequests requests)
 QString AdSubmission::unencodableNotice(const QList<OutgoingRequest>& outgoing,
                                         const BoardCodepages& codePages)
 {
-    // One line per field, character and code page, however many boards share them.
+    // One line per field, character and code page, however many boards share them;
+    // past the first few the rest are counted, so that the box stays on the screen
+    // whatever the text.
+    constexpr qsizetype MaxLines = 10;
     QStringList lines;
+    qsizetype untold = 0;
     QSet<QString> told;
     for (const OutgoingRequest& out : outgoing) {
         const CodePage& codePage = codePages.codePage(out.entry.request.kind);
@@ -120,6 +124,10 @@ QString AdSubmission::unencodableNotice(const QList<OutgoingRequest>& outgoing,
                 if (told.contains(key))
                     continue;
                 told.insert(key);
+                if (lines.size() == MaxLines) {
+                    ++untold;
+                    continue;
+                }
                 const QString reference
                     = QString::fromLatin1(CodePage::characterReference(character.toUcs4().value(0)));
                 lines.append(QStringLiteral("Поле «%1» содержит знак «%2», которого нет в кодировке "
@@ -128,6 +136,9 @@ QString AdSubmission::unencodableNotice(const QList<OutgoingRequest>& outgoing,
             }
         }
     }
+    if (untold > 0)
+        lines.append(QStringLiteral("Других таких знаков: %1. Они тоже будут отправлены как ссылки вида «&#…;».")
+                         .arg(untold));
     return lines.join(u'\n');
 }
 

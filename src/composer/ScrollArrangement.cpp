@@ -80,4 +80,28 @@ QPoint ScrollContents(int hbarPosition, int vbarPosition, double& scrollX, doubl
     return move;
 }
 
+namespace {
+
+// One axis: the target runs from `first` to `last` (exclusive), the view
+// from `viewFirst` to `viewLast`; a higher position moves the content back.
+int positionToShow(int first, int last, int viewFirst, int viewLast, int position, int maximum)
+{
+    int wanted = position;
+    if (first < viewFirst)
+        wanted = position - (viewFirst - first);
+    else if (last > viewLast)
+        wanted = position + std::min(last - viewLast, first - viewFirst);
+    return std::clamp(wanted, 0, std::max(maximum, 0));
+}
+
+} // namespace
+
+QPoint ScrollToShow(QRect target, QRect visible, QPoint positions, QPoint maxima)
+{
+    return QPoint(positionToShow(target.left(), target.left() + target.width(), visible.left(),
+                                 visible.left() + visible.width(), positions.x(), maxima.x()),
+                  positionToShow(target.top(), target.top() + target.height(), visible.top(),
+                                 visible.top() + visible.height(), positions.y(), maxima.y()));
+}
+
 } // namespace nivaro

@@ -34,4 +34,12 @@ ScrollArrangement ArrangeScrollBars(const QList<QRect>& frames, double scrollX, 
 // the new offsets.
 QPoint ScrollContents(int hbarPosition, int vbarPosition, double& scrollX, double& scrollY);
 
+// The bar positions that bring `target` (a rectangle where it is shown now)
+// into `visible` (the part of the control that the bars leave free), from
+// the bars' `positions` and within their `maxima`: it moves as little as it
+// can, not at all when the target is already whole in view; a target larger
+// than the view shows its top left corner. Keyboard focus uses it, so that
+// Tab never puts the focus on a control that cannot be seen.
+QPoint ScrollToShow(QRect target, QRect visible, QPoint positions, QPoint maxima);
+
 } // namespace nivaro

@@ -1,9 +1,10 @@
 #include "digest/SeenAds.h"
 
+#include "platform/AtomicSave.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace nivaro {
@@ -136,9 +137,6 @@ bool SeenAds::save() const
     if (m_path.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QByteArray text = Header.toByteArray() + '\n';
     for (const QString& key : m_order) {
         // An address holds no tab or line break once parsed; one that does is left out.
@@ -146,8 +144,7 @@ bool SeenAds::save() const
             continue;
         text += key.toUtf8() + '\t' + m_boards.value(key).order.join(u' ').toLatin1() + '\n';
     }
-    file.write(text);
-    return file.commit();
+    return PrivateProfile::replaceFile(m_path, text);
 }
 
 } // namespace nivaro

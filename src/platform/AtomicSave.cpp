@@ -27,7 +27,10 @@ bool replaceFile(const QString& path, const QByteArray& bytes)
         file.cancelWriting();
         return file.commit();
     }
-    if (file.write(bytes) != bytes.size()) {
+    // The bytes reach the disk only at the flush, and a failure there (a full
+    // disk) does not stop commit() from renaming the short file over the old
+    // one: the flush is made, and looked at, here.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         file.commit();
         return false;

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -249,12 +251,15 @@ TEST(MainWindow, AFailedLoadShowsTheProgramsErrorPageWhichIntegrationSees)
         int status; // 0: nothing listens
         QByteArray body;
         QString reason;
+        QString statusLine;
     };
     const Case cases[] = {
-        { "connection refused", 0, {}, QString() },
-        { "500 without a body", 500, {}, QStringLiteral("HTTP 500") },
+        { "connection refused", 0, {}, QString(),
+          QStringLiteral("Страницу не удалось показать: сайт отказал в соединении.") },
+        { "500 without a body", 500, {}, QStringLiteral("HTTP 500"),
+          QStringLiteral("Страницу не удалось показать: сайт ответил ошибкой 500.") },
         { "503 with a body", 503, "<html><body>busy</body></html>",
-          QStringLiteral("HTTP 503") },
+          QStringLiteral("HTTP 503"), QStringLiteral("Страницу не удалось показать: сайт ответил ошибкой 503.") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,14 +291,35 @@ TEST(MainWindow, AFailedLoadShowsTheProgramsErrorPageWhichIntegrationSees)
             EXPECT_TRUE(errorPage.contains(c.reason)) << errorPage.toStdString();
         }
         EXPECT_FALSE(errorPage.contains(QStringLiteral("jscontent"))) << errorPage.toStdString();
-        // The status bar says the page could not be shown, not what board it is.
-        EXPECT_TRUE(window->statusText().startsWith(QStringLiteral("Страницу не удалось показать: ")))
-            << window->statusText().toStdString();
-        if (!c.reason.isEmpty()) {
-            EXPECT_TRUE(window->statusText().endsWith(c.reason)) << window->statusText().toStdString();
-        }
+        // The status bar says in words that the page could not be shown and
+        // why, not what board it is.
+        EXPECT_EQ(window->statusText(), c.statusLine);
         window->setIntegrationSink(nullptr);
     }
+}
+
+// A board that takes the request and sends nothing: Stop ends the load, and
+// the status bar says it was stopped instead of staying blank.
+TEST(MainWindow, StopOfABoardThatSendsNothingIsSaidInTheStatusBar)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        while (QTcpSocket* socket = silent.nextPendingConnection())
+            held.append(socket);
+    });
+    const auto window = startWindow(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
+    widget<QToolButton>(*window, "cmdOpen").click();
+    ASSERT_TRUE(waitFor([&] { return window->loader().Loading() && !held.isEmpty(); }));
+
+    widget<QToolButton>(*window, "cmdStop").click();
+    EXPECT_TRUE(waitFor([&] { return !window->loader().Loading(); }));
+    EXPECT_EQ(window->statusText(), QStringLiteral("Загрузка остановлена."));
+    // Stop with nothing loading says nothing.
+    window->showStatus(QString());
+    widget<QToolButton>(*window, "cmdStop").click();
+    EXPECT_TRUE(window->statusText().isEmpty()) << window->statusText().toStdString();
 }
 
 namespace {

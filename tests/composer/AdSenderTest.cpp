@@ -74,6 +74,24 @@ TEST(AdSender, IssuesEveryRequestAndReportsEach)
     EXPECT_TRUE(lines.contains("GET /landing?a=1 HTTP/1.1"));
 }
 
+// A board that finds the address too long gets the reason the user can act
+// on; other statuses are named by their number.
+TEST(AdSender, AnAdTooLongForTheBoardIsSaidSo)
+{
+    const struct {
+        int status;
+        const char* text;
+    } rows[] = {
+        { 414, "Сервер ответил ошибкой 414: объявление слишком длинное для этой доски" },
+        { 413, "Сервер ответил ошибкой 413" },
+        { 500, "Сервер ответил ошибкой 500" },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(describeSendResult(Outcome::HttpError, row.status, QNetworkReply::ProtocolInvalidOperationError),
+                  QString::fromUtf8(row.text))
+            << row.status;
+}
+
 TEST(AdSender, ASilentServerTimesOutAndCancelStopsTheRest)
 {
     LoopbackServer server;

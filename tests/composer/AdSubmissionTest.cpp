@@ -301,3 +301,26 @@ TEST(UnencodableNotice, NamesEachCodePageAndOnlyValuesFromTheAd)
                                    QString() } };
     EXPECT_TRUE(AdSubmission::unencodableNotice(encodeForBoards(plain, pages), pages).isEmpty());
 }
+
+// A text full of characters the code page lacks (a Greek or Chinese ad) names
+// only the first ten and counts the rest: the notice must fit on the screen.
+TEST(UnencodableNotice, ManyCharactersAreCountedNotListed)
+{
+    const SiteTable sites = SiteTable::defaults();
+    AdFields ad = sampleAd();
+    ad.desc.clear();
+    for (char16_t c = u'α'; c < u'α' + 24; ++c)
+        ad.desc += QChar(c);
+    ad.desc += ad.desc; // the same characters again are told once
+    const auto guestbook = BuildSubmitRequest(
+        sites, sites.baseAddress(SiteKind::GuestbookHost) + QStringLiteral("cgi-bin/gb?id=1"), ad);
+    ASSERT_TRUE(guestbook);
+    const BoardCodepages pages;
+    const SubmitRequests requests { { QStringLiteral("0"), QStringLiteral("a"), *guestbook, QString() } };
+    const QStringList lines = AdSubmission::unencodableNotice(encodeForBoards(requests, pages), pages).split(u'\n');
+    ASSERT_EQ(lines.size(), 11);
+    EXPECT_EQ(lines[0], QStringLiteral("Поле «Объявление» содержит знак «α», которого нет в кодировке доски "
+                                       "(windows-1251): он будет отправлен как «&#945;»."));
+    EXPECT_TRUE(lines[9].contains(QStringLiteral("«κ»"))) << lines[9].toStdString();
+    EXPECT_EQ(lines[10], QStringLiteral("Других таких знаков: 14. Они тоже будут отправлены как ссылки вида «&#…;»."));
+}

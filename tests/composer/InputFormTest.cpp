@@ -10,6 +10,7 @@
 #include "platform/DateTimeText.h"
 #include "platform/Settings.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -295,6 +296,43 @@ TEST_F(InputFormFixture, ScrollBarsFollowTheRoomGiven)
     EXPECT_FALSE(form->picCorner->isVisible());
 }
 
+// In a composer smaller than its frames, Tab scrolls each control it reaches
+// into view: the checklist on the right, the buttons below, and back to the
+// first field.
+TEST_F(InputFormFixture, TabScrollsTheFocusedControlIntoView)
+{
+    auto form = makeForm();
+    // Wide enough for the widest field, not for both frames.
+    form->resize(form->twips(6200), form->twips(3000));
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(form->hbarWindow->isVisible());
+    ASSERT_TRUE(form->vbarWindow->isVisible());
+    const QRect view(0, 0, form->width() - form->vbarWindow->width(),
+                     form->height() - form->hbarWindow->height());
+    form->txtName->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> reached;
+    int scrolledRight = 0;
+    int scrolledDown = 0;
+    for (int i = 0; i < 30; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        if (!reached.contains(focused))
+            reached.append(focused);
+        const QRect shown(focused->mapTo(form.get(), QPoint(0, 0)), focused->size());
+        EXPECT_TRUE(view.contains(shown)) << focused->metaObject()->className() << " "
+                                          << focused->objectName().toStdString() << " at step " << i;
+        scrolledRight = std::max(scrolledRight, form->hbarWindow->value());
+        scrolledDown = std::max(scrolledDown, form->vbarWindow->value());
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_TRUE(reached.contains(form->chkURL[0]));
+    EXPECT_TRUE(reached.contains(form->cmbMsg));
+    EXPECT_GT(scrolledRight, 0);
+    EXPECT_GT(scrolledDown, 0);
+}
+
 TEST_F(InputFormFixture, TheListWindowShowsEveryRequestAndCancelSendsNothing)
 {
     auto form = makeForm();
@@ -485,6 +523,11 @@ TEST_F(InputFormFixture, AFailedSaveSaysSoAndIsNotListedAsSaved)
     const QString mark = QString::fromUtf8(AdArchive::NotWrittenMark);
     ASSERT_EQ(form->cmbMsg->count(), 1);
     EXPECT_EQ(form->cmbMsg->currentText(), key + QStringLiteral(" = Лес") + mark);
+    // The box is too narrow for the mark; its list opens wide enough to read it.
+    const QAbstractItemView* list = form->cmbMsg->view();
+    const int entryWidth = list->fontMetrics().horizontalAdvance(form->cmbMsg->currentText());
+    ASSERT_GT(entryWidth, form->cmbMsg->width() - 40);
+    EXPECT_GE(list->minimumWidth(), entryWidth);
 
     // The cause removed, the next save reaches the file, silently, and the
     // earlier entry loses its mark.

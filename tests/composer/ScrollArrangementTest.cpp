@@ -79,3 +79,31 @@ TEST(ScrollContents, MovesByTheChangeOfOffset)
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
 }
+
+// A view 100 x 80 at the corner; bars at (20, 10) of at most (300, 200).
+TEST(ScrollToShow, MovesTheLeastThatBringsTheTargetIntoView)
+{
+    const QRect view(0, 0, 100, 80);
+    const QPoint at(20, 10);
+    const QPoint most(300, 200);
+    const struct {
+        const char* what;
+        QRect target;
+        QPoint positions;
+    } rows[] = {
+        { "already whole in view", QRect(10, 10, 50, 20), at },
+        { "touching the far edges", QRect(50, 60, 50, 20), at },
+        { "past the right edge", QRect(90, 10, 30, 20), QPoint(40, 10) },
+        { "below the bottom", QRect(10, 70, 20, 30), QPoint(20, 30) },
+        { "left of the view", QRect(-15, 10, 20, 20), QPoint(5, 10) },
+        { "above the view", QRect(10, -4, 20, 20), QPoint(20, 6) },
+        { "before both edges, further than the bars go back", QRect(-50, -30, 20, 20), QPoint(0, 0) },
+        { "far past both ends, bars at their maxima", QRect(900, 700, 20, 20), most },
+        { "wider than the view: its left edge at the view's", QRect(40, 10, 200, 20), QPoint(60, 10) },
+        { "taller than the view: its top at the view's", QRect(10, 30, 20, 300), QPoint(20, 40) },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(ScrollToShow(row.target, view, at, most), row.positions) << row.what;
+    // Without room to scroll nothing moves.
+    EXPECT_EQ(ScrollToShow(QRect(500, 500, 10, 10), view, QPoint(0, 0), QPoint(0, 0)), QPoint(0, 0));
+}

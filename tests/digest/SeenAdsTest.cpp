@@ -1,8 +1,10 @@
 #include "digest/BoardAds.h"
 #include "digest/SeenAds.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -109,6 +111,32 @@ TEST_F(SeenAdsTest, MissingOrUnwritableFileIsNoFailure)
     SeenAds blocked(path());
     blocked.record(board, { a });
     EXPECT_FALSE(blocked.save());
+}
+
+// A save the disk cannot take (full disk; here a file size limit) keeps the
+// prints saved before, instead of leaving a cut or empty file that would make
+// every ad of every board new again.
+TEST_F(SeenAdsTest, SaveTheDiskRefusesKeepsTheFileBefore)
+{
+    {
+        SeenAds seen(path());
+        seen.record(board, { a });
+        ASSERT_TRUE(seen.save());
+    }
+    const qint64 before = QFileInfo(path()).size();
+    {
+        SeenAds seen(path());
+        QStringList many;
+        for (int i = 0; i < 200; ++i)
+            many.append(adFingerprint(QString::number(i)));
+        seen.record(board, many);
+        const FileSizeLimit limit(static_cast<rlim_t>(before) + 64);
+        ASSERT_TRUE(limit.ok());
+        EXPECT_FALSE(seen.save());
+    }
+    const SeenAds again(path());
+    EXPECT_FALSE(again.wasDamaged());
+    EXPECT_EQ(again.printsOf(board), QSet<QString>({ a }));
 }
 
 TEST_F(SeenAdsTest, StaysWithinItsBounds)

@@ -1,6 +1,7 @@
 #include "platform/PrivateProfile.h"
 
 #include "IniFiles.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -168,6 +170,44 @@ TEST_F(PrivateProfileTest, FailedWriteLeavesTheFileAsItWas)
                                           QStringLiteral("v"), fresh),
               WriteResult::FileNotWritten);
     EXPECT_FALSE(QFileInfo::exists(fresh));
+}
+
+// The disk itself refuses the bytes (full disk; here a file size limit makes
+// the kernel refuse them): the refusal comes only when the written bytes leave
+// the program's buffers, at the very end, and must still keep the old file.
+TEST_F(PrivateProfileTest, WriteTheDiskRefusesLeavesTheFileAsItWas)
+{
+    const QByteArray original = fixture("windows.ini");
+    writeBytes(path, original);
+    ASSERT_EQ(read(QStringLiteral("ARCHIVE"), QStringLiteral("1")), u8("01.02.2003 10:11:12"));
+    const QString longValue(4000, u'ж');
+    const struct {
+        const char* what;
+        std::function<WriteResult()> op;
+    } rows[] = {
+        { "value replaced", [&] { return write(QStringLiteral("ARCHIVE"), QStringLiteral("1"), longValue); } },
+        { "section appended", [&] { return write(u8("Новый"), QStringLiteral("k"), longValue); } },
+        { "new file", [&] {
+              return PrivateProfile::writeString(QStringLiteral("S"), QStringLiteral("k"), longValue,
+                                                 dir.filePath(QStringLiteral("fresh.ini")));
+          } },
+    };
+    for (const auto& row : rows) {
+        WriteResult result;
+        {
+            const FileSizeLimit limit(static_cast<rlim_t>(original.size()) + 100);
+            ASSERT_TRUE(limit.ok());
+            result = row.op();
+        }
+        EXPECT_EQ(result, WriteResult::FileNotWritten) << row.what;
+        EXPECT_EQ(readBytes(path), original) << row.what;
+        EXPECT_EQ(entries(dir.path()), QStringList { QStringLiteral("Messages.ini") }) << row.what;
+        EXPECT_EQ(read(QStringLiteral("ARCHIVE"), QStringLiteral("1")), u8("01.02.2003 10:11:12"))
+            << row.what;
+    }
+    // With room again the same write goes through.
+    ASSERT_EQ(write(QStringLiteral("ARCHIVE"), QStringLiteral("1"), longValue), WriteResult::Written);
+    EXPECT_EQ(read(QStringLiteral("ARCHIVE"), QStringLiteral("1")), longValue);
 }
 
 TEST_F(PrivateProfileTest, WriteKeepsTheFilePermissions)

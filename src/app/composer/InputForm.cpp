@@ -9,6 +9,7 @@
 #include "platform/Settings.h"
 #include "platform/UserMessages.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +23,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QShowEvent>
+#include <QStyle>
 
 #include <algorithm>
 #include <iterator>
@@ -129,6 +131,7 @@ InputForm::InputForm(BoardSelection& boards, UserMessages& messages, QWidget* pa
         cmbMsg->clear();
         cmbMsg->addItems(entries);
         cmbMsg->setCurrentIndex(0);
+        FitListToEntries();
     }
     m_history.setFilePath(PostingHistory::pathBeside(m_archive.filePath()));
     const QString where = QStringLiteral("Архив объявлений: %1").arg(m_archive.filePath());
@@ -309,6 +312,9 @@ void InputForm::buildControls()
         connect(bar, &QScrollBar::valueChanged, this, &InputForm::ScrollContents);
     }
     picCorner->hide();
+    // Tab walks through controls that the bars may have scrolled away.
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { ScrollToFocus(now); });
 
     connect(cmdSubmit, &QPushButton::clicked, this, &InputForm::SubmitAd);
     connect(cmdSave, &QPushButton::clicked, this, &InputForm::SaveAd);
@@ -521,6 +527,7 @@ void InputForm::SaveAd()
     }
     cmbMsg->addItem(result.entry);
     cmbMsg->setCurrentIndex(cmbMsg->count() - 1);
+    FitListToEntries();
     // Kept for this run only: said in words, never passed off as saved.
     if (result.status == Status::MemoryOnly)
         m_messages.warning(result.message);
@@ -613,6 +620,37 @@ void InputForm::ArrangeScrollBars()
     } else {
         picCorner->hide();
     }
+}
+
+void InputForm::FitListToEntries()
+{
+    // The box keeps its designed width, which a long section caption or the
+    // mark of an entry not written cuts; its list opens wide enough for all.
+    QAbstractItemView* list = cmbMsg->view();
+    const int widest = list->sizeHintForColumn(0) + 2 * list->frameWidth()
+        + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    list->setMinimumWidth(std::max(widest, cmbMsg->width()));
+}
+
+void InputForm::ScrollToFocus(QWidget* focused)
+{
+    if (!focused || !isVisible() || !isAncestorOf(focused) || !hbarWindow || !vbarWindow)
+        return;
+    for (QWidget* w = focused; w && w != this; w = w->parentWidget()) {
+        if (w->property(TagProperty).toString() == NoScroll)
+            return;
+    }
+    // The control with a little room around it, so that its edge is seen.
+    const int margin = twips(90);
+    const QRect target = QRect(focused->mapTo(this, QPoint(0, 0)), focused->size())
+                             .adjusted(-margin, -margin, margin, margin);
+    const bool h = hbarWindow->isVisible();
+    const bool v = vbarWindow->isVisible();
+    const QRect visible(0, 0, width() - (v ? vbarWindow->width() : 0), height() - (h ? hbarWindow->height() : 0));
+    const QPoint to = ScrollToShow(target, visible, QPoint(hbarWindow->value(), vbarWindow->value()),
+                                   QPoint(h ? hbarWindow->maximum() : 0, v ? vbarWindow->maximum() : 0));
+    hbarWindow->setValue(to.x());
+    vbarWindow->setValue(to.y());
 }
 
 void InputForm::ScrollContents()

@@ -114,6 +114,10 @@ private:
     void BuildChecklist();
     void ArrangeScrollBars();
     void ScrollContents();
+    // Scrolls the frames so that the focused control `focused` stands in view.
+    void ScrollToFocus(QWidget* focused);
+    // Lets the archive list open as wide as its widest entry.
+    void FitListToEntries();
     Checklist checklist() const;
     void showSendHistory(const QString& key, const QString& adText);
     QList<QWidget*> scrolledFrames() const;
