@@ -43,11 +43,25 @@ QString revealScript()
 
 QString javaScriptString(QStringView text)
 {
+    // Controls, the quote and the backslash, the two line terminators a
+    // string literal may not hold in older engines, and surrogates (a lone
+    // one would not survive the trip to the page as UTF-8) go as escapes.
+    const auto needsEscape = [](char16_t u) {
+        return u < 0x20 || u == u'"' || u == u'\\' || u == 0x2028 || u == 0x2029 || QChar::isSurrogate(u);
+    };
     QString literal;
     literal.reserve(text.size() + text.size() / 16 + 2);
     literal += u'"';
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
+    const char16_t* const end = text.utf16() + text.size();
+    const char16_t* run = text.utf16();
+    // A page's markup is mostly characters that go as they are: they are
+    // copied a run at a time.
+    for (const char16_t* p = run; p != end; ++p) {
+        const char16_t u = *p;
+        if (!needsEscape(u))
+            continue;
+        literal.append(reinterpret_cast<const QChar*>(run), p - run);
+        run = p + 1;
         switch (u) {
         case u'"': literal += u"\\\""; continue;
         case u'\\': literal += u"\\\\"; continue;
@@ -56,18 +70,12 @@ QString javaScriptString(QStringView text)
         case u'\t': literal += u"\\t"; continue;
         default: break;
         }
-        // Controls, the two line terminators a string literal may not hold
-        // in older engines, and surrogates (a lone one would not survive the
-        // trip to the page as UTF-8) go as escapes.
-        if (u < 0x20 || u == 0x2028 || u == 0x2029 || QChar::isSurrogate(u)) {
-            static constexpr char16_t Hex[] = u"0123456789abcdef";
-            const char16_t escape[] = { u'\\', u'u', Hex[(u >> 12) & 0xF], Hex[(u >> 8) & 0xF],
-                                        Hex[(u >> 4) & 0xF], Hex[u & 0xF] };
-            literal.append(reinterpret_cast<const QChar*>(escape), 6);
-            continue;
-        }
-        literal += c;
+        static constexpr char16_t Hex[] = u"0123456789abcdef";
+        const char16_t escape[] = { u'\\', u'u', Hex[(u >> 12) & 0xF], Hex[(u >> 8) & 0xF],
+                                    Hex[(u >> 4) & 0xF], Hex[u & 0xF] };
+        literal.append(reinterpret_cast<const QChar*>(escape), 6);
     }
+    literal.append(reinterpret_cast<const QChar*>(run), end - run);
     literal += u'"';
     return literal;
 }
