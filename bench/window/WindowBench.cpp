@@ -128,16 +128,21 @@ struct Stage {
         ready = found && integration;
     }
 
+    // When the write-back of the last openInWindow was answered, from its start.
+    qint64 lastWrittenAfter = 0;
+
     // Open in the window, until the rewritten page is painted and the
     // splash box is gone; nanoseconds, or -1.
     qint64 openInWindow()
     {
         bool written = false;
+        qint64 writtenAt = 0;
         const quint64 before = window->loader().generation();
         auto connection = QObject::connect(integration, &ShownPageIntegration::finished, window.get(),
                                            [&](quint64 generation, const IntegrationOutcome& outcome) {
                                                if (generation > before && outcome.body && !written) {
                                                    written = true;
+                                                   writtenAt = g_clock.nsecsElapsed();
                                                    widget<QWebEngineView>(*window, "Web").page()->runJavaScript(PaintProbe);
                                                }
                                            });
@@ -157,6 +162,7 @@ struct Stage {
         const qint64 end = std::max(g_paintedAt, uncoveredAt);
         QObject::disconnect(connection);
         QObject::disconnect(uncovered);
+        lastWrittenAfter = writtenAt - start;
         return done ? end - start : -1;
     }
 
@@ -197,7 +203,7 @@ void WindowAgainstPlainView(benchmark::State& state)
     const QByteArray bytes = page.toUtf8();
     stage.server.setAnswer(LoopbackServer::utf8Page(bytes));
     Heartbeat heartbeat;
-    double windowNs = 0, plainNs = 0, stallMs = 0, plainStallMs = 0;
+    double windowNs = 0, plainNs = 0, writtenNs = 0, stallMs = 0, plainStallMs = 0;
     int runs = 0;
     for (auto _ : state) {
         // The plain view's own stalls are the browser engine's work on this
@@ -217,6 +223,7 @@ void WindowAgainstPlainView(benchmark::State& state)
         }
         state.SetIterationTime(double(window) / 1e9);
         windowNs += double(window);
+        writtenNs += double(stage.lastWrittenAfter);
         plainNs += double(plain);
         stallMs = std::max(stallMs, stall);
         ++runs;
@@ -225,6 +232,13 @@ void WindowAgainstPlainView(benchmark::State& state)
     state.counters["window_ms"] = windowNs / runs / 1e6;
     state.counters["plain_ms"] = plainNs / runs / 1e6;
     state.counters["window/plain"] = windowNs / plainNs;
+    // Where the window's time goes: Open until the rewritten body is in the
+    // page (download under the cover, page read, parse, rule, marks,
+    // write-back), and from there until it is painted (the browser's style,
+    // layout and paint of the rewritten page), each against the plain view.
+    state.counters["written_ms"] = writtenNs / runs / 1e6;
+    state.counters["written/plain"] = writtenNs / plainNs;
+    state.counters["paint_after_write/plain"] = (windowNs - writtenNs) / plainNs;
     state.counters["stall_max_ms"] = stallMs;
     state.counters["plain_stall_max_ms"] = plainStallMs;
 }

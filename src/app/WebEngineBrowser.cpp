@@ -18,19 +18,28 @@ namespace nivaro {
 
 namespace {
 
-// The page's address and its whole document; an unreadable document or
-// body gives the empty markup.
-const QString ReadPageScript = QStringLiteral(R"((function () {
+// The page's address and its whole document, kept in the page to be read in
+// pieces; an unreadable document or body gives the empty markup.
+QString readPageScript()
+{
+    static const QString script = QStringLiteral(R"((function () {
   var address = '';
   try { address = String(document.location.href); } catch (e) {}
   try {
     if (!document.documentElement || !document.body)
-      return [address, ''];
-    return [address, document.documentElement.outerHTML];
+      return [address, null];
+)") + storedTextStatements(QStringLiteral("document.documentElement.outerHTML"))
+        + QStringLiteral(R"(    return [address, stored];
   } catch (e) {
-    return [address, ''];
+    return [address, null];
   }
 })())");
+    return script;
+}
+
+// Characters in one piece of a page-sized text read from the page: a few
+// milliseconds of the interface thread each.
+constexpr qint64 TextPiece = 256 * 1024;
 
 // The program's scripts run apart from the page's own.
 constexpr quint32 ProgramWorld = QWebEngineScript::ApplicationWorld;
@@ -242,14 +251,50 @@ void WebEngineBrowser::requestPage(quint64 generation)
     if (!m_view)
         return;
     QPointer<WebEngineBrowser> self(this);
-    runScript(ReadPageScript, [self, generation](const QVariant& result) {
+    runScript(readPageScript(), [self, generation](const QVariant& result) {
         if (!self || !self->m_loader)
             return;
         const QVariantList parts = result.toList();
         const QString address = parts.value(0).toString();
-        const QString markup = parts.value(1).toString();
-        self->m_loader->pageRead(generation, address, markup);
+        self->readStoredText(parts.value(1), [self, generation, address](const std::optional<QString>& markup) {
+            if (self && self->m_loader)
+                self->m_loader->pageRead(generation, address, markup.value_or(QString()));
+        });
     });
+}
+
+void WebEngineBrowser::readStoredText(const QVariant& stored,
+                                      std::function<void(const std::optional<QString>&)> done)
+{
+    const QVariantMap text = stored.toMap();
+    bool known = false;
+    const qint64 key = text.value(QStringLiteral("key")).toLongLong(&known);
+    const qint64 length = text.value(QStringLiteral("length")).toLongLong();
+    if (!known || length <= 0) {
+        if (known)
+            runScript(storedTextPieceScript(key, 0, 0, true));
+        done(known ? std::optional<QString>(QString()) : std::nullopt);
+        return;
+    }
+    // The pieces are asked for at once and answered in order, each its own
+    // event: the window goes on between them.
+    struct Reading {
+        QString text;
+        bool failed = false;
+    };
+    auto reading = std::make_shared<Reading>();
+    reading->text.reserve(length + 1);
+    for (qint64 from = 0; from < length; from += TextPiece) {
+        const bool last = from + TextPiece >= length;
+        runScript(storedTextPieceScript(key, from, TextPiece, last), [reading, last, done](const QVariant& piece) {
+            if (piece.typeId() != QMetaType::QString)
+                reading->failed = true;
+            else if (!reading->failed)
+                reading->text += piece.toString();
+            if (last)
+                done(reading->failed ? std::nullopt : std::optional<QString>(std::exchange(reading->text, QString())));
+        });
+    }
 }
 
 void WebEngineBrowser::writeBody(quint64 generation, const PageBody& body, BodyAttributeWrite how,
@@ -273,18 +318,31 @@ void WebEngineBrowser::writePreparedBody(quint64 generation, const QString& scri
                        answered](const QVariant& answer) {
         // The answer of a load that has been replaced since belongs to no shown page.
         const bool current = self && self->m_loader && generation == self->m_loader->generation();
+        if (answered)
+            answered(current && !answer.isNull());
         const QVariantMap before = answer.toMap();
-        if (current && replaced && before.contains(QStringLiteral("markup"))) {
-            PageBody body { before.value(QStringLiteral("markup")).toString(), {} };
+        if (self && before.contains(QStringLiteral("text"))) {
+            PageBody body;
             for (const QVariant& pair : before.value(QStringLiteral("attributes")).toList()) {
                 const QVariantList nameValue = pair.toList();
                 if (nameValue.size() == 2)
                     body.attributes.append({ nameValue[0].toString(), nameValue[1].toString() });
             }
-            replaced(body);
+            // The markup the write replaced follows in pieces, once the write
+            // has been answered and the load has ended: the renderer may lay
+            // out a big page first, which the watchdog must not take for a
+            // stuck one. It is read even when no longer wanted, since the
+            // page forgets it with the last piece.
+            self->readStoredText(before.value(QStringLiteral("text")),
+                                 [self, generation, replaced, body = std::move(body)](
+                                     const std::optional<QString>& markup) mutable {
+                                     if (!self || !self->m_loader || generation != self->m_loader->generation()
+                                         || !replaced || !markup)
+                                         return;
+                                     body.markup = *markup;
+                                     replaced(body);
+                                 });
         }
-        if (answered)
-            answered(current && !answer.isNull());
     });
 }
 

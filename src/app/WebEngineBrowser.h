@@ -95,6 +95,9 @@ private:
     // Runs `script` in the program's script world; the answer is awaited by
     // the watchdog.
     void runScript(const QString& script, std::function<void(const QVariant&)> answer = {});
+    // Reads a text the page keeps (see storedTextStatements) in pieces and
+    // hands it to `done`; null when it could not be read whole.
+    void readStoredText(const QVariant& stored, std::function<void(const std::optional<QString>&)> done);
     void awaitAnswer();
     void answered();
     void checkAnswers();

@@ -14,6 +14,9 @@ QStringList filterWords(QStringView typed)
 
 bool adMatches(QStringView text, const QStringList& words)
 {
+    // Nothing typed: every ad is shown, and no text needs folding.
+    if (words.isEmpty())
+        return true;
     const QString folded = text.toString().toCaseFolded();
     for (const QString& word : words)
         if (!folded.contains(word))

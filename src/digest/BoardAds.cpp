@@ -1,5 +1,7 @@
 #include "digest/BoardAds.h"
 
+#include "html/DomElement.h"
+
 #include <QCryptographicHash>
 
 namespace nivaro {
@@ -89,12 +91,55 @@ QString newMark()
         .arg(NewMarkClass);
 }
 
+// The ad's text read from the tree, a blank for every tag and comment, as
+// its markup reads with a blank before each "<" (see readableText). Null
+// where the two could differ: raw text (a "<" in a script is written as it
+// is) and drawings or formulas, which the markup road reads.
+std::optional<QString> treeText(const Element& ad)
+{
+    const auto* root = dynamic_cast<const html::DomElement*>(&ad);
+    if (!root)
+        return std::nullopt;
+    QString text;
+    const html::DomNode* node = root->firstChild;
+    while (node) {
+        if (const html::DomElement* element = html::asElement(node)) {
+            const html::TagInfo& tag = element->info();
+            if (tag.isRawText || tag.ns != html::Namespace::Html)
+                return std::nullopt;
+            text += u' ';
+            // A void element is written without children and end tag.
+            if (!tag.isVoid && node->firstChild) {
+                node = node->firstChild;
+                continue;
+            }
+            if (!tag.isVoid)
+                text += u' ';
+        } else if (node->kind() == html::NodeKind::Text) {
+            text.append(node->data.constData(), node->data.size());
+        } else if (node->kind() == html::NodeKind::Comment) {
+            text += u' ';
+        }
+        // On to the next node, past the end tags of the elements left.
+        while (node != root && !node->nextSibling) {
+            node = node->parent;
+            if (node != root)
+                text += u' ';
+        }
+        node = node == root ? nullptr : node->nextSibling;
+    }
+    return text.simplified();
+}
+
 // An ad's text as a reader sees it: a cell, a line break or any other tag
 // stands between the words on either side of it, which the text nodes alone
 // run together ("Вологда" in one cell, "Брус" in the next). The ad's markup
-// with a blank before every tag is read into `scratch` for its text.
+// with a blank before every tag is read into `scratch` for its text; the
+// tree gives the same text without writing and reading markup, where it can.
 QString readableText(const Element& ad, Element* scratch)
 {
+    if (std::optional<QString> text = treeText(ad))
+        return *std::move(text);
     QString markup = ad.innerHTML(html::AttributeStyle::Standard);
     markup.replace(u'<', QStringLiteral(" <"));
     if (scratch && scratch->setInnerHTML(markup))

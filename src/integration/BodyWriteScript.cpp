@@ -7,6 +7,9 @@ namespace {
 // Each document of the program's world keeps its cover here; the page's own
 // scripts live in another world and cannot reach it.
 constexpr QStringView CoverName = u"__nivaroCover";
+// Page-sized texts the program reads in pieces, by key, and the last key.
+constexpr QStringView StoredTextsName = u"__nivaroTexts";
+constexpr QStringView StoredTextCountName = u"__nivaroTextCount";
 
 QString revealStatements()
 {
@@ -35,6 +38,39 @@ QString coverScript()
         .arg(CoverName);
 }
 
+QString storedTextStatements(const QString& expression)
+{
+    return QStringLiteral("  var texts = window.%1 || (window.%1 = {});\n"
+                          "  var stored = { key: (window.%2 = (window.%2 || 0) + 1) };\n"
+                          "  texts[stored.key] = String(%3);\n"
+                          "  stored.length = texts[stored.key].length;\n")
+        .arg(StoredTextsName, StoredTextCountName, expression);
+}
+
+QString storedTextPieceScript(qint64 key, qint64 from, qint64 length, bool last)
+{
+    return QStringLiteral("(function () {\n"
+                          "  var texts = window.%1;\n"
+                          "  var text = texts && texts[%2];\n"
+                          "  if (typeof text !== 'string') return null;\n"
+                          "  var from = %3, to = Math.min(%3 + %4, text.length);\n"
+                          // A character of two code units goes whole, with the
+                          // piece it starts in: a half would not survive the trip.
+                          "  var high = function (i) { var c = text.charCodeAt(i); return c >= 0xd800 && c <= 0xdbff; };\n"
+                          "  var low = function (i) { var c = text.charCodeAt(i); return c >= 0xdc00 && c <= 0xdfff; };\n"
+                          "  if (from > 0 && from < text.length && low(from) && high(from - 1)) ++from;\n"
+                          "  if (to < text.length && high(to - 1) && low(to)) ++to;\n"
+                          "  var piece = text.substring(from, to);\n"
+                          "%5"
+                          "  return piece;\n"
+                          "})()")
+        .arg(StoredTextsName)
+        .arg(key)
+        .arg(from)
+        .arg(length)
+        .arg(last ? QStringLiteral("  delete texts[%1];\n").arg(key) : QString());
+}
+
 QString revealScript()
 {
     return QStringLiteral("(function () {\n") + revealStatements()
@@ -43,11 +79,25 @@ QString revealScript()
 
 QString javaScriptString(QStringView text)
 {
+    // Controls, the quote and the backslash, the two line terminators a
+    // string literal may not hold in older engines, and surrogates (a lone
+    // one would not survive the trip to the page as UTF-8) go as escapes.
+    const auto needsEscape = [](char16_t u) {
+        return u < 0x20 || u == u'"' || u == u'\\' || u == 0x2028 || u == 0x2029 || QChar::isSurrogate(u);
+    };
     QString literal;
     literal.reserve(text.size() + text.size() / 16 + 2);
     literal += u'"';
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
+    const char16_t* const end = text.utf16() + text.size();
+    const char16_t* run = text.utf16();
+    // A page's markup is mostly characters that go as they are: they are
+    // copied a run at a time.
+    for (const char16_t* p = run; p != end; ++p) {
+        const char16_t u = *p;
+        if (!needsEscape(u))
+            continue;
+        literal.append(reinterpret_cast<const QChar*>(run), p - run);
+        run = p + 1;
         switch (u) {
         case u'"': literal += u"\\\""; continue;
         case u'\\': literal += u"\\\\"; continue;
@@ -56,18 +106,12 @@ QString javaScriptString(QStringView text)
         case u'\t': literal += u"\\t"; continue;
         default: break;
         }
-        // Controls, the two line terminators a string literal may not hold
-        // in older engines, and surrogates (a lone one would not survive the
-        // trip to the page as UTF-8) go as escapes.
-        if (u < 0x20 || u == 0x2028 || u == 0x2029 || QChar::isSurrogate(u)) {
-            static constexpr char16_t Hex[] = u"0123456789abcdef";
-            const char16_t escape[] = { u'\\', u'u', Hex[(u >> 12) & 0xF], Hex[(u >> 8) & 0xF],
-                                        Hex[(u >> 4) & 0xF], Hex[u & 0xF] };
-            literal.append(reinterpret_cast<const QChar*>(escape), 6);
-            continue;
-        }
-        literal += c;
+        static constexpr char16_t Hex[] = u"0123456789abcdef";
+        const char16_t escape[] = { u'\\', u'u', Hex[(u >> 12) & 0xF], Hex[(u >> 8) & 0xF],
+                                    Hex[(u >> 4) & 0xF], Hex[u & 0xF] };
+        literal.append(reinterpret_cast<const QChar*>(escape), 6);
     }
+    literal.append(reinterpret_cast<const QChar*>(run), end - run);
     literal += u'"';
     return literal;
 }
@@ -81,8 +125,10 @@ QString bodyWriteScript(const PageBody& body, BodyAttributeWrite how, bool readB
                              "  if (!body) return null;\n");
     if (readBefore) {
         // Read before anything changes, in the same call: nothing of the
-        // page's own can run in between.
-        script += QStringLiteral("  var before = { markup: body.innerHTML, attributes: [] };\n"
+        // page's own can run in between. The markup stays in the page, to be
+        // read in pieces (see storedTextStatements).
+        script += storedTextStatements(QStringLiteral("body.innerHTML"));
+        script += QStringLiteral("  var before = { text: stored, attributes: [] };\n"
                                  "  for (var i = 0; i < body.attributes.length; ++i)\n"
                                  "    before.attributes.push([body.attributes[i].name, body.attributes[i].value]);\n");
     } else {

@@ -222,6 +222,29 @@ TEST(MainWindow, OpensABoardWithTheWaitingNoticeAndProgressThenIntegratesIt)
               QStringLiteral("Новое"));
 }
 
+// A big page comes from the browser in pieces: the pieces join up to the
+// whole document, and a character of two UTF-16 code units that a piece's
+// end would split goes whole (two runs of them, one code unit apart, put one
+// piece boundary or another inside a character, wherever the runs start).
+TEST(MainWindow, HandsABigDocumentOverWholeCharacterByCharacter)
+{
+    const QByteArray faces = QString::fromUtf16(u"\U0001F600").toUtf8().repeated(200000);
+    LoopbackServer server { LoopbackServer::utf8Page("<html><head><meta charset=\"utf-8\"></head><body><p>a" + faces
+                                                     + "</p><p>" + faces + "</p></body></html>") };
+    ASSERT_TRUE(server.listening());
+    const auto window = startWindow(server.base());
+    RecordingSink sink;
+    window->setIntegrationSink(&sink);
+    widget<QToolButton>(*window, "cmdOpen").click();
+    EXPECT_TRUE(waitFor([&] { return !sink.calls.isEmpty() && !window->loader().Loading(); }, 20000));
+    ASSERT_FALSE(sink.calls.isEmpty());
+    const QString markup = sink.calls.last().markup;
+    const QString run = QString::fromUtf16(u"\U0001F600").repeated(200000);
+    EXPECT_TRUE(markup.contains(QStringLiteral("<p>a") + run + QStringLiteral("</p><p>") + run + QStringLiteral("</p>")));
+    EXPECT_FALSE(markup.contains(QChar(0xfffd)));
+    window->setIntegrationSink(nullptr);
+}
+
 TEST(MainWindow, HandsTheWholeDocumentAndAddressToIntegration)
 {
     LoopbackServer server { LoopbackServer::utf8Page(

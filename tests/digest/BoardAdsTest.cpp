@@ -131,6 +131,46 @@ TEST(BoardAds, FindsAdsByEachKindsShape)
     }
 }
 
+// An ad's text is what a reader sees: every tag stands between the words on
+// either side of it, entities are their characters, comments and attribute
+// values are no text; what a script or style holds is read as it is written.
+TEST(BoardAds, ReadsEachAdsTextAsAReaderSeesIt)
+{
+    struct Case {
+        const char* what;
+        QString cells; // the ad row's cells
+        QString text;
+    };
+    const QList<Case> cases {
+        { "cells, a line break and inline tags part words",
+          QStringLiteral("<td>ООО<b>Лес</b></td><td>Брус<br>50х50<img src=x>сосна</td>"), QStringLiteral("ООО Лес Брус 50х50 сосна") },
+        { "entities, a no-break space and escaped brackets",
+          QStringLiteral("<td>a&amp;b&nbsp;c &lt;d&gt; &quot;e&quot;</td>"), QStringLiteral("a&b c <d> \"e\"") },
+        { "comments and attribute values are no text",
+          QStringLiteral("<td title=\"x<y\">один<!-- скрыто -->два</td>"), QStringLiteral("один два") },
+        { "a nested table's cells",
+          QStringLiteral("<td>внешняя<table><tr><td>в1</td><td>в2</td></tr></table>хвост</td>"), QStringLiteral("внешняя в1 в2 хвост") },
+        { "white space runs become one blank",
+          QStringLiteral("<td>  раз\n\tдва  </td><td>\r\nтри</td>"), QStringLiteral("раз два три") },
+        { "a form's controls and options",
+          QStringLiteral("<td><form><select><option>первый<option>второй</select><textarea>a<b</textarea></form></td>"),
+          QStringLiteral("первый второй a<b") },
+        { "a script's and a style's text, as written",
+          QStringLiteral("<td>до<script>if (a<b) x()</script><style>p{}</style>после</td>"), QStringLiteral("до if (a <b) x() p{} после") },
+        { "text in a drawing",
+          QStringLiteral("<td>до<svg><text>надпись<tspan>ещё</tspan></text></svg>после</td>"), QStringLiteral("до надпись ещё после") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString body = QStringLiteral("<table><tr><td>шапка</td></tr><tr>") + c.cells + QStringLiteral("</tr></table>");
+        const MarkedBody marked = markAds(SiteKind::ZBookHost, body, {});
+        ASSERT_TRUE(marked.parsed);
+        ASSERT_EQ(marked.ads.size(), 1);
+        EXPECT_EQ(marked.ads[0].text, c.text);
+        EXPECT_EQ(marked.ads[0].fingerprint, adFingerprint(c.text));
+    }
+}
+
 // The mark goes only on ads not seen before, and is not part of any ad's text.
 TEST(BoardAds, MarksOnlyAdsNotSeenBefore)
 {

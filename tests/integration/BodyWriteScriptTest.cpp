@@ -24,6 +24,9 @@ TEST(BodyWriteScript, StringLiteralsCarryEveryCharacterBackExactly)
         QString::fromUtf16(u"\U0001F600"),
         QString(QChar(0xd800)), // a lone surrogate
         QStringLiteral("</script><!--"),
+        // Long runs that go as they are, escapes at both ends and between.
+        QStringLiteral("\n") + QString(3000, u'ж') + QStringLiteral("\"\t") + QString(5000, u'a')
+            + QChar(0x01) + QStringLiteral("\\"),
     };
     for (const QString& sample : samples) {
         const QString literal = javaScriptString(sample);
