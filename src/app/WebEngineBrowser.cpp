@@ -38,6 +38,11 @@ constexpr quint32 ProgramWorld = QWebEngineScript::ApplicationWorld;
 // Asks nothing of the page; its answer shows the renderer is not stuck.
 const QString PingScript = QStringLiteral("0");
 
+// Answers once the page is laid out: reading the root's size makes the
+// renderer lay the page out first.
+const QString LayoutProbeScript = QStringLiteral(
+    "document.documentElement ? document.documentElement.getBoundingClientRect().height : 0");
+
 const QString NotAnsweringReason = QStringLiteral("The page stopped answering and was closed.");
 
 qint64 now()
@@ -108,23 +113,30 @@ void WebEngineBrowser::answered()
 
 void WebEngineBrowser::checkAnswers()
 {
-    if (m_awaited > 0 && now() - m_awaitedSince > m_answerLimit.count()) {
+    // Once the page has arrived, the renderer has until the show limit for
+    // whatever is asked of it, however recently it answered last.
+    const bool pastShowLimit = m_loader && m_loader->sinceArrival(m_showLimit).hasExpired();
+    if ((m_awaited > 0 && (now() - m_awaitedSince > m_answerLimit.count() || pastShowLimit))
+        || (m_layoutAwaited && m_layoutBy.hasExpired())) {
         endUnansweringRenderer();
         return;
     }
+    if (m_layoutAwaited)
+        return;
     // While a load runs the renderer is asked now and then whether it still
     // answers: a page can keep it busy without ever ending its load.
     if (m_running && m_awaited == 0) {
         runScript(PingScript);
         return;
     }
-    if (!m_running && m_awaited == 0)
+    if (!m_running && m_awaited == 0 && !m_layoutAwaited)
         m_watchdog.stop();
 }
 
 void WebEngineBrowser::endUnansweringRenderer()
 {
     m_awaited = 0;
+    m_layoutAwaited = false;
     m_stopAwaited = false;
     m_watchdog.stop();
     if (!m_view)
@@ -149,6 +161,7 @@ void WebEngineBrowser::onRendererTerminated()
     const bool retry = wasEnded && m_running && !m_answeredThisLoad && !m_retried && m_loadUrl.isValid();
     m_retried = retry;
     m_awaited = 0;
+    m_layoutAwaited = false;
     m_stopAwaited = false;
     m_watchdog.stop();
     m_running = false;
@@ -193,10 +206,28 @@ void WebEngineBrowser::setCoverPages(bool cover)
 
 void WebEngineBrowser::revealPage()
 {
-    // Not awaited: the renderer may go on to lay out a big page before it
-    // answers, and that is the work it was asked for.
-    if (m_view)
-        m_view->page()->runJavaScript(revealScript(), ProgramWorld);
+    if (!m_view)
+        return;
+    m_view->page()->runJavaScript(revealScript(), ProgramWorld);
+    // The page must be laid out by the show limit; a page the renderer
+    // cannot lay out in time would leave the view stuck on it. The wait
+    // counts from the page's arrival, and is at least one answer limit
+    // when the page has not arrived (the load was refused or is stopped).
+    QDeadlineTimer by = m_loader ? m_loader->sinceArrival(m_showLimit) : QDeadlineTimer(QDeadlineTimer::Forever);
+    if (by.isForever())
+        by = QDeadlineTimer(m_answerLimit);
+    const quint64 probe = ++m_layoutProbe;
+    m_layoutAwaited = true;
+    m_layoutBy = by;
+    if (!m_watchdog.isActive())
+        m_watchdog.start();
+    m_view->page()->runJavaScript(LayoutProbeScript, ProgramWorld,
+                                  [self = QPointer<WebEngineBrowser>(this), probe](const QVariant&) {
+                                      if (self && self->m_layoutProbe == probe) {
+                                          self->m_layoutAwaited = false;
+                                          self->m_answeredThisLoad = true;
+                                      }
+                                  });
 }
 
 std::optional<BrowserError> WebEngineBrowser::navigate(const QString& address)

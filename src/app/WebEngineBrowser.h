@@ -3,6 +3,7 @@
 #include "loading/PageBrowser.h"
 #include "integration/BodyWriteScript.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -70,6 +71,10 @@ public:
     // How long the renderer may leave a load, a Stop, or a script call made
     // during a load, unanswered before it is ended.
     void setAnswerLimit(std::chrono::milliseconds limit) { m_answerLimit = limit; }
+    // How long after its arrival a page may take to be shown, laid out:
+    // past it, a renderer still busy with the page (its snapshot, the
+    // write-back, the layout once revealed) is ended and the error page shown.
+    void setShowLimit(std::chrono::milliseconds limit) { m_showLimit = limit; }
     // Whether documents start covered (on by default); off, every page is
     // laid out as it loads, as in a plain browser.
     void setCoverPages(bool cover);
@@ -116,6 +121,11 @@ private:
     int m_awaited = 0;
     qint64 m_awaitedSince = 0;
     QTimer m_watchdog;
+    std::chrono::milliseconds m_showLimit { 7000 };
+    // The revealed page's layout is awaited until this passes.
+    bool m_layoutAwaited = false;
+    quint64 m_layoutProbe = 0;
+    QDeadlineTimer m_layoutBy;
     int m_renderersEnded = 0;
     bool m_endingRenderer = false;
     bool m_stopAwaited = false;
