@@ -12,25 +12,48 @@
 #include <QWebEngineView>
 
 #include <csignal>
+#include <memory>
 #include <sys/types.h>
 
 namespace nivaro {
 
 namespace {
 
-// The page's address and its whole document; an unreadable document or
-// body gives the empty markup.
+// The page's address and the length of its whole document's markup, which
+// stays in the program's script world under the request's number (%1) to
+// be read in pieces; an unreadable document or body gives length 0.
 const QString ReadPageScript = QStringLiteral(R"((function () {
   var address = '';
   try { address = String(document.location.href); } catch (e) {}
   try {
     if (!document.documentElement || !document.body)
-      return [address, ''];
-    return [address, document.documentElement.outerHTML];
+      return [address, 0];
+    var markup = document.documentElement.outerHTML;
+    window.nivaroSnapshots = window.nivaroSnapshots || {};
+    window.nivaroSnapshots[%1] = markup;
+    return [address, markup.length];
   } catch (e) {
-    return [address, ''];
+    return [address, 0];
   }
 })())");
+
+// A piece of the markup that ReadPageScript kept: request %1, from %2, %3
+// characters; the last piece (%4) lets the markup go. Not a string when the
+// markup is gone (the document was replaced).
+const QString ReadPieceScript = QStringLiteral(R"((function () {
+  var kept = window.nivaroSnapshots;
+  if (!kept || typeof kept[%1] !== 'string')
+    return null;
+  var piece = kept[%1].substr(%2, %3);
+  if (%4)
+    delete kept[%1];
+  return piece;
+})())");
+
+// Characters per piece: a page of tens of megabytes arrives as many
+// answers, each taken in a few milliseconds, so the window's events are not
+// held up by one page-sized answer.
+constexpr qsizetype PieceLength = qsizetype(1) << 20;
 
 // The program's scripts run apart from the page's own.
 constexpr quint32 ProgramWorld = QWebEngineScript::ApplicationWorld;
@@ -273,14 +296,48 @@ void WebEngineBrowser::requestPage(quint64 generation)
     if (!m_view)
         return;
     QPointer<WebEngineBrowser> self(this);
-    runScript(ReadPageScript, [self, generation](const QVariant& result) {
+    const quint64 request = ++m_pageRequests;
+    runScript(ReadPageScript.arg(request), [self, generation, request](const QVariant& result) {
         if (!self || !self->m_loader)
             return;
         const QVariantList parts = result.toList();
         const QString address = parts.value(0).toString();
-        const QString markup = parts.value(1).toString();
-        self->m_loader->pageRead(generation, address, markup);
+        const qsizetype length = parts.value(1).toLongLong();
+        if (length <= 0) {
+            self->m_loader->pageRead(generation, address, QString());
+            return;
+        }
+        self->readPieces(generation, request, address, length);
     });
+}
+
+void WebEngineBrowser::readPieces(quint64 generation, quint64 request, const QString& address, qsizetype length)
+{
+    struct Reading {
+        QString markup;
+        bool broken = false;
+        qsizetype left = 0;
+    };
+    auto reading = std::make_shared<Reading>();
+    reading->markup.reserve(length);
+    reading->left = (length + PieceLength - 1) / PieceLength;
+    QPointer<WebEngineBrowser> self(this);
+    // All pieces are asked for at once; the renderer answers them in order.
+    for (qsizetype from = 0; from < length; from += PieceLength) {
+        const bool last = from + PieceLength >= length;
+        runScript(ReadPieceScript.arg(request).arg(from).arg(PieceLength).arg(last ? 1 : 0),
+                  [self, generation, address, reading](const QVariant& piece) {
+                      if (piece.typeId() == QMetaType::QString)
+                          reading->markup += piece.toString();
+                      else
+                          reading->broken = true;
+                      if (--reading->left > 0 || !self || !self->m_loader)
+                          return;
+                      // A document replaced while it was read is no page.
+                      self->m_loader->pageRead(generation, address,
+                                               reading->broken ? QString() : std::move(reading->markup));
+                  });
+    }
 }
 
 void WebEngineBrowser::writeBody(quint64 generation, const PageBody& body, AttributeWrite how,

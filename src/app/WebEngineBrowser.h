@@ -101,6 +101,9 @@ private:
     // Runs `script` in the program's script world; the answer is awaited by
     // the watchdog.
     void runScript(const QString& script, std::function<void(const QVariant&)> answer = {});
+    // Reads the markup that request `request` kept in the page, `length`
+    // characters, piece by piece, and hands it to page loading.
+    void readPieces(quint64 generation, quint64 request, const QString& address, qsizetype length);
     void awaitAnswer();
     void answered();
     void checkAnswers();
@@ -116,6 +119,7 @@ private:
     bool m_showingErrorPage = false;
     QString m_errorReason;
     quint64 m_pageWindow = 0;
+    quint64 m_pageRequests = 0;
     // The watchdog: answers awaited and since when the oldest is awaited.
     std::chrono::milliseconds m_answerLimit { 4000 };
     int m_awaited = 0;
