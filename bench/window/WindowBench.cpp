@@ -10,6 +10,7 @@
 #include "app/Startup.h"
 #include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
+#include "common/Heartbeat.h"
 #include "catalogue/BoardSelection.h"
 #include "integration/GeneratedPages.h"
 #include "loading/ShownPageIntegration.h"
@@ -64,40 +65,6 @@ bool waitUntil(const std::function<bool()>& condition, int ms = 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     return condition();
 }
-
-// The interface thread's longest stall while it runs: a 10 ms heartbeat's
-// largest lag.
-class Heartbeat {
-public:
-    Heartbeat()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 t = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, t - m_last - 10'000'000);
-            m_last = t;
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    double stopMs()
-    {
-        m_timer.stop();
-        return double(m_longest) / 1e6;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 struct Stage {
     PageServer server;
@@ -196,7 +163,7 @@ void WindowAgainstPlainView(benchmark::State& state)
     QString page = bench::generatedPage(SiteKind::ZBookHost, characters);
     const QByteArray bytes = page.toUtf8();
     stage.server.setPage(bytes.toStdString());
-    Heartbeat heartbeat;
+    bench::Heartbeat heartbeat;
     double windowNs = 0, plainNs = 0, stallMs = 0, plainStallMs = 0;
     int runs = 0;
     for (auto _ : state) {

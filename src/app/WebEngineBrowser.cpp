@@ -178,10 +178,12 @@ void WebEngineBrowser::onRendererTerminated()
 {
     // Whatever the renderer was asked will not be answered now.
     const bool wasEnded = std::exchange(m_endingRenderer, false);
-    // A renderer that gave no answer at all since the latest load began was
-    // still stuck on the page before: that load is the user's, and it starts
-    // again, once, in the fresh renderer.
-    const bool retry = wasEnded && m_running && !m_answeredThisLoad && !m_retried && m_loadUrl.isValid();
+    // A renderer that owed an answer when the latest load began and gave
+    // none since was still stuck on the page before: that load is the
+    // user's, and it starts again, once, in the fresh renderer. One that owed
+    // nothing and then went quiet is stuck on the new page itself.
+    const bool retry = wasEnded && m_running && m_busyAtLoadStart && !m_answeredThisLoad && !m_retried
+        && m_loadUrl.isValid();
     m_retried = retry;
     m_awaited = 0;
     m_layoutAwaited = false;
@@ -407,6 +409,7 @@ void WebEngineBrowser::onLoadStarted()
         m_errorReason.clear();
     m_running = true;
     m_answeredThisLoad = false;
+    m_busyAtLoadStart = m_awaited > 0 || m_layoutAwaited;
     ++m_pageWindow;
     if (m_view && !m_showingErrorPage)
         m_loadUrl = m_view->url();

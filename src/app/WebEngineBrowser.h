@@ -134,6 +134,8 @@ private:
     bool m_endingRenderer = false;
     bool m_stopAwaited = false;
     bool m_answeredThisLoad = false;
+    // Whether something asked of the renderer was unanswered when the load began.
+    bool m_busyAtLoadStart = false;
     bool m_retried = false;
     bool m_retryPending = false;
     QUrl m_loadUrl;

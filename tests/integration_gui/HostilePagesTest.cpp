@@ -22,6 +22,7 @@
 
 #include "support/EventLoopWait.h"
 #include "support/FindWidget.h"
+#include "support/HostilePageMarkup.h"
 #include "support/PageServer.h"
 
 #include <algorithm>
@@ -62,43 +63,6 @@ std::string fixture(const char* name)
 {
     QFile file(QStringLiteral(NIVARO_FIXTURES "/pages/") + QString::fromLatin1(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-}
-
-std::string nestedElements(int count)
-{
-    std::string page = "<html><head><title>t</title></head><body>";
-    page.reserve(page.size() + 5 * size_t(count) + 64);
-    for (int i = 0; i < count; ++i)
-        page += "<div>";
-    page += "x</body></html>";
-    return page;
-}
-
-std::string unclosedInlineTags(int count)
-{
-    static const char* const tags[] = { "<b>", "<i>", "<u>", "<font color=red>", "<s>", "<em>", "<a href=x>" };
-    std::string page = "<html><head><title>t</title></head><body>";
-    for (int i = 0; i < count; ++i) {
-        page += tags[i % 7];
-        page += "w ";
-    }
-    page += "</body></html>";
-    return page;
-}
-
-std::string bigBoardPage(size_t bytes)
-{
-    std::string page = "<html><head><meta charset=\"utf-8\"><title>t</title></head><body>";
-    for (int t = 0; t < 4; ++t)
-        page += "<table><tr><td>шапка</td></tr></table>";
-    page += "<table border=1>";
-    const std::string row = "<tr><td><b>ООО Лесторг</b></td><td>Доска обрезная 50х150, сосна. "
-                            "Тел. 55-12-34 <a href=\"/ad\">подробнее</a></td></tr>\n";
-    page.reserve(bytes + row.size() + 64);
-    while (page.size() < bytes)
-        page += row;
-    page += "</table></body></html>";
-    return page;
 }
 
 enum class Outcome { None, Rewritten, TimeLimitNotice, ErrorPage };

@@ -32,15 +32,18 @@ bool waitAwake(F done, int ms = 10000)
     look.setInterval(5);
     QElapsedTimer timer;
     timer.start();
+    bool held = false;
     QObject::connect(&look, &QTimer::timeout, &loop, [&] {
         // `done` may run an event loop of its own: no look meanwhile.
         look.stop();
-        if (done() || timer.elapsed() >= ms)
+        held = done();
+        if (held || timer.elapsed() >= ms)
             loop.quit();
         else
             look.start();
     });
     look.start();
     loop.exec();
-    return done();
+    // Not looked at again: `done` may have effects (an answer it recorded).
+    return held;
 }
