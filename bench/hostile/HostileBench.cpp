@@ -11,17 +11,15 @@
 // Run it on a display (or QT_QPA_PLATFORM=offscreen, the default here).
 
 #include "loading/PageLoader.h"
-#include "app/Startup.h"
 #include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
-#include "catalogue/BoardSelection.h"
 #include "common/Heartbeat.h"
+#include "common/WindowBenchMain.h"
 #include "support/EventLoopWait.h"
 #include "support/FindWidget.h"
 #include "support/HostilePageMarkup.h"
 #include "support/PageServer.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QToolButton>
 #include <QWebEnginePage>
@@ -71,16 +69,9 @@ struct Stage {
     {
         if (!server.listening() || !sites.setBaseAddress(SiteKind::ZBookHost, server.base()))
             return;
-        window = std::make_unique<f_Show>(sites);
-        window->resize(1200, 900);
-        window->show();
-        if (!waitAwake([&] { return !window->loader().Starting(); }, 60000))
+        window = bench::windowOnBoard(sites, SiteKind::ZBookHost);
+        if (!window)
             return;
-        bool found = false;
-        for (int i = 0; i < BoardSelection::slotCount() && !found; ++i) {
-            window->boards().clickBoard(i);
-            found = sites.matches(SiteKind::ZBookHost, window->boards().SelectedBoardURL());
-        }
         // A profile of its own gives the plain view renderers of its own: a
         // renderer shared with the window would hold the window's page up
         // while it works on the plain view's.
@@ -89,7 +80,7 @@ struct Stage {
         plain->setPage(new QWebEnginePage(plainProfile.get(), plain.get()));
         plain->resize(widget<QWebEngineView>(*window, "Web").size());
         plain->show();
-        ready = found;
+        ready = true;
     }
 
     struct Window {
@@ -217,17 +208,10 @@ BENCHMARK(HostilePageInTheWindow)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    prepareProcess();
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("NivaroBench"));
-    QCoreApplication::setApplicationName(QStringLiteral("NivaroBench"));
-    Stage stage;
-    g_stage = &stage;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_stage = nullptr;
-    return 0;
+    return bench::windowBenchMain(argc, argv, [] {
+        Stage stage;
+        g_stage = &stage;
+        benchmark::RunSpecifiedBenchmarks();
+        g_stage = nullptr;
+    });
 }

@@ -11,6 +11,7 @@
 #include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
 #include "common/Heartbeat.h"
+#include "common/WindowBenchMain.h"
 #include "catalogue/BoardSelection.h"
 #include "integration/GeneratedPages.h"
 #include "loading/ShownPageIntegration.h"
@@ -78,21 +79,14 @@ struct Stage {
     {
         if (!sites.setBaseAddress(SiteKind::ZBookHost, server.base()))
             return;
-        window = std::make_unique<f_Show>(sites);
-        window->resize(1200, 900);
-        window->show();
-        if (!waitUntil([&] { return !window->loader().Starting(); }))
+        window = bench::windowOnBoard(sites, SiteKind::ZBookHost);
+        if (!window)
             return;
         integration = window->findChild<ShownPageIntegration*>();
-        bool found = false;
-        for (int i = 0; i < BoardSelection::slotCount() && !found; ++i) {
-            window->boards().clickBoard(i);
-            found = sites.matches(SiteKind::ZBookHost, window->boards().SelectedBoardURL());
-        }
         plain = std::make_unique<QWebEngineView>();
         plain->resize(widget<QWebEngineView>(*window, "Web").size());
         plain->show();
-        ready = found && integration;
+        ready = integration != nullptr;
     }
 
     // Open in the window, until the rewritten page is painted and the
@@ -209,21 +203,14 @@ BENCHMARK(WindowAgainstPlainView)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    prepareProcess();
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("NivaroBench"));
-    QCoreApplication::setApplicationName(QStringLiteral("NivaroBench"));
-    // The page's console warnings carry the paint reports.
-    QLoggingCategory::setFilterRules(QStringLiteral("js.warning=true"));
-    g_previousHandler = qInstallMessageHandler(catchPaintReports);
-    g_clock.start();
-    Stage stage;
-    g_stage = &stage;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_stage = nullptr;
-    return 0;
+    return bench::windowBenchMain(argc, argv, [] {
+        // The page's console warnings carry the paint reports.
+        QLoggingCategory::setFilterRules(QStringLiteral("js.warning=true"));
+        g_previousHandler = qInstallMessageHandler(catchPaintReports);
+        g_clock.start();
+        Stage stage;
+        g_stage = &stage;
+        benchmark::RunSpecifiedBenchmarks();
+        g_stage = nullptr;
+    });
 }

@@ -24,6 +24,7 @@
 #include "support/FindWidget.h"
 #include "support/HostilePageMarkup.h"
 #include "support/PageServer.h"
+#include "support/WebViewSync.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,24 +40,13 @@ namespace {
 // the window ended meanwhile.
 QVariant evaluate(f_Show& window, const QString& script, int ms, bool* answered)
 {
-    QWebEngineView& view = widget<QWebEngineView>(window, "Web");
     const int ended = window.browser().renderersEnded();
-    // The answer may come after a time-out: it lands in state of its own.
-    struct Answer {
-        QVariant value;
-        bool done = false;
-    };
-    auto answer = std::make_shared<Answer>();
-    view.page()->runJavaScript(script, [answer](const QVariant& r) {
-        answer->value = r;
-        answer->done = true;
-    });
     // A new load (the error page's) drops the question.
-    (void)waitAwake([&] {
-        return answer->done || window.browser().renderersEnded() != ended || window.loader().Loading();
-    }, ms);
-    *answered = answer->done;
-    return answer->value;
+    return evaluateJavaScriptWith(widget<QWebEngineView>(window, "Web"), script, answered, [&](const auto& done) {
+        (void)waitAwake([&] {
+            return done() || window.browser().renderersEnded() != ended || window.loader().Loading();
+        }, ms);
+    });
 }
 
 std::string fixture(const char* name)
