@@ -229,18 +229,30 @@ void WebEngineBrowser::setCoverPages(bool cover)
     scripts.insert(script);
 }
 
+void WebEngineBrowser::setLoader(PageLoader* loader)
+{
+    if (m_loader)
+        disconnect(m_loader, nullptr, this, nullptr);
+    m_loader = loader;
+    if (loader)
+        connect(loader, &PageLoader::timeLimitPassed, this, [this] { m_watchReveal = true; });
+}
+
 void WebEngineBrowser::revealPage()
 {
     if (!m_view)
         return;
     m_view->page()->runJavaScript(revealScript(), ProgramWorld);
-    // The page must be laid out by the show limit; a page the renderer
-    // cannot lay out in time would leave the view stuck on it. The wait
-    // counts from the page's arrival, and is at least one answer limit
-    // when the page has not arrived (the load was refused or is stopped).
-    QDeadlineTimer by = m_loader ? m_loader->sinceArrival(m_showLimit) : QDeadlineTimer(QDeadlineTimer::Forever);
-    if (by.isForever())
-        by = QDeadlineTimer(m_answerLimit);
+    // A page rewritten in time is laid out as long as it takes: that is the
+    // work the renderer was asked for. One past its time limit (a 50 MB
+    // table) may take the renderer longer than the user can wait, with the
+    // view stuck on it: it must be laid out within an answer limit, and by
+    // the show limit after its arrival.
+    if (!std::exchange(m_watchReveal, false))
+        return;
+    QDeadlineTimer by(m_answerLimit);
+    if (m_loader && m_loader->sinceArrival(m_showLimit) < by)
+        by = m_loader->sinceArrival(m_showLimit);
     const quint64 probe = ++m_layoutProbe;
     m_layoutAwaited = true;
     m_layoutBy = by;
@@ -409,6 +421,7 @@ void WebEngineBrowser::onLoadStarted()
         m_errorReason.clear();
     m_running = true;
     m_answeredThisLoad = false;
+    m_watchReveal = false;
     m_busyAtLoadStart = m_awaited > 0 || m_layoutAwaited;
     ++m_pageWindow;
     if (m_view && !m_showingErrorPage)

@@ -210,6 +210,18 @@ QDeadlineTimer PageLoader::sinceArrival(std::chrono::milliseconds after) const
     return QDeadlineTimer(std::max(left, std::chrono::milliseconds(0)));
 }
 
+void PageLoader::timeLimitReached(quint64 generation)
+{
+    if (generation != m_generation)
+        return;
+    // A load that has ended (Stop) keeps its page as it is, with the notice.
+    if (!m_loading || !m_ending) {
+        Q_EMIT timeLimitPassed(generation);
+        return;
+    }
+    onTimeLimit();
+}
+
 void PageLoader::onTimeLimit()
 {
     if (!m_loading || !m_ending)

@@ -93,6 +93,9 @@ public:
     void pageRead(quint64 generation, const QString& address, const QString& documentMarkup);
     // Page integration is done with the page of `generation`.
     void integrationEnded(quint64 generation);
+    // Page integration found the page of `generation` past its time limit:
+    // as when the limit passes while the load waits for it.
+    void timeLimitReached(quint64 generation);
     // The browser's page stopped answering and was ended, or crashed: the
     // load ends with the failure notice.
     void browserFailed();

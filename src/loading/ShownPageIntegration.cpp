@@ -200,9 +200,9 @@ void ShownPageIntegration::handBack(std::shared_ptr<Rewrite> rewrite)
         // 1. A page of an earlier load is gone.
         outcome = IntegrationOutcome {};
     } else if (rewrite->timedOut) {
-        // 2. Too slow: the page stays as loaded.
-        m_gaveUp = generation;
-        Q_EMIT notice(parseTooSlowNotice(m_parseLimit));
+        // 2. Too slow: the page stays as loaded (the notice comes with
+        //    timeLimitPassed).
+        m_loader.timeLimitReached(generation);
     } else {
         // 3. What the rewrite did to the window, in its order; the result goes
         //    to the page before PageIntegrated is set, as the rule wrote it

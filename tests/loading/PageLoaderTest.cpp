@@ -491,3 +491,33 @@ TEST_F(PageLoaderTest, APageRewrittenInTimeIsNotGivenUpLater)
     EXPECT_EQ(loader.generation(), generation);
     EXPECT_EQ(browser.reveals, 1);
 }
+
+TEST_F(PageLoaderTest, IntegrationThatFindsThePagePastItsLimitEndsTheLoadAsTheLimitDoes)
+{
+    QList<quint64> passed;
+    QObject::connect(&loader, &PageLoader::timeLimitPassed, [&](quint64 generation) { passed << generation; });
+    loader.DownloadBegin();
+    const quint64 generation = loader.generation();
+    sink.busyWith = generation;
+    loader.ProgressChange(-1, 100);
+    answerRequests();
+    // A stale report changes nothing.
+    loader.timeLimitReached(generation - 1);
+    EXPECT_TRUE(loader.Loading());
+    EXPECT_TRUE(passed.isEmpty());
+    loader.timeLimitReached(generation);
+    expectIdle();
+    EXPECT_EQ(browser.reveals, 1);
+    EXPECT_EQ(passed, QList<quint64> { generation });
+    EXPECT_GT(loader.generation(), generation);
+
+    // After Stop the page stays as it is; only the notice follows.
+    passed.clear();
+    loader.DownloadBegin();
+    const quint64 stopped = loader.generation();
+    loader.Stop();
+    loader.timeLimitReached(stopped);
+    EXPECT_EQ(passed, QList<quint64> { stopped });
+    EXPECT_EQ(loader.generation(), stopped);
+    EXPECT_EQ(browser.reveals, 2);
+}
