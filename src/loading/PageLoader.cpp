@@ -210,6 +210,12 @@ QDeadlineTimer PageLoader::sinceArrival(std::chrono::milliseconds after) const
     return QDeadlineTimer(std::max(left, std::chrono::milliseconds(0)));
 }
 
+void PageLoader::rewrittenInTime(quint64 generation)
+{
+    if (generation == m_generation)
+        m_limitTimer.stop();
+}
+
 void PageLoader::timeLimitReached(quint64 generation)
 {
     if (generation != m_generation)

@@ -93,6 +93,10 @@ public:
     void pageRead(quint64 generation, const QString& address, const QString& documentMarkup);
     // Page integration is done with the page of `generation`.
     void integrationEnded(quint64 generation);
+    // The page of `generation` is rewritten in time and its write-back is
+    // under way: the time limit no longer holds for it (the browser watches
+    // the write-back).
+    void rewrittenInTime(quint64 generation);
     // Page integration found the page of `generation` past its time limit:
     // as when the limit passes while the load waits for it.
     void timeLimitReached(quint64 generation);

@@ -215,6 +215,7 @@ void ShownPageIntegration::handBack(std::shared_ptr<Rewrite> rewrite)
                 if (!rewrite->writeScript.isEmpty() && m_writer && !writing) {
                     writing = true;
                     m_writing = generation;
+                    m_loader.rewrittenInTime(generation);
                     m_writer(generation, std::exchange(rewrite->writeScript, QString()),
                              [self = QPointer<ShownPageIntegration>(this), generation,
                               outcome](bool) {

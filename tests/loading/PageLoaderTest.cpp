@@ -484,6 +484,10 @@ TEST_F(PageLoaderTest, APageRewrittenInTimeIsNotGivenUpLater)
     sink.busyWith = generation;
     loader.ProgressChange(-1, 100);
     answerRequests();
+    // The rewrite is done within the limit; its write-back outlasts it.
+    loader.rewrittenInTime(generation);
+    EXPECT_FALSE(waitAwake([&] { return passed > 0; }, 80));
+    EXPECT_TRUE(loader.Loading());
     loader.integrationEnded(generation);
     expectIdle();
     // Past the limit nothing more happens to the page.
