@@ -10,6 +10,8 @@
 #include "app/Startup.h"
 #include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
+#include "common/Heartbeat.h"
+#include "common/WindowBenchMain.h"
 #include "catalogue/BoardSelection.h"
 #include "integration/GeneratedPages.h"
 #include "loading/ShownPageIntegration.h"
@@ -65,40 +67,6 @@ bool waitUntil(const std::function<bool()>& condition, int ms = 60000)
     return condition();
 }
 
-// The interface thread's longest stall while it runs: a 10 ms heartbeat's
-// largest lag.
-class Heartbeat {
-public:
-    Heartbeat()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 t = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, t - m_last - 10'000'000);
-            m_last = t;
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    double stopMs()
-    {
-        m_timer.stop();
-        return double(m_longest) / 1e6;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
-
 struct Stage {
     LoopbackServer server;
     SiteTable sites = SiteTable::defaults();
@@ -111,21 +79,14 @@ struct Stage {
     {
         if (!sites.setBaseAddress(SiteKind::ZBookHost, server.base()))
             return;
-        window = std::make_unique<f_Show>(sites);
-        window->resize(1200, 900);
-        window->show();
-        if (!waitUntil([&] { return !window->loader().Starting(); }))
+        window = bench::windowOnBoard(sites, SiteKind::ZBookHost);
+        if (!window)
             return;
         integration = window->findChild<ShownPageIntegration*>();
-        bool found = false;
-        for (int i = 0; i < BoardSelection::slotCount() && !found; ++i) {
-            window->boards().clickBoard(i);
-            found = sites.matches(SiteKind::ZBookHost, window->boards().SelectedBoardURL());
-        }
         plain = std::make_unique<QWebEngineView>();
         plain->resize(widget<QWebEngineView>(*window, "Web").size());
         plain->show();
-        ready = found && integration;
+        ready = integration != nullptr;
     }
 
     // When the write-back of the last openInWindow was answered, from its start.
@@ -202,7 +163,7 @@ void WindowAgainstPlainView(benchmark::State& state)
     QString page = bench::generatedPage(SiteKind::ZBookHost, characters);
     const QByteArray bytes = page.toUtf8();
     stage.server.setAnswer(LoopbackServer::utf8Page(bytes));
-    Heartbeat heartbeat;
+    bench::Heartbeat heartbeat;
     double windowNs = 0, plainNs = 0, writtenNs = 0, stallMs = 0, plainStallMs = 0;
     int runs = 0;
     for (auto _ : state) {
@@ -256,21 +217,14 @@ BENCHMARK(WindowAgainstPlainView)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    prepareProcess();
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("NivaroBench"));
-    QCoreApplication::setApplicationName(QStringLiteral("NivaroBench"));
-    // The page's console warnings carry the paint reports.
-    QLoggingCategory::setFilterRules(QStringLiteral("js.warning=true"));
-    g_previousHandler = qInstallMessageHandler(catchPaintReports);
-    g_clock.start();
-    Stage stage;
-    g_stage = &stage;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_stage = nullptr;
-    return 0;
+    return bench::windowBenchMain(argc, argv, [] {
+        // The page's console warnings carry the paint reports.
+        QLoggingCategory::setFilterRules(QStringLiteral("js.warning=true"));
+        g_previousHandler = qInstallMessageHandler(catchPaintReports);
+        g_clock.start();
+        Stage stage;
+        g_stage = &stage;
+        benchmark::RunSpecifiedBenchmarks();
+        g_stage = nullptr;
+    });
 }

@@ -259,6 +259,8 @@ std::function<QString(const QString&)> DigestCommands::shownPageMarking(quint64 
     MarkOptions options;
     options.seen = [seen = m_seen.printsOf(marks->key)](const QString& print) { return seen.contains(print); };
     options.timeLimit = m_digest->parseTimeLimit();
+    // The marks are part of the page's rewrite and end within its time limit.
+    options.deadline = m_window.loader().deadline();
     return [marks, kind = *kind, options](const QString& markup) {
         marks->ruleMarkup = markup;
         marks->marked = markAds(kind, markup, options);

@@ -16,7 +16,9 @@ ShownPageIntegration* installPageIntegration(f_Show& window)
             window.writePreparedBody(generation, script, std::move(done));
         },
         &window);
+    // The limit counts from the page's arrival and covers its snapshot too.
     integration->setParseTimeLimit(ShownPageIntegration::parseTimeLimitSetting());
+    window.loader().setTimeLimit(ShownPageIntegration::parseTimeLimitSetting());
     // The ads of a board page are marked where it is rewritten, off this thread.
     integration->setBodyFinishing([&window](quint64 generation, const QString& address) {
         return window.digestCommands().shownPageMarking(generation, address);

@@ -12,6 +12,7 @@
 #include <QWebEngineView>
 
 #include <csignal>
+#include <memory>
 #include <sys/types.h>
 
 namespace nivaro {
@@ -46,6 +47,11 @@ constexpr quint32 ProgramWorld = QWebEngineScript::ApplicationWorld;
 
 // Asks nothing of the page; its answer shows the renderer is not stuck.
 const QString PingScript = QStringLiteral("0");
+
+// Answers once the page is laid out: reading the root's size makes the
+// renderer lay the page out first.
+const QString LayoutProbeScript = QStringLiteral(
+    "document.documentElement ? document.documentElement.getBoundingClientRect().height : 0");
 
 const QString NotAnsweringReason = QStringLiteral("The page stopped answering and was closed.");
 
@@ -117,23 +123,30 @@ void WebEngineBrowser::answered()
 
 void WebEngineBrowser::checkAnswers()
 {
-    if (m_awaited > 0 && now() - m_awaitedSince > m_answerLimit.count()) {
+    // Once the page has arrived, the renderer has until the show limit for
+    // whatever is asked of it, however recently it answered last.
+    const bool pastShowLimit = m_loader && m_loader->sinceArrival(m_showLimit).hasExpired();
+    if ((m_awaited > 0 && (now() - m_awaitedSince > m_answerLimit.count() || pastShowLimit))
+        || (m_layoutAwaited && m_layoutBy.hasExpired())) {
         endUnansweringRenderer();
         return;
     }
+    if (m_layoutAwaited)
+        return;
     // While a load runs the renderer is asked now and then whether it still
     // answers: a page can keep it busy without ever ending its load.
     if (m_running && m_awaited == 0) {
         runScript(PingScript);
         return;
     }
-    if (!m_running && m_awaited == 0)
+    if (!m_running && m_awaited == 0 && !m_layoutAwaited)
         m_watchdog.stop();
 }
 
 void WebEngineBrowser::endUnansweringRenderer()
 {
     m_awaited = 0;
+    m_layoutAwaited = false;
     m_stopAwaited = false;
     m_watchdog.stop();
     if (!m_view)
@@ -152,12 +165,15 @@ void WebEngineBrowser::onRendererTerminated()
 {
     // Whatever the renderer was asked will not be answered now.
     const bool wasEnded = std::exchange(m_endingRenderer, false);
-    // A renderer that gave no answer at all since the latest load began was
-    // still stuck on the page before: that load is the user's, and it starts
-    // again, once, in the fresh renderer.
-    const bool retry = wasEnded && m_running && !m_answeredThisLoad && !m_retried && m_loadUrl.isValid();
+    // A renderer that owed an answer when the latest load began and gave
+    // none since was still stuck on the page before: that load is the
+    // user's, and it starts again, once, in the fresh renderer. One that owed
+    // nothing and then went quiet is stuck on the new page itself.
+    const bool retry = wasEnded && m_running && m_busyAtLoadStart && !m_answeredThisLoad && !m_retried
+        && m_loadUrl.isValid();
     m_retried = retry;
     m_awaited = 0;
+    m_layoutAwaited = false;
     m_stopAwaited = false;
     m_watchdog.stop();
     m_running = false;
@@ -200,12 +216,42 @@ void WebEngineBrowser::setCoverPages(bool cover)
     scripts.insert(script);
 }
 
+void WebEngineBrowser::setLoader(PageLoader* loader)
+{
+    if (m_loader)
+        disconnect(m_loader, nullptr, this, nullptr);
+    m_loader = loader;
+    if (loader)
+        connect(loader, &PageLoader::timeLimitPassed, this, [this] { m_watchReveal = true; });
+}
+
 void WebEngineBrowser::revealPage()
 {
-    // Not awaited: the renderer may go on to lay out a big page before it
-    // answers, and that is the work it was asked for.
-    if (m_view)
-        m_view->page()->runJavaScript(revealScript(), ProgramWorld);
+    if (!m_view)
+        return;
+    m_view->page()->runJavaScript(revealScript(), ProgramWorld);
+    // A page rewritten in time is laid out as long as it takes: that is the
+    // work the renderer was asked for. One past its time limit (a 50 MB
+    // table) may take the renderer longer than the user can wait, with the
+    // view stuck on it: it must be laid out within an answer limit, and by
+    // the show limit after its arrival.
+    if (!std::exchange(m_watchReveal, false))
+        return;
+    QDeadlineTimer by(m_answerLimit);
+    if (m_loader && m_loader->sinceArrival(m_showLimit) < by)
+        by = m_loader->sinceArrival(m_showLimit);
+    const quint64 probe = ++m_layoutProbe;
+    m_layoutAwaited = true;
+    m_layoutBy = by;
+    if (!m_watchdog.isActive())
+        m_watchdog.start();
+    m_view->page()->runJavaScript(LayoutProbeScript, ProgramWorld,
+                                  [self = QPointer<WebEngineBrowser>(this), probe](const QVariant&) {
+                                      if (self && self->m_layoutProbe == probe) {
+                                          self->m_layoutAwaited = false;
+                                          self->m_answeredThisLoad = true;
+                                      }
+                                  });
 }
 
 std::optional<BrowserError> WebEngineBrowser::navigate(const QString& address)
@@ -377,6 +423,8 @@ void WebEngineBrowser::onLoadStarted()
         m_errorReason.clear();
     m_running = true;
     m_answeredThisLoad = false;
+    m_watchReveal = false;
+    m_busyAtLoadStart = m_awaited > 0 || m_layoutAwaited;
     ++m_pageWindow;
     if (m_view && !m_showingErrorPage)
         m_loadUrl = m_view->url();

@@ -3,6 +3,7 @@
 #include "loading/PageBrowser.h"
 #include "integration/BodyWriteScript.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -40,7 +41,7 @@ class WebEngineBrowser : public QObject, public PageBrowser {
 public:
     explicit WebEngineBrowser(QWebEngineView* view, QObject* parent = nullptr);
 
-    void setLoader(PageLoader* loader) { m_loader = loader; }
+    void setLoader(PageLoader* loader);
 
     [[nodiscard]] std::optional<BrowserError> navigate(const QString& address) override;
     void stop() override;
@@ -69,6 +70,11 @@ public:
     // How long the renderer may leave a load, a Stop, or a script call made
     // during a load, unanswered before it is ended.
     void setAnswerLimit(std::chrono::milliseconds limit) { m_answerLimit = limit; }
+    // How long after its arrival a page may take to be shown: past it, a
+    // renderer still busy with the page (its snapshot, the write-back, or
+    // the layout of a page revealed as loaded past its time limit) is ended
+    // and the error page shown.
+    void setShowLimit(std::chrono::milliseconds limit) { m_showLimit = limit; }
     // Whether documents start covered (on by default); off, every page is
     // laid out as it loads, as in a plain browser.
     void setCoverPages(bool cover);
@@ -118,10 +124,19 @@ private:
     int m_awaited = 0;
     qint64 m_awaitedSince = 0;
     QTimer m_watchdog;
+    std::chrono::milliseconds m_showLimit { 8000 };
+    // The next reveal is of a page past its time limit: its layout is
+    // awaited, until m_layoutBy passes.
+    bool m_watchReveal = false;
+    bool m_layoutAwaited = false;
+    quint64 m_layoutProbe = 0;
+    QDeadlineTimer m_layoutBy;
     int m_renderersEnded = 0;
     bool m_endingRenderer = false;
     bool m_stopAwaited = false;
     bool m_answeredThisLoad = false;
+    // Whether something asked of the renderer was unanswered when the load began.
+    bool m_busyAtLoadStart = false;
     bool m_retried = false;
     bool m_retryPending = false;
     QUrl m_loadUrl;

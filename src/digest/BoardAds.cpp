@@ -4,6 +4,8 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
+
 namespace nivaro {
 
 using html::Element;
@@ -203,10 +205,24 @@ MarkedBody markAds(SiteKind kind, const QString& bodyMarkup, const MarkOptions& 
 {
     MarkedBody marked;
     marked.markup = bodyMarkup;
+    // A page of many ads takes a while to mark: the work ends, unmarked, at
+    // the limit (or the deadline, if that comes first).
+    QDeadlineTimer until = options.timeLimit.count() > 0 ? QDeadlineTimer(options.timeLimit)
+                                                         : QDeadlineTimer(QDeadlineTimer::Forever);
+    if (options.deadline < until)
+        until = options.deadline;
+    const auto left = [&until] {
+        return until.isForever() ? std::chrono::milliseconds(0)
+                                 : std::max(std::chrono::milliseconds(1),
+                                            std::chrono::ceil<std::chrono::milliseconds>(
+                                                until.remainingTimeAsDuration()));
+    };
     QString page = QStringLiteral("<!DOCTYPE html><html><head></head><body>");
     page += bodyMarkup;
     page += QStringLiteral("</body></html>");
-    html::ParseResult parsed = html::Document::parse(page, { options.timeLimit });
+    if (until.hasExpired())
+        return marked;
+    html::ParseResult parsed = html::Document::parse(page, { left() });
     if (!parsed.document || !parsed.document->body())
         return marked;
     Element& body = *parsed.document->body();
@@ -220,6 +236,8 @@ MarkedBody markAds(SiteKind kind, const QString& bodyMarkup, const MarkOptions& 
     // Read every ad before any is marked: a mark written into a cell must not
     // become part of the text of an ad that contains it.
     for (Element* ad : ads) {
+        if (until.hasExpired())
+            return MarkedBody { false, bodyMarkup, {} };
         ShownAd shown;
         shown.text = readableText(*ad, reader);
         shown.fingerprint = adFingerprint(shown.text);
@@ -227,6 +245,8 @@ MarkedBody markAds(SiteKind kind, const QString& bodyMarkup, const MarkOptions& 
         marked.ads.append(shown);
     }
     for (qsizetype i = 0; i < ads.size(); ++i) {
+        if (until.hasExpired())
+            return MarkedBody { false, bodyMarkup, {} };
         ads[i]->setAttribute(AdAttribute, marked.ads[i].fingerprint);
         if (!marked.ads[i].isNew)
             continue;

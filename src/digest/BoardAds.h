@@ -3,6 +3,7 @@
 #include "catalogue/SiteKind.h"
 #include "html/Document.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -52,7 +53,7 @@ struct ShownAd {
 // `AdAttribute` = its fingerprint, and an ad not seen before starts with the
 // "новое" mark.
 struct MarkedBody {
-    bool parsed = false; // false: the markup could not be parsed in time; `markup` is as given
+    bool parsed = false; // false: the markup could not be parsed and marked in time; `markup` is as given
     QString markup;
     QList<ShownAd> ads;
 };
@@ -66,7 +67,10 @@ struct MarkOptions {
     // When valid, relative link, image and form addresses are made absolute
     // against it (the digest page has no address of the board's).
     QUrl base;
+    // The parse and the marks together end within it.
     std::chrono::milliseconds timeLimit { 5000 };
+    // And are given up once this passes (the shown page's own time limit).
+    QDeadlineTimer deadline { QDeadlineTimer::Forever };
 };
 
 MarkedBody markAds(SiteKind kind, const QString& bodyMarkup, const MarkOptions& options);

@@ -3,6 +3,7 @@
 #include "loading/PageIntegrationSink.h"
 #include "catalogue/BoardSelection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -24,11 +25,14 @@ PageLoader::PageLoader(PageBrowser& browser, LoadingView& view, const BoardSelec
     , m_view(view)
     , m_boards(boards)
 {
+    m_limitTimer.setSingleShot(true);
+    connect(&m_limitTimer, &QTimer::timeout, this, &PageLoader::onTimeLimit);
 }
 
 void PageLoader::setLoading(bool loading)
 {
     m_ending = false;
+    m_limitTimer.stop();
     if (loading) {
         // 1.-8. Waiting notice, empty bar, re-check timer on.
         m_loading = true;
@@ -104,6 +108,7 @@ void PageLoader::Stop()
     // with the failure notice.
     m_view.focusToolbar();
     m_browser.stop();
+    arrived();
     handOff();
     setLoadFailed(true);
     setLoading(false);
@@ -115,6 +120,7 @@ void PageLoader::DownloadBegin()
         return;
     // A new download: answers to hand-offs of earlier ones are stale.
     ++m_generation;
+    m_arrived = false;
     setLoading(true);
 }
 
@@ -187,11 +193,58 @@ void PageLoader::handOff()
     m_browser.requestPage(m_generation);
 }
 
+void PageLoader::arrived()
+{
+    if (m_arrived)
+        return;
+    m_arrived = true;
+    m_arrivedAt = std::chrono::steady_clock::now();
+}
+
+QDeadlineTimer PageLoader::sinceArrival(std::chrono::milliseconds after) const
+{
+    if (!m_arrived)
+        return QDeadlineTimer(QDeadlineTimer::Forever);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        m_arrivedAt + after - std::chrono::steady_clock::now());
+    return QDeadlineTimer(std::max(left, std::chrono::milliseconds(0)));
+}
+
+void PageLoader::rewrittenInTime(quint64 generation)
+{
+    if (generation == m_generation)
+        m_limitTimer.stop();
+}
+
+void PageLoader::timeLimitReached(quint64 generation)
+{
+    if (generation != m_generation)
+        return;
+    // A load that has ended (Stop) keeps its page as it is, with the notice.
+    if (!m_loading || !m_ending) {
+        Q_EMIT timeLimitPassed(generation);
+        return;
+    }
+    onTimeLimit();
+}
+
+void PageLoader::onTimeLimit()
+{
+    if (!m_loading || !m_ending)
+        return;
+    // The snapshot or the rewrite of the page is taking too long: the page
+    // is shown as it loaded, and what is still under way for it is dropped.
+    const quint64 passed = m_generation++;
+    Q_EMIT timeLimitPassed(passed);
+    setLoading(false);
+}
+
 void PageLoader::handOffAndEnd()
 {
     if (m_ending)
         return;
     if (!m_loading) {
+        arrived();
         handOff();
         setLoading(false);
         return;
@@ -201,6 +254,10 @@ void PageLoader::handOffAndEnd()
     // before it ended. No more ticks meanwhile.
     m_ending = true;
     m_view.setRecheckTimerEnabled(false);
+    arrived();
+    m_limitTimer.start(std::max(std::chrono::milliseconds(0),
+                                std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    deadline().remainingTimeAsDuration())));
     handOff();
 }
 

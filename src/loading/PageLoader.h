@@ -2,9 +2,12 @@
 
 #include "loading/PageBrowser.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -22,6 +25,11 @@ inline const QString LoadFailedText = QStringLiteral("Error during load.");
 // is rewritten once per download: at the end of the download, when the
 // document completes, on Stop, or on a timer tick once the browser is idle,
 // whichever comes first.
+//
+// A page has arrived when its download ends (or is stopped). From then on it
+// has a time limit: once that passes while the load still waits for the
+// page's snapshot or its rewrite, the page is shown as loaded (with
+// timeLimitPassed) and whatever was under way for it is stale.
 class PageLoader : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +61,15 @@ public:
     // The generation of the current download; bumped by every DownloadBegin.
     quint64 generation() const { return m_generation; }
 
+    // How long after its arrival the page may take to be read and rewritten.
+    void setTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
+    std::chrono::milliseconds timeLimit() const { return m_timeLimit; }
+    // The moment `after` past the arrival of the latest download's page;
+    // one that never comes while it has not arrived.
+    QDeadlineTimer sinceArrival(std::chrono::milliseconds after) const;
+    // When the current page passes its time limit.
+    QDeadlineTimer deadline() const { return sinceArrival(m_timeLimit); }
+
     // For page integration: stop the browser, let pending events run.
     void stopLoading() { m_browser.stop(); }
     void processPendingEvents() { m_view.processPendingEvents(); }
@@ -76,6 +93,13 @@ public:
     void pageRead(quint64 generation, const QString& address, const QString& documentMarkup);
     // Page integration is done with the page of `generation`.
     void integrationEnded(quint64 generation);
+    // The page of `generation` is rewritten in time and its write-back is
+    // under way: the time limit no longer holds for it (the browser watches
+    // the write-back).
+    void rewrittenInTime(quint64 generation);
+    // Page integration found the page of `generation` past its time limit:
+    // as when the limit passes while the load waits for it.
+    void timeLimitReached(quint64 generation);
     // The browser's page stopped answering and was ended, or crashed: the
     // load ends with the failure notice.
     void browserFailed();
@@ -92,12 +116,18 @@ public:
 
 Q_SIGNALS:
     void loadingChanged(bool loading);
+    // The page of `generation` passed its time limit before it was rewritten
+    // and is shown as loaded; answers and rewrites for it are stale now.
+    void timeLimitPassed(quint64 generation);
 
 private:
     void handOff();
     // The end of a download or of the document: the last hand-off, then the
     // end of the loading state once integration is done with it.
     void handOffAndEnd();
+    // The page of the current download has arrived; its time limit starts.
+    void arrived();
+    void onTimeLimit();
 
     PageBrowser& m_browser;
     LoadingView& m_view;
@@ -110,6 +140,11 @@ private:
     bool m_ending = false;
     quint64 m_win = 0;
     quint64 m_generation = 0;
+    std::chrono::milliseconds m_timeLimit { 5000 };
+    // Whether the latest download's page has arrived, and since when.
+    bool m_arrived = false;
+    std::chrono::steady_clock::time_point m_arrivedAt;
+    QTimer m_limitTimer;
 };
 
 } // namespace nivaro

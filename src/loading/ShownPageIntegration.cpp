@@ -74,6 +74,12 @@ ShownPageIntegration::ShownPageIntegration(PageLoader& loader, const BoardSelect
     , m_sites(std::move(sites))
     , m_writer(std::move(writer))
 {
+    // A page whose time limit passed while it waited for its snapshot or its
+    // rewrite is shown as loaded, with the same notice as a parse too slow.
+    connect(&m_loader, &PageLoader::timeLimitPassed, this, [this](quint64 generation) {
+        m_gaveUp = generation;
+        Q_EMIT notice(parseTooSlowNotice(m_parseLimit));
+    });
 }
 
 ShownPageIntegration::~ShownPageIntegration() = default;
@@ -133,10 +139,16 @@ void ShownPageIntegration::start(HandOff handOff)
     // The window's state and the caption go along as they are now: the
     // caption header names the board selected when the page was handed over.
     auto host = std::make_shared<WorkerHost>(m_loader.PageIntegrated(), m_boards.SelectedBoardCaption());
-    const html::ParseOptions options { m_parseLimit };
+    // The time limit counts from the page's arrival: the wait for its
+    // snapshot has used some of it already.
+    const QDeadlineTimer deadline = m_loader.deadline().isForever() ? QDeadlineTimer(m_parseLimit)
+                                                                     : m_loader.deadline();
+    const html::ParseOptions options { std::max(std::chrono::milliseconds(1),
+                                                std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                    deadline.remainingTimeAsDuration())) };
     BodyFinish finish = m_finishing ? m_finishing(handOff.generation, handOff.address) : BodyFinish {};
     watcher->setFuture(QtConcurrent::run([handOff = std::move(handOff), host, sites = m_sites,
-                                          options, finish = std::move(finish)]() mutable {
+                                          options, deadline, finish = std::move(finish)]() mutable {
         auto rewrite = std::make_shared<Rewrite>();
         rewrite->generation = handOff.generation;
         PageIntegration integration(*host, sites, BodyWrite::ResultOnly);
@@ -160,6 +172,14 @@ void ShownPageIntegration::start(HandOff handOff)
         }
         parsed.document->setAddress(handOff.address);
         rewrite->outcome = integration.IntegratePage(*parsed.document);
+        // Past the limit the window has shown the page as loaded: nothing
+        // more is done for it, so the next page need not wait.
+        if (deadline.hasExpired()) {
+            rewrite->outcome = IntegrationOutcome {};
+            rewrite->steps.clear();
+            rewrite->timedOut = true;
+            return rewrite;
+        }
         parsed.document.reset();
         if (const std::optional<PageBody>& body = rewrite->outcome.body)
             rewrite->writeScript = bodyWriteScript(
@@ -179,9 +199,9 @@ void ShownPageIntegration::handBack(std::shared_ptr<Rewrite> rewrite)
         // 1. A page of an earlier load is gone.
         outcome = IntegrationOutcome {};
     } else if (rewrite->timedOut) {
-        // 2. Too slow: the page stays as loaded.
-        m_gaveUp = generation;
-        Q_EMIT notice(parseTooSlowNotice(m_parseLimit));
+        // 2. Too slow: the page stays as loaded (the notice comes with
+        //    timeLimitPassed).
+        m_loader.timeLimitReached(generation);
     } else {
         // 3. What the rewrite did to the window, in its order; the result goes
         //    to the page before PageIntegrated is set, as the rule wrote it
@@ -194,6 +214,7 @@ void ShownPageIntegration::handBack(std::shared_ptr<Rewrite> rewrite)
                 if (!rewrite->writeScript.isEmpty() && m_writer && !writing) {
                     writing = true;
                     m_writing = generation;
+                    m_loader.rewrittenInTime(generation);
                     m_writer(generation, std::exchange(rewrite->writeScript, QString()),
                              [self = QPointer<ShownPageIntegration>(this), generation,
                               outcome](bool) {

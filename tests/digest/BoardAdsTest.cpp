@@ -190,6 +190,26 @@ TEST(BoardAds, MarksOnlyAdsNotSeenBefore)
     EXPECT_EQ(again.ads[1].fingerprint, marked.ads[1].fingerprint);
 }
 
+// Marking is part of a shown page's rewrite: past the page's deadline it is
+// given up and the body stays as the rule wrote it, however many ads it has.
+TEST(BoardAds, PastTheDeadlineNothingIsMarked)
+{
+    QString body;
+    for (int i = 0; i < 2000; ++i)
+        body += QStringLiteral("<table><tr><td>объявление %1</td></tr></table>").arg(i);
+    MarkOptions options;
+    options.deadline = QDeadlineTimer(0);
+    const MarkedBody late = markAds(SiteKind::GuestbookHost, body, options);
+    EXPECT_FALSE(late.parsed);
+    EXPECT_EQ(late.markup, body);
+    EXPECT_TRUE(late.ads.isEmpty());
+    // With time left the same body is marked.
+    options.deadline = QDeadlineTimer(std::chrono::seconds(30));
+    const MarkedBody marked = markAds(SiteKind::GuestbookHost, body, options);
+    EXPECT_TRUE(marked.parsed);
+    EXPECT_EQ(marked.ads.size(), 2000);
+}
+
 TEST(BoardAds, MakesAddressesAbsoluteAgainstTheBoard)
 {
     MarkOptions options;

@@ -20,9 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/EventLoopWait.h"
+#include "support/FindWidget.h"
+#include "support/HostilePageMarkup.h"
 #include "support/LoopbackServer.h"
 #include "support/WebViewSync.h"
-#include "support/FindWidget.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,47 +35,24 @@ using namespace nivaro;
 
 namespace {
 
+// The page's answer to `script` within `ms`, waited for as the program
+// waits; `answered` tells an answer from a time-out, or from a renderer that
+// the window ended meanwhile.
+QVariant evaluate(f_Show& window, const QString& script, int ms, bool* answered)
+{
+    const int ended = window.browser().renderersEnded();
+    // A new load (the error page's) drops the question.
+    return evaluateJavaScriptWith(widget<QWebEngineView>(window, "Web"), script, answered, [&](const auto& done) {
+        (void)waitAwake([&] {
+            return done() || window.browser().renderersEnded() != ended || window.loader().Loading();
+        }, ms);
+    });
+}
+
 std::string fixture(const char* name)
 {
     QFile file(QStringLiteral(NIVARO_FIXTURES "/pages/") + QString::fromLatin1(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-}
-
-std::string nestedElements(int count)
-{
-    std::string page = "<html><head><title>t</title></head><body>";
-    page.reserve(page.size() + 5 * size_t(count) + 64);
-    for (int i = 0; i < count; ++i)
-        page += "<div>";
-    page += "x</body></html>";
-    return page;
-}
-
-std::string unclosedInlineTags(int count)
-{
-    static const char* const tags[] = { "<b>", "<i>", "<u>", "<font color=red>", "<s>", "<em>", "<a href=x>" };
-    std::string page = "<html><head><title>t</title></head><body>";
-    for (int i = 0; i < count; ++i) {
-        page += tags[i % 7];
-        page += "w ";
-    }
-    page += "</body></html>";
-    return page;
-}
-
-std::string bigBoardPage(size_t bytes)
-{
-    std::string page = "<html><head><meta charset=\"utf-8\"><title>t</title></head><body>";
-    for (int t = 0; t < 4; ++t)
-        page += "<table><tr><td>шапка</td></tr></table>";
-    page += "<table border=1>";
-    const std::string row = "<tr><td><b>ООО Лесторг</b></td><td>Доска обрезная 50х150, сосна. "
-                            "Тел. 55-12-34 <a href=\"/ad\">подробнее</a></td></tr>\n";
-    page.reserve(bytes + row.size() + 64);
-    while (page.size() < bytes)
-        page += row;
-    page += "</table></body></html>";
-    return page;
 }
 
 enum class Outcome { None, Rewritten, TimeLimitNotice, ErrorPage };
@@ -120,16 +99,15 @@ protected:
 
     f_Show& window() { return *s_window; }
 
-    // What the window shows once its loading state has ended.
+    // What the window shows once its loading state has ended and its page
+    // answers (reading the text lays the page out first).
     Outcome shown()
     {
         if (window().loader().Loading())
             return Outcome::None;
-        if (window().statusText() == parseTooSlowNotice(ShownPageIntegration::parseTimeLimitSetting()))
-            return Outcome::TimeLimitNotice;
         bool answered = false;
-        const QString body = evaluateJavaScriptSync(
-            widget<QWebEngineView>(window(), "Web"),
+        const QString body = evaluate(
+            window(),
             QStringLiteral("document.body ? document.body.getAttribute('bgcolor') + '|' + "
                            "document.body.innerText.slice(0, 2000) : ''"),
             2000, &answered).toString();
@@ -140,23 +118,38 @@ protected:
         if (body.startsWith(QStringLiteral("#669999|"))
             && body.contains(window().boards().SelectedBoardCaption()))
             return Outcome::Rewritten;
+        if (window().statusText() == parseTooSlowNotice(ShownPageIntegration::parseTimeLimitSetting()))
+            return Outcome::TimeLimitNotice;
         return Outcome::None;
     }
 
+    struct Times {
+        qint64 afterRequest = -1;
+        qint64 afterArrival = -1; // after the download's end
+    };
+
     // Opens the board serving `page`; the outcome once the load has ended.
-    Outcome open(std::string page, qint64* msAfterRequest = nullptr)
+    Outcome open(std::string page, Times* times = nullptr)
     {
-        s_server->setAnswer(LoopbackServer::utf8Page(QByteArray::fromStdString(page)));
+        s_server->setAnswer(LoopbackServer::utf8Page(QByteArray::fromStdString(std::move(page))));
         const int requests = s_server->pageRequests();
-        widget<QToolButton>(window(), "cmdOpen").click();
         QElapsedTimer clock;
-        if (!QTest::qWaitFor([&] { return s_server->pageRequests() > requests; }, 20000))
+        qint64 arrivedAt = -1;
+        const QMetaObject::Connection arrival
+            = QObject::connect(&widget<QWebEngineView>(window(), "Web"), &QWebEngineView::loadFinished,
+                               [&] {
+                                   if (arrivedAt < 0 && clock.isValid())
+                                       arrivedAt = clock.elapsed();
+                               });
+        widget<QToolButton>(window(), "cmdOpen").click();
+        if (!waitAwake([&] { return s_server->pageRequests() > requests; }, 20000))
             return Outcome::None;
         clock.start();
         Outcome outcome = Outcome::None;
-        (void)QTest::qWaitFor([&] { return (outcome = shown()) != Outcome::None; }, 60000);
-        if (msAfterRequest)
-            *msAfterRequest = clock.elapsed();
+        (void)waitAwake([&] { return (outcome = shown()) != Outcome::None; }, 60000);
+        QObject::disconnect(arrival);
+        if (times)
+            *times = { clock.elapsed(), arrivedAt < 0 ? -1 : clock.elapsed() - arrivedAt };
         return outcome;
     }
 
@@ -165,8 +158,8 @@ protected:
     {
         EXPECT_EQ(open(fixture("zbookhost.html")), Outcome::Rewritten);
         bool answered = false;
-        const QString text = evaluateJavaScriptSync(widget<QWebEngineView>(window(), "Web"), QStringLiteral("document.body.innerText"),
-                                                    5000, &answered).toString();
+        const QString text
+            = evaluate(window(), QStringLiteral("document.body.innerText"), 5000, &answered).toString();
         EXPECT_TRUE(text.contains(QStringLiteral("Иван Петров"))) << text.left(200).toStdString();
     }
 
@@ -183,15 +176,11 @@ TEST_F(HostilePages, EachEndsOnAnOutcomeTheUserCanSeeAndOpenWorksAfter)
         const char* what;
         std::string page;
     };
-    std::vector<Case> cases = {
+    const std::vector<Case> cases = {
         { "100,000 nested elements", nestedElements(100000) },
         { "8,000 unclosed inline tags", unclosedInlineTags(8000) },
+        { "a 50 MB page", bigBoardPage(50u << 20) },
     };
-    // The 50 MB page is not yet held to its limits: now and then the renderer
-    // stays busy with it past every wait here, and the run would hang instead
-    // of failing. It runs when asked for (NIVARO_TEST_50MB_PAGE=1).
-    if (qEnvironmentVariableIntValue("NIVARO_TEST_50MB_PAGE") == 1)
-        cases.push_back({ "a 50 MB page", bigBoardPage(50u << 20) });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // How long the window leaves its events waiting, for the record.
@@ -204,14 +193,16 @@ TEST_F(HostilePages, EachEndsOnAnOutcomeTheUserCanSeeAndOpenWorksAfter)
         });
         beat.start();
         heartbeat.start();
-        qint64 ms = 0;
-        const Outcome outcome = open(c.page, &ms);
+        Times times;
+        const Outcome outcome = open(c.page, &times);
         heartbeat.stop();
         EXPECT_NE(outcome, Outcome::None) << "the window was still loading or its page did not answer";
         EXPECT_FALSE(window().loader().Loading());
         EXPECT_FALSE(widget<QPlainTextEdit>(window(), "txtSplash").isVisible());
-        std::printf("[ hostile  ] %s: %s, %lld ms after the request, events waited at most %lld ms\n",
-                    c.what, name(outcome), static_cast<long long>(ms), static_cast<long long>(longestLag));
+        std::printf("[ hostile  ] %s: %s, %lld ms after the request, %lld ms after the download's end, "
+                    "events waited at most %lld ms\n",
+                    c.what, name(outcome), static_cast<long long>(times.afterRequest),
+                    static_cast<long long>(times.afterArrival), static_cast<long long>(longestLag));
         expectNextOpenWorks();
     }
 }
@@ -221,8 +212,7 @@ TEST_F(HostilePages, StopDuringAHostilePageEndsTheLoadAndOpenWorksAfter)
     s_server->setAnswer(LoopbackServer::utf8Page(QByteArray::fromStdString(nestedElements(100000))));
     const int requests = s_server->pageRequests();
     widget<QToolButton>(window(), "cmdOpen").click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s_server->pageRequests() > requests && window().loader().Loading(); },
-                                20000));
+    ASSERT_TRUE(waitAwake([&] { return s_server->pageRequests() > requests && window().loader().Loading(); }, 20000));
     widget<QToolButton>(window(), "cmdStop").click();
     EXPECT_FALSE(window().loader().Loading());
     EXPECT_FALSE(widget<QPlainTextEdit>(window(), "txtSplash").isVisible());

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/EventLoopWait.h"
+
 #include <functional>
 #include <limits>
 
@@ -406,4 +408,102 @@ TEST_F(PageLoaderTest, FailureNoticeFromIntegrationStaysOnlyWhileLoading)
     answerRequests();
     expectIdle();
     EXPECT_EQ(sink.calls.size(), 3);
+}
+
+TEST_F(PageLoaderTest, APageStillWaitingAtItsTimeLimitIsShownAsLoadedAndWhatFollowsIsStale)
+{
+    // The page arrives; at the limit its snapshot is still unanswered, or
+    // answered and integration is still at work on it.
+    struct Case {
+        const char* what;
+        bool snapshotAnswered;
+    };
+    const Case cases[] = {
+        { "snapshot unanswered", false },
+        { "rewrite under way", true },
+    };
+    loader.setTimeLimit(std::chrono::milliseconds(30));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<quint64> passed;
+        const auto connection = QObject::connect(&loader, &PageLoader::timeLimitPassed,
+                                                 [&](quint64 generation) { passed << generation; });
+        sink.calls.clear();
+        browser.reveals = 0;
+        loader.DownloadBegin();
+        const quint64 generation = loader.generation();
+        sink.busyWith = generation;
+        // The download's own time does not count: a slow board is no hostile page.
+        EXPECT_TRUE(loader.deadline().isForever());
+        EXPECT_FALSE(waitAwake([&] { return !loader.Loading(); }, 60));
+        loader.ProgressChange(-1, 100);
+        EXPECT_FALSE(loader.deadline().isForever());
+        EXPECT_LE(loader.deadline().remainingTime(), 30);
+        if (c.snapshotAnswered)
+            answerRequests();
+        ASSERT_TRUE(waitAwake([&] { return !loader.Loading(); }, 5000));
+        expectIdle();
+        EXPECT_EQ(browser.reveals, 1);
+        EXPECT_EQ(passed, QList<quint64> { generation });
+        // Whatever still comes for the page belongs to no current load.
+        EXPECT_GT(loader.generation(), generation);
+        const qsizetype integrated = sink.calls.size();
+        answerRequests();
+        loader.integrationEnded(generation);
+        EXPECT_EQ(sink.calls.size(), integrated);
+        EXPECT_EQ(browser.reveals, 1);
+        QObject::disconnect(connection);
+    }
+}
+
+TEST_F(PageLoaderTest, APageRewrittenInTimeIsNotGivenUpLater)
+{
+    loader.setTimeLimit(std::chrono::milliseconds(20));
+    int passed = 0;
+    QObject::connect(&loader, &PageLoader::timeLimitPassed, [&] { ++passed; });
+    loader.DownloadBegin();
+    const quint64 generation = loader.generation();
+    sink.busyWith = generation;
+    loader.ProgressChange(-1, 100);
+    answerRequests();
+    // The rewrite is done within the limit; its write-back outlasts it.
+    loader.rewrittenInTime(generation);
+    EXPECT_FALSE(waitAwake([&] { return passed > 0; }, 80));
+    EXPECT_TRUE(loader.Loading());
+    loader.integrationEnded(generation);
+    expectIdle();
+    // Past the limit nothing more happens to the page.
+    EXPECT_FALSE(waitAwake([&] { return passed > 0; }, 80));
+    EXPECT_EQ(loader.generation(), generation);
+    EXPECT_EQ(browser.reveals, 1);
+}
+
+TEST_F(PageLoaderTest, IntegrationThatFindsThePagePastItsLimitEndsTheLoadAsTheLimitDoes)
+{
+    QList<quint64> passed;
+    QObject::connect(&loader, &PageLoader::timeLimitPassed, [&](quint64 generation) { passed << generation; });
+    loader.DownloadBegin();
+    const quint64 generation = loader.generation();
+    sink.busyWith = generation;
+    loader.ProgressChange(-1, 100);
+    answerRequests();
+    // A stale report changes nothing.
+    loader.timeLimitReached(generation - 1);
+    EXPECT_TRUE(loader.Loading());
+    EXPECT_TRUE(passed.isEmpty());
+    loader.timeLimitReached(generation);
+    expectIdle();
+    EXPECT_EQ(browser.reveals, 1);
+    EXPECT_EQ(passed, QList<quint64> { generation });
+    EXPECT_GT(loader.generation(), generation);
+
+    // After Stop the page stays as it is; only the notice follows.
+    passed.clear();
+    loader.DownloadBegin();
+    const quint64 stopped = loader.generation();
+    loader.Stop();
+    loader.timeLimitReached(stopped);
+    EXPECT_EQ(passed, QList<quint64> { stopped });
+    EXPECT_EQ(loader.generation(), stopped);
+    EXPECT_EQ(browser.reveals, 2);
 }

@@ -17,10 +17,11 @@ inline bool loadHtmlSync(QWebEngineView& view, const QString& html, int ms = 300
     return finished.first().first().toBool();
 }
 
-// Runs `script` in the view's page and waits up to `ms` for its answer;
-// `answered` (when given) tells an answer from a time-out.
-inline QVariant evaluateJavaScriptSync(QWebEngineView& view, const QString& script, int ms = 20000,
-                                       bool* answered = nullptr)
+// Runs `script` in the view's page and waits for its answer with
+// `wait(answered)`, which returns once the predicate `answered` holds or it
+// gives up; `answered` (when given) tells an answer from giving up.
+template <typename Wait>
+QVariant evaluateJavaScriptWith(QWebEngineView& view, const QString& script, bool* answered, Wait wait)
 {
     // The answer may come after a time-out: it lands in state of its own.
     struct Answer {
@@ -32,8 +33,17 @@ inline QVariant evaluateJavaScriptSync(QWebEngineView& view, const QString& scri
         answer->value = r;
         answer->done = true;
     });
-    const bool came = QTest::qWaitFor([&] { return answer->done; }, ms);
+    wait([answer] { return answer->done; });
     if (answered)
-        *answered = came;
+        *answered = answer->done;
     return answer->value;
+}
+
+// Runs `script` in the view's page and waits up to `ms` for its answer;
+// `answered` (when given) tells an answer from a time-out.
+inline QVariant evaluateJavaScriptSync(QWebEngineView& view, const QString& script, int ms = 20000,
+                                       bool* answered = nullptr)
+{
+    return evaluateJavaScriptWith(view, script, answered,
+                                  [ms](const auto& done) { (void)QTest::qWaitFor(done, ms); });
 }

@@ -1,0 +1,217 @@
+// Pages made to be hard on a browser (100,000 nested elements, 8,000
+// unclosed inline tags, a 50 MB board page), opened in the program's window
+// from a board address: the time from the request, and from the page's
+// arrival (the end of its download), until the window shows its outcome (the
+// rewritten page, the page as loaded, or the error page) laid out, and the
+// interface thread's longest stall meanwhile (a 10 ms heartbeat's lag). The
+// anchor, in the same run: a plain browser view loading the same page, its
+// time to the end of the load (given up after a minute) and its own longest
+// stall.
+//
+// Run it on a display (or QT_QPA_PLATFORM=offscreen, the default here).
+
+#include "loading/PageLoader.h"
+#include "app/WebEngineBrowser.h"
+#include "app/f_Show.h"
+#include "common/Heartbeat.h"
+#include "common/WindowBenchMain.h"
+#include "support/EventLoopWait.h"
+#include "support/FindWidget.h"
+#include "support/HostilePageMarkup.h"
+#include "support/LoopbackServer.h"
+
+#include <QElapsedTimer>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include <benchmark/benchmark.h>
+
+#include <csignal>
+#include <memory>
+#include <sys/types.h>
+
+using namespace nivaro;
+
+namespace {
+
+constexpr int PlainLimitMs = 60000;
+
+// Whether the view's page answers `script` within `ms`; waits while the
+// event loop runs as the program's does.
+bool answers(QWebEngineView& view, const QString& script, int ms, const std::function<bool()>& giveUp)
+{
+    auto done = std::make_shared<bool>(false);
+    view.page()->runJavaScript(script, [done](const QVariant&) { *done = true; });
+    (void)waitAwake([&] { return *done || giveUp(); }, ms);
+    return *done;
+}
+
+// Reading the text lays the page out first.
+const QString LaidOutProbe = QStringLiteral("document.body ? document.body.innerText.length : -1");
+
+struct Stage {
+    LoopbackServer server;
+    SiteTable sites = SiteTable::defaults();
+    std::unique_ptr<f_Show> window;
+    std::unique_ptr<QWebEngineProfile> plainProfile;
+    std::unique_ptr<QWebEngineView> plain;
+    bool ready = false;
+
+    ~Stage()
+    {
+        plain.reset();
+        plainProfile.reset();
+    }
+
+    Stage()
+    {
+        if (!server.listening() || !sites.setBaseAddress(SiteKind::ZBookHost, server.base()))
+            return;
+        window = bench::windowOnBoard(sites, SiteKind::ZBookHost);
+        if (!window)
+            return;
+        // A profile of its own gives the plain view renderers of its own: a
+        // renderer shared with the window would hold the window's page up
+        // while it works on the plain view's.
+        plainProfile = std::make_unique<QWebEngineProfile>();
+        plain = std::make_unique<QWebEngineView>();
+        plain->setPage(new QWebEnginePage(plainProfile.get(), plain.get()));
+        plain->resize(widget<QWebEngineView>(*window, "Web").size());
+        plain->show();
+        ready = true;
+    }
+
+    struct Window {
+        qint64 afterRequestNs = -1;
+        qint64 afterArrivalNs = -1;
+    };
+
+    // Open in the window until its loading state has ended and the page it
+    // shows answers, laid out.
+    Window openInWindow()
+    {
+        QWebEngineView& view = widget<QWebEngineView>(*window, "Web");
+        QElapsedTimer clock;
+        qint64 arrivedAt = -1;
+        const auto arrival = QObject::connect(&view, &QWebEngineView::loadFinished, &view, [&] {
+            if (arrivedAt < 0 && clock.isValid())
+                arrivedAt = clock.nsecsElapsed();
+        });
+        const int requests = server.pageRequests();
+        widget<QToolButton>(*window, "cmdOpen").click();
+        Window times;
+        if (waitAwake([&] { return server.pageRequests() > requests; }, 20000)) {
+            clock.start();
+            const auto shown = [&] {
+                if (window->loader().Loading())
+                    return false;
+                const int ended = window->browser().renderersEnded();
+                return answers(view, LaidOutProbe, 60000, [&] {
+                    return window->browser().renderersEnded() != ended || window->loader().Loading();
+                });
+            };
+            if (waitAwake(shown, 60000)) {
+                times.afterRequestNs = clock.nsecsElapsed();
+                times.afterArrivalNs = arrivedAt < 0 ? -1 : times.afterRequestNs - arrivedAt;
+            }
+        }
+        QObject::disconnect(arrival);
+        return times;
+    }
+
+    // The same page in a plain view, until its load ends; -1 past the
+    // limit. Its renderer is ended after, or it would go on laying the page
+    // out beside the window's work, for minutes with some of these pages.
+    qint64 openPlain()
+    {
+        bool loaded = false;
+        const auto connection
+            = QObject::connect(plain.get(), &QWebEngineView::loadFinished, plain.get(), [&] { loaded = true; });
+        QElapsedTimer clock;
+        clock.start();
+        plain->setUrl(QUrl(server.base() + QStringLiteral("cgi-bin/zbook/plain")));
+        const bool done = waitAwake([&] { return loaded; }, PlainLimitMs);
+        const qint64 ns = clock.nsecsElapsed();
+        QObject::disconnect(connection);
+        if (const qint64 pid = plain->page()->renderProcessPid(); pid > 0)
+            ::kill(pid_t(pid), SIGKILL);
+        (void)waitAwake([&] { return plain->page()->renderProcessPid() <= 0; }, 20000);
+        return done ? ns : -1;
+    }
+};
+
+Stage* g_stage = nullptr;
+
+std::string hostilePage(int which)
+{
+    switch (which) {
+    case 0: return nestedElements(100000);
+    case 1: return unclosedInlineTags(8000);
+    default: return bigBoardPage(size_t(50) << 20);
+    }
+}
+
+void HostilePageInTheWindow(benchmark::State& state)
+{
+    Stage& stage = *g_stage;
+    if (!stage.ready) {
+        state.SkipWithError("the window did not start");
+        return;
+    }
+    stage.server.setAnswer(LoopbackServer::utf8Page(QByteArray::fromStdString(hostilePage(int(state.range(0))))));
+    bench::Heartbeat heartbeat;
+    double requestMs = 0, arrivalMs = 0, stallMs = 0, plainMs = 0, plainStallMs = 0;
+    int runs = 0, plainEnded = 0;
+    const int endedBefore = stage.window->browser().renderersEnded();
+    for (auto _ : state) {
+        heartbeat.start();
+        const qint64 plain = stage.openPlain();
+        plainStallMs = std::max(plainStallMs, heartbeat.stopMs());
+        heartbeat.start();
+        const Stage::Window window = stage.openInWindow();
+        stallMs = std::max(stallMs, heartbeat.stopMs());
+        if (window.afterRequestNs < 0) {
+            state.SkipWithError("the window did not show an outcome within a minute");
+            return;
+        }
+        state.SetIterationTime(double(window.afterRequestNs) / 1e9);
+        requestMs += double(window.afterRequestNs) / 1e6;
+        arrivalMs += double(window.afterArrivalNs) / 1e6;
+        if (plain < 0)
+            ++plainEnded;
+        else
+            plainMs += double(plain) / 1e6;
+        ++runs;
+    }
+    state.counters["after_request_ms"] = requestMs / runs;
+    state.counters["after_arrival_ms"] = arrivalMs / runs;
+    state.counters["stall_max_ms"] = stallMs;
+    state.counters["renderers_ended"] = stage.window->browser().renderersEnded() - endedBefore;
+    // The plain view's load: its time where it ended within the limit, and
+    // how many times it did not.
+    state.counters["plain_load_ms"] = runs > plainEnded ? plainMs / (runs - plainEnded) : -1;
+    state.counters["plain_over_limit"] = plainEnded;
+    state.counters["plain_stall_max_ms"] = plainStallMs;
+}
+
+// 0: 100,000 nested elements, 1: 8,000 unclosed inline tags, 2: a 50 MB page.
+BENCHMARK(HostilePageInTheWindow)
+    ->DenseRange(0, 2)
+    ->ArgName("page")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::windowBenchMain(argc, argv, [] {
+        Stage stage;
+        g_stage = &stage;
+        benchmark::RunSpecifiedBenchmarks();
+        g_stage = nullptr;
+    });
+}
