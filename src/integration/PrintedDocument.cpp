@@ -1,5 +1,7 @@
 #include "integration/PrintedDocument.h"
 
+#include "html/MarkupEnd.h"
+
 #include <QUuid>
 
 namespace nivaro {
@@ -22,23 +24,36 @@ bool endsReadingMarkup(html::Element& body, const QString& bodyMarkup, const QSt
 
 } // namespace
 
-std::optional<QString> documentWithBody(html::Document& document, const QString& bodyMarkup)
+std::optional<DocumentAroundBody> documentAroundBody(html::Document& document, const QString& bodyMarkup)
 {
     html::Element* body = document.body();
     if (!body)
         return std::nullopt;
     // A text that occurs nowhere else in the document marks the body's place.
     const QString mark = QUuid::createUuid().toString(QUuid::Id128);
-    const bool keepEnd = endsReadingMarkup(*body, bodyMarkup, mark);
+    // A look at the tokens settles nearly every body; a parse settles the rest.
+    const bool keepEnd = html::markupEnd(bodyMarkup) == html::MarkupEnd::Closed
+        || endsReadingMarkup(*body, bodyMarkup, mark);
     body->setInnerText(mark);
     const QString whole = document.outerHTML(html::AttributeStyle::Unquoted);
     const qsizetype at = whole.indexOf(mark);
     if (at < 0)
         return std::nullopt;
-    QString printed = whole.first(at);
-    printed += bodyMarkup;
+    DocumentAroundBody around;
+    around.before = whole.first(at);
     if (keepEnd)
-        printed += QStringView(whole).sliced(at + mark.size());
+        around.after = whole.sliced(at + mark.size());
+    return around;
+}
+
+std::optional<QString> documentWithBody(html::Document& document, const QString& bodyMarkup)
+{
+    std::optional<DocumentAroundBody> around = documentAroundBody(document, bodyMarkup);
+    if (!around)
+        return std::nullopt;
+    QString printed = std::move(around->before);
+    printed += bodyMarkup;
+    printed += around->after;
     return printed;
 }
 

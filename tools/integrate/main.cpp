@@ -204,12 +204,14 @@ int main(int argc, char** argv)
         printOut(document.outerHTML(html::AttributeStyle::Unquoted));
         return 0;
     }
-    const std::optional<QString> printed = documentWithBody(document, *outcome.bodyMarkup);
-    if (!printed) {
+    const std::optional<DocumentAroundBody> around = documentAroundBody(document, *outcome.bodyMarkup);
+    if (!around) {
         printError(QStringLiteral("the rewritten body could not be placed in the document"));
         return 1;
     }
-    printOut(*printed);
+    printOut(around->before);
+    printOut(*outcome.bodyMarkup);
+    printOut(around->after);
     // The page's model and texts are not taken apart one by one: the
     // process's end gives all of that back at once.
     std::fflush(stdout);
