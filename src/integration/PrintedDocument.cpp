@@ -16,7 +16,10 @@ bool endsReadingMarkup(html::Element& body, const QString& bodyMarkup, const QSt
         return false;
     html::ElementList& elements = body.all();
     for (int i = elements.length() - 1; i >= 0; --i) {
-        if (const html::Element* element = elements.item(i); element && element->attribute(u"id") == mark)
+        // The marker's own element: a body cut inside a tag's name would
+        // give the marker's attribute to that tag.
+        if (const html::Element* element = elements.item(i);
+            element && element->tagName() == u"TEMPLATE" && element->attribute(u"id") == mark)
             return true;
     }
     return false;

@@ -56,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PrintedBody, ::testing::Values(
     BodyCase { "plain text to the end", QStringLiteral("<plaintext>cut"), false },
     BodyCase { "an unclosed script", QStringLiteral("<script>var cut = 1"), false },
     BodyCase { "a tag cut in its attribute", QStringLiteral("<p>Лес</p><a href=\"cut"), false },
-    BodyCase { "a cut end tag", QStringLiteral("<p>Лес</"), false }));
+    BodyCase { "a cut end tag", QStringLiteral("<p>Лес</"), false },
+    BodyCase { "a tag cut in its name", QStringLiteral("<p>Лес</p><tab"), false },
+    BodyCase { "a closed script, escaped", QStringLiteral("<script><!--<script>x</script>--></script>x"), true }));
 
 } // namespace
