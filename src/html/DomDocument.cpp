@@ -116,8 +116,14 @@ DomNode* DomDocument::createNode(NodeKind kind, QString data)
 DomNode* DomDocument::createStoredNodeFromUtf8(NodeKind kind, QByteArrayView utf8)
 {
     DomNode* node = createNode(kind);
+    node->data = storedTextFromUtf8(utf8);
+    return node;
+}
+
+QString DomDocument::storedTextFromUtf8(QByteArrayView utf8)
+{
     if (utf8.isEmpty())
-        return node;
+        return QString();
     // UTF-8 never takes fewer bytes than UTF-16 takes units; the room left
     // over goes back to the block when the text was the block's last taker.
     const std::size_t room = std::size_t(utf8.size()) * sizeof(char16_t);
@@ -127,8 +133,7 @@ DomNode* DomDocument::createStoredNodeFromUtf8(NodeKind kind, QByteArrayView utf
     QChar* const end = decoder.appendToBuffer(characters, utf8);
     if (m_blockCursor == reinterpret_cast<std::byte*>(characters) + room)
         m_blockCursor = reinterpret_cast<std::byte*>(end);
-    node->data = QString::fromRawData(characters, end - characters);
-    return node;
+    return QString::fromRawData(characters, end - characters);
 }
 
 const TagInfo& DomDocument::tagInfo(Namespace ns, QStringView localName)

@@ -42,6 +42,10 @@ public:
     // character is kept, a U+FEFF at the start too: inside a page it is text,
     // not a byte order mark.
     DomNode* createStoredNodeFromUtf8(NodeKind kind, QByteArrayView utf8);
+    // UTF-8 text decoded the same way into the document's storage, as a
+    // string that reads those characters (QString::fromRawData): valid while
+    // the document lives.
+    QString storedTextFromUtf8(QByteArrayView utf8);
     const TagInfo& tagInfo(Namespace ns, QStringView localName);
 
     // The time a parse of markup for this document may take; zero: no limit.

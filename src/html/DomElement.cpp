@@ -52,8 +52,14 @@ std::optional<QString> DomElement::attribute(QStringView name) const
     // Attribute names of HTML elements match without regard to ASCII case.
     const bool html = m_tag->ns == Namespace::Html;
     for (const Attribute& attribute : attributes)
-        if (html ? QStringView(attribute.name).compare(name, Qt::CaseInsensitive) == 0 : attribute.name == name)
-            return attribute.value;
+        if (html ? QStringView(attribute.name).compare(name, Qt::CaseInsensitive) == 0 : attribute.name == name) {
+            // A value that reads the document's characters is copied, so
+            // that the caller's string outlives the document; one of its
+            // own is shared.
+            if (attribute.value.isDetached())
+                return attribute.value;
+            return QString(attribute.value.constData(), attribute.value.size());
+        }
     return std::nullopt;
 }
 

@@ -15,6 +15,8 @@ class DomDocument;
 struct Attribute {
     // Lower case for HTML elements; "xlink:href" style for namespaced ones.
     QString name;
+    // For attributes the parser made, the characters are the document's, as
+    // a text node's data are (see DomNode::data).
     QString value;
 };
 

@@ -237,7 +237,8 @@ private:
                 taken.insert(name);
             std::size_t length = 0;
             const char* value = myhtml_attribute_value(attribute, &length);
-            copy.attributes.push_back({ std::move(name), fromUtf8(value, length) });
+            copy.attributes.push_back(
+                { std::move(name), m_document.storedTextFromUtf8(QByteArrayView(value, value ? qsizetype(length) : 0)) });
         }
     }
 
