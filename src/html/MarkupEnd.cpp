@@ -33,9 +33,11 @@ bool equalsAsciiLower(QStringView text, QStringView lower)
     return true;
 }
 
+// Qt's search for one character is vectorised; std::find over char16_t is not.
 Position find(Position from, Position end, char16_t c)
 {
-    return std::find(from, end, c);
+    const qsizetype at = QStringView(from, end).indexOf(QChar(c));
+    return at < 0 ? end : from + at;
 }
 
 // Past the ">" that ends a tag whose name ends at `p` (a space, "/" or ">"),
