@@ -38,8 +38,12 @@ DomDocument::~DomDocument()
 {
     for (DomElement* element : m_elements)
         element->~DomElement();
-    for (DomNode* node : m_nodes)
-        node->~DomNode();
+    for (DomNode* node : m_nodes) {
+        if (node->hasCharacters())
+            static_cast<DomCharacterNode*>(node)->~DomCharacterNode();
+        else
+            node->~DomNode();
+    }
 }
 
 void* DomDocument::allocate(std::size_t size, std::size_t alignment)
@@ -108,16 +112,19 @@ DomElement* DomDocument::createElement(const TagInfo& tag)
 
 DomNode* DomDocument::createNode(NodeKind kind, QString data)
 {
-    auto* node = new (allocate(sizeof(DomNode), alignof(DomNode))) DomNode(kind, std::move(data));
+    DomNode* node = nullptr;
+    if (kind == NodeKind::Text || kind == NodeKind::Comment || kind == NodeKind::Doctype)
+        node = new (allocate(sizeof(DomCharacterNode), alignof(DomCharacterNode)))
+            DomCharacterNode(kind, std::move(data));
+    else
+        node = new (allocate(sizeof(DomNode), alignof(DomNode))) DomNode(kind);
     m_nodes.push_back(node);
     return node;
 }
 
 DomNode* DomDocument::createStoredNodeFromUtf8(NodeKind kind, QByteArrayView utf8)
 {
-    DomNode* node = createNode(kind);
-    node->data = storedTextFromUtf8(utf8);
-    return node;
+    return createNode(kind, storedTextFromUtf8(utf8));
 }
 
 QString DomDocument::storedTextFromUtf8(QByteArrayView utf8)

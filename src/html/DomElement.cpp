@@ -137,7 +137,7 @@ QString DomElement::textContent() const
         if (node->kind() == NodeKind::Text)
             // Appending characters, not the string: a text node's string may
             // point into the document's storage, and QString would share it.
-            text.append(node->data.constData(), node->data.size());
+            text.append(node->characters().constData(), node->characters().size());
     return text;
 }
 

@@ -177,7 +177,7 @@ bool keepsLeadingNewline(const DomElement& element)
     if (!info.is(Tag::Pre) && !info.is(Tag::Textarea) && !info.is(Tag::Listing))
         return false;
     const DomNode* first = element.firstChild;
-    return first && first->kind() == NodeKind::Text && first->data.startsWith(u'\n');
+    return first && first->kind() == NodeKind::Text && first->characters().startsWith(u'\n');
 }
 
 // Appends a node without its children; for an element that may have children
@@ -198,19 +198,19 @@ bool appendOpening(Writer& out, const DomNode& node, AttributeStyle style)
     case NodeKind::Text: {
         const DomElement* parent = asElement(node.parent);
         if (parent && parent->info().isRawText)
-            out.append(node.data);
+            out.append(node.characters());
         else
-            appendEscaped(out, node.data, Escape::Text);
+            appendEscaped(out, node.characters(), Escape::Text);
         return false;
     }
     case NodeKind::Comment:
         out.appendAscii("<!--");
-        out.append(node.data);
+        out.append(node.characters());
         out.appendAscii("-->");
         return false;
     case NodeKind::Doctype:
         out.appendAscii("<!DOCTYPE ");
-        out.append(node.data);
+        out.append(node.characters());
         out.append(u'>');
         return false;
     case NodeKind::Document:

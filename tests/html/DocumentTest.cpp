@@ -576,13 +576,13 @@ void describeChildren(const DomNode& parent, int depth, QString& out)
             break;
         }
         case NodeKind::Text:
-            out += QStringLiteral("\"%1\"\n").arg(quoted(node->data));
+            out += QStringLiteral("\"%1\"\n").arg(quoted(node->characters()));
             break;
         case NodeKind::Comment:
-            out += QStringLiteral("<!--%1-->\n").arg(quoted(node->data));
+            out += QStringLiteral("<!--%1-->\n").arg(quoted(node->characters()));
             break;
         case NodeKind::Doctype:
-            out += QStringLiteral("<!DOCTYPE %1>\n").arg(node->data);
+            out += QStringLiteral("<!DOCTYPE %1>\n").arg(node->characters());
             break;
         case NodeKind::Document:
             break;
