@@ -716,6 +716,37 @@ TEST(RoundTrip, AVoidElementsInnerHtmlIsEmpty)
     EXPECT_EQ(document->body()->innerHTML(), u"<p id=p><br id=x>y</p>");
 }
 
+// Texts, attribute values and comments come out of the parse as the very
+// characters the page holds, at every length of their UTF-8 form and at the
+// edges of each length; a lone surrogate in the page's text is U+FFFD.
+TEST(ParseCharacters, TextsAttributesAndCommentsKeepEveryCharacter)
+{
+    const struct {
+        const char* what;
+        QString characters;
+        QString expected;
+    } cases[] = {
+        { "ASCII", QStringLiteral("a~\x7F"), QStringLiteral("a~\x7F") },
+        { "two bytes", QStringLiteral(u"\u0080\u00A9Лес\u07FF"), QStringLiteral(u"\u0080\u00A9Лес\u07FF") },
+        { "three bytes", QStringLiteral(u"\u0800\u20AC\uD7FF\uE000\uFFFD\uFFFF"),
+          QStringLiteral(u"\u0800\u20AC\uD7FF\uE000\uFFFD\uFFFF") },
+        { "four bytes", QStringLiteral(u"\U00010000\U0001F332\U0010FFFF"), QStringLiteral(u"\U00010000\U0001F332\U0010FFFF") },
+        { "a byte order mark first", QStringLiteral(u"\uFEFFx\uFEFF"), QStringLiteral(u"\uFEFFx\uFEFF") },
+        { "a lone surrogate", QString(QChar(0xD800)) + QStringLiteral("x"), QStringLiteral(u"\uFFFDx") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString page = QStringLiteral("<p id=p title=\"") + c.characters + QStringLiteral("\">") + c.characters
+            + QStringLiteral("<!--") + c.characters + QStringLiteral("--></p>");
+        auto document = parsed(page);
+        Element* p = byId(*document, u"p");
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->textContent(), c.expected);
+        EXPECT_EQ(p->attribute(u"title"), c.expected);
+        EXPECT_EQ(p->innerHTML(), c.expected + QStringLiteral("<!--") + c.expected + QStringLiteral("-->"));
+    }
+}
+
 // A page read as UTF-8 bytes builds the very tree its decoded text builds,
 // and the time limit holds for it alike.
 TEST(ParseUtf8, BuildsTheTreeOfTheDecodedTextUnderTheSameLimit)
