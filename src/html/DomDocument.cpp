@@ -149,6 +149,13 @@ QString DomDocument::outerHTML(AttributeStyle style) const
     return out;
 }
 
+Document::MarkupAround DomDocument::outerHTMLAround(const Element& element, AttributeStyle style) const
+{
+    MarkupAround around;
+    serializeChildrenAround(m_root, static_cast<const DomElement&>(element), style, around.before, around.after);
+    return around;
+}
+
 DomElement* DomDocument::createElement(const TagInfo& tag)
 {
     auto* element = new (allocate(sizeof(DomElement), alignof(DomElement))) DomElement(*this, tag);

@@ -29,6 +29,8 @@ public:
     QString fgColor() const override;
     void setFgColor(const QString& colour) override;
     QString outerHTML(AttributeStyle style = AttributeStyle::Unquoted) const override;
+    MarkupAround outerHTMLAround(const Element& element,
+                                 AttributeStyle style = AttributeStyle::Unquoted) const override;
 
     DomElement* bodyElement() const;
     DomNode& root() { return m_root; }

@@ -33,9 +33,18 @@ bool equalsAsciiLower(QStringView text, QStringView lower)
     return true;
 }
 
-// Qt's search for one character is vectorised; std::find over char16_t is not.
+// Markup puts its "<" a few characters apart, where a plain look at each
+// character is quickest; Qt's vectorised search, which costs more to start,
+// takes over for long runs of text.
 Position find(Position from, Position end, char16_t c)
 {
+    constexpr std::ptrdiff_t Near = 32;
+    const Position near = end - from > Near ? from + Near : end;
+    for (; from != near; ++from)
+        if (*from == c)
+            return from;
+    if (from == end)
+        return end;
     const qsizetype at = QStringView(from, end).indexOf(QChar(c));
     return at < 0 ? end : from + at;
 }

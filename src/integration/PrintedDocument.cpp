@@ -32,21 +32,16 @@ std::optional<DocumentAroundBody> documentAroundBody(html::Document& document, c
     html::Element* body = document.body();
     if (!body)
         return std::nullopt;
-    // A text that occurs nowhere else in the document marks the body's place.
-    const QString mark = QUuid::createUuid().toString(QUuid::Id128);
-    // A look at the tokens settles nearly every body; a parse settles the rest.
+    // A look at the tokens settles nearly every body; a parse settles the
+    // rest, with a marker that occurs nowhere else in the document.
     const bool keepEnd = html::markupEnd(bodyMarkup) == html::MarkupEnd::Closed
-        || endsReadingMarkup(*body, bodyMarkup, mark);
-    body->setInnerText(mark);
-    const QString whole = document.outerHTML(html::AttributeStyle::Unquoted);
-    const qsizetype at = whole.indexOf(mark);
-    if (at < 0)
-        return std::nullopt;
-    DocumentAroundBody around;
-    around.before = whole.first(at);
+        || endsReadingMarkup(*body, bodyMarkup, QUuid::createUuid().toString(QUuid::Id128));
+    html::Document::MarkupAround around = document.outerHTMLAround(*body, html::AttributeStyle::Unquoted);
+    DocumentAroundBody parts;
+    parts.before = std::move(around.before);
     if (keepEnd)
-        around.after = whole.sliced(at + mark.size());
-    return around;
+        parts.after = std::move(around.after);
+    return parts;
 }
 
 std::optional<QString> documentWithBody(html::Document& document, const QString& bodyMarkup)

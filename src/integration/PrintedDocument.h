@@ -14,8 +14,8 @@ namespace nivaro {
 // inside a comment, a title, a text area, a script or an open tag would take
 // the end of the document into itself, so after such a body the document
 // ends: the parser closes what is open at the end as the window's parser of
-// the body did. Leaves the document's body holding a placeholder; absent
-// when the document has no body.
+// the body did. The document's body may be left holding a parse of
+// `bodyMarkup`; absent when the document has no body.
 std::optional<QString> documentWithBody(html::Document& document, const QString& bodyMarkup);
 
 // The same document in the two parts around the body's markup, for a caller

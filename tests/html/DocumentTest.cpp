@@ -747,6 +747,25 @@ TEST(ParseCharacters, TextsAttributesAndCommentsKeepEveryCharacter)
     }
 }
 
+// The document's markup in two parts around an element's children: put
+// together with the children's markup between them, the whole document.
+TEST(Serialise, TheDocumentAroundAnElementsChildren)
+{
+    auto document = parsed(u"<!DOCTYPE html><title>t</title><body id=b text=#000000><div id=d><p>x</p></div>"
+                           u"<table><tr><td id=c><b>y</b></td></tr></table><p id=e></p><!--end-->");
+    for (const char16_t* id : { u"b", u"d", u"c", u"e" }) {
+        SCOPED_TRACE(QString::fromUtf16(id).toStdString());
+        Element* element = id == std::u16string_view(u"b") ? document->body() : byId(*document, id);
+        ASSERT_TRUE(element);
+        const Document::MarkupAround around = document->outerHTMLAround(*element);
+        EXPECT_TRUE(around.after.startsWith(QStringLiteral("</") + element->tagName().toLower() + u'>'));
+        EXPECT_EQ(around.before + element->innerHTML() + around.after, document->outerHTML());
+    }
+    const Document::MarkupAround body = document->outerHTMLAround(*document->body());
+    EXPECT_EQ(body.before, u"<!DOCTYPE html><html><head><title>t</title></head><body id=b text=#000000>");
+    EXPECT_EQ(body.after, u"</body></html>");
+}
+
 // A page read as UTF-8 bytes builds the very tree its decoded text builds,
 // and the time limit holds for it alike.
 TEST(ParseUtf8, BuildsTheTreeOfTheDecodedTextUnderTheSameLimit)
