@@ -156,9 +156,17 @@ Document::MarkupAround DomDocument::outerHTMLAround(const Element& element, Attr
     return around;
 }
 
+LiveElementList& DomDocument::elementList(DomElement& element, LiveElementList::Scope scope)
+{
+    std::unique_ptr<LiveElementList>& slot = m_elementLists[&element][std::size_t(scope)];
+    if (!slot)
+        slot = std::make_unique<LiveElementList>(*this, element, scope);
+    return *slot;
+}
+
 DomElement* DomDocument::createElement(const TagInfo& tag)
 {
-    auto* element = new (allocate(sizeof(DomElement), alignof(DomElement))) DomElement(*this, tag);
+    auto* element = new (allocate(sizeof(DomElement), alignof(DomElement))) DomElement(tag);
     m_elements.push_back(element);
     return element;
 }
@@ -207,7 +215,7 @@ const TagInfo& DomDocument::tagInfo(Namespace ns, QStringView localName)
     key.append(localName);
     if (const TagInfo* known = m_tagIndex.value(key))
         return *known;
-    const TagInfo& made = m_tags.emplace_back(ns, localName);
+    const TagInfo& made = m_tags.emplace_back(ns, localName, this);
     m_tagIndex.insert(key, &made);
     return made;
 }

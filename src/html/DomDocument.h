@@ -8,11 +8,13 @@
 
 #include <QHash>
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 namespace nivaro::html {
@@ -63,6 +65,10 @@ public:
     // Bumped by every structural change.
     std::uint64_t version() const { return m_version; }
 
+    // An element's live list of `scope`, made on first use and kept for the
+    // document's lifetime.
+    LiveElementList& elementList(DomElement& element, LiveElementList::Scope scope);
+
 private:
     friend class LiveElementList;
 
@@ -90,6 +96,8 @@ private:
     std::vector<DomNode*> m_nodes;
     std::deque<TagInfo> m_tags;
     QHash<QString, const TagInfo*> m_tagIndex;
+    // Elements' lists by element, one slot per scope.
+    std::unordered_map<const DomElement*, std::array<std::unique_ptr<LiveElementList>, 3>> m_elementLists;
     // Lists whose cache belongs to the current version.
     std::vector<LiveElementList*> m_freshLists;
     std::uint64_t m_version = 0;

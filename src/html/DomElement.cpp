@@ -32,15 +32,8 @@ QString lowerAscii(QStringView name)
 
 } // namespace
 
-struct DomElement::Lists {
-    std::unique_ptr<LiveElementList> all;
-    std::unique_ptr<LiveElementList> rows;
-    std::unique_ptr<LiveElementList> cells;
-};
-
-DomElement::DomElement(DomDocument& document, const TagInfo& tag)
+DomElement::DomElement(const TagInfo& tag)
     : DomNode(NodeKind::Element)
-    , m_document(document)
     , m_tag(&tag)
 {
 }
@@ -101,33 +94,33 @@ bool DomElement::setInnerHTML(QStringView markup)
 {
     if (m_tag->isVoid)
         return false;
-    DomNode* holder = m_document.createNode(NodeKind::Document);
-    if (parseMarkup(m_document, markup, this, *holder, deadlineAfter(m_document.timeLimit())) != ParseStatus::Done)
+    DomNode* holder = document().createNode(NodeKind::Document);
+    if (parseMarkup(document(), markup, this, *holder, deadlineAfter(document().timeLimit())) != ParseStatus::Done)
         return false;
-    m_document.replaceChildren(this, holder);
+    document().replaceChildren(this, holder);
     return true;
 }
 
 void DomElement::setInnerText(QStringView text)
 {
     // Runs of text become text nodes; each line break (CR LF, CR or LF) a br.
-    DomNode* holder = m_document.createNode(NodeKind::Document);
-    const TagInfo& br = m_document.tagInfo(Namespace::Html, u"br");
+    DomNode* holder = document().createNode(NodeKind::Document);
+    const TagInfo& br = document().tagInfo(Namespace::Html, u"br");
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         const bool end = i == text.size();
         if (!end && text[i] != u'\n' && text[i] != u'\r')
             continue;
         if (i > start)
-            holder->appendChild(m_document.createNode(NodeKind::Text, text.mid(start, i - start).toString()));
+            holder->appendChild(document().createNode(NodeKind::Text, text.mid(start, i - start).toString()));
         if (end)
             break;
-        holder->appendChild(m_document.createElement(br));
+        holder->appendChild(document().createElement(br));
         if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
             ++i;
         start = i + 1;
     }
-    m_document.replaceChildren(this, holder);
+    document().replaceChildren(this, holder);
 }
 
 QString DomElement::textContent() const
@@ -143,14 +136,7 @@ QString DomElement::textContent() const
 
 LiveElementList& DomElement::list(LiveElementList::Scope scope)
 {
-    if (!m_lists)
-        m_lists = std::make_unique<Lists>();
-    std::unique_ptr<LiveElementList>& slot = scope == LiveElementList::Scope::Descendants ? m_lists->all
-        : scope == LiveElementList::Scope::TableRows                                    ? m_lists->rows
-                                                                                        : m_lists->cells;
-    if (!slot)
-        slot = std::make_unique<LiveElementList>(m_document, *this, scope);
-    return *slot;
+    return document().elementList(*this, scope);
 }
 
 ElementList& DomElement::all()
@@ -181,7 +167,7 @@ bool DomElement::removeListItem(LiveElementList& items, int index)
         index = count - 1;
     }
     // 3. Remove the item at the index from its parent.
-    m_document.removeChild(items.at(index));
+    document().removeChild(items.at(index));
     return true;
 }
 

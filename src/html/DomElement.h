@@ -22,11 +22,12 @@ struct Attribute {
 
 class DomElement final : public DomNode, public Element {
 public:
-    DomElement(DomDocument& document, const TagInfo& tag);
+    // `tag` comes from the document's own table (DomDocument::tagInfo).
+    explicit DomElement(const TagInfo& tag);
     ~DomElement() override;
 
     const TagInfo& info() const { return *m_tag; }
-    DomDocument& document() const { return m_document; }
+    DomDocument& document() const { return *m_tag->owner; }
 
     QString tagName() const override { return m_tag->tagName; }
     std::optional<QString> attribute(QStringView name) const override;
@@ -48,13 +49,12 @@ public:
     std::vector<Attribute> attributes;
 
 private:
-    struct Lists;
     LiveElementList& list(LiveElementList::Scope scope);
     [[nodiscard]] bool removeListItem(LiveElementList& items, int index);
 
-    DomDocument& m_document;
+    // The document and the element's live lists are found through the tag:
+    // a page has hundreds of thousands of elements, few with a list.
     const TagInfo* m_tag;
-    std::unique_ptr<Lists> m_lists;
 };
 
 inline DomElement* asElement(DomNode* node)
