@@ -65,6 +65,11 @@ public:
     // Bumped by every structural change.
     std::uint64_t version() const { return m_version; }
 
+    // Room for `size` bytes in the current block, or in a block of their own
+    // when they would take a good part of one; kept for the document's
+    // lifetime (nodes, texts, attribute lists).
+    void* allocate(std::size_t size, std::size_t alignment);
+
     // An element's live list of `scope`, made on first use and kept for the
     // document's lifetime.
     LiveElementList& elementList(DomElement& element, LiveElementList::Scope scope);
@@ -78,9 +83,6 @@ private:
     template <typename Follow>
     void notifyLists(DomNode* parent, Follow follow);
 
-    // Room for `size` bytes in the current block, or in a block of their own
-    // when they would take a good part of one.
-    void* allocate(std::size_t size, std::size_t alignment);
 
     DomNode m_root { NodeKind::Document };
     LiveElementList m_all;

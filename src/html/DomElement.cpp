@@ -4,6 +4,9 @@
 #include "html/MarkupParser.h"
 #include "html/MarkupSerializer.h"
 
+#include <algorithm>
+#include <new>
+
 namespace nivaro::html {
 
 namespace {
@@ -31,6 +34,36 @@ QString lowerAscii(QStringView name)
 }
 
 } // namespace
+
+static_assert(sizeof(AttributeList) == sizeof(void*));
+static_assert(alignof(Attribute) <= 8 && 8 % alignof(Attribute) == 0);
+
+AttributeList::~AttributeList()
+{
+    for (Attribute& attribute : *this)
+        attribute.~Attribute();
+}
+
+void AttributeList::reserve(DomDocument& document, std::size_t count)
+{
+    if (count <= (m_room ? m_room->capacity : 0))
+        return;
+    void* place = document.allocate(sizeof(Room) + count * sizeof(Attribute), alignof(Attribute));
+    auto* room = new (place) Room { 0, std::uint32_t(count) };
+    auto* moved = reinterpret_cast<Attribute*>(reinterpret_cast<std::byte*>(room) + sizeof(Room));
+    for (Attribute& attribute : *this) {
+        new (moved + room->size++) Attribute(std::move(attribute));
+        attribute.~Attribute();
+    }
+    m_room = room;
+}
+
+void AttributeList::append(DomDocument& document, Attribute attribute)
+{
+    if (size() == (m_room ? m_room->capacity : 0))
+        reserve(document, std::max<std::size_t>(4, 2 * size()));
+    new (items() + m_room->size++) Attribute(std::move(attribute));
+}
 
 DomElement::DomElement(const TagInfo& tag)
     : DomNode(NodeKind::Element)
@@ -64,7 +97,7 @@ void DomElement::setAttribute(QStringView name, const QString& value)
             attribute.value = value;
             return;
         }
-    attributes.push_back({ html ? lowerAscii(name) : name.toString(), value });
+    attributes.append(document(), { html ? lowerAscii(name) : name.toString(), value });
 }
 
 QString DomElement::innerHTML(AttributeStyle style) const

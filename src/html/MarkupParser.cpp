@@ -258,7 +258,7 @@ private:
         std::size_t count = 0;
         for (myhtml_tree_attr_t* a = attribute; a; a = myhtml_attribute_next(a))
             ++count;
-        copy.attributes.reserve(count);
+        copy.attributes.reserve(m_document, count);
         // A hostile tag can carry a great many attributes: past a few, the
         // names already taken are looked up in a set.
         constexpr std::size_t kScanned = 16;
@@ -281,8 +281,8 @@ private:
                 taken.insert(name);
             std::size_t length = 0;
             const char* value = myhtml_attribute_value(attribute, &length);
-            copy.attributes.push_back(
-                { std::move(name), m_document.storedTextFromUtf8(QByteArrayView(value, value ? qsizetype(length) : 0)) });
+            copy.attributes.append(m_document, { std::move(name), m_document.storedTextFromUtf8(QByteArrayView(
+                                                               value, value ? qsizetype(length) : 0)) });
         }
     }
 

@@ -480,6 +480,47 @@ TEST(TextContent, OutlivesTheDocument)
     EXPECT_EQ(text, QStringLiteral("Пиломатериалы"));
 }
 
+TEST(Attributes, ValuesOutliveTheDocument)
+{
+    // Parsed attribute values live in the document's storage too.
+    std::optional<QString> value;
+    {
+        auto document = parsed(u"<a id=x href=\"/доска?id=1\">a</a>");
+        value = byId(*document, u"x")->attribute(u"href");
+        document.reset();
+        auto other = parsed(u"<a id=x href=\"ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ\">a</a>");
+    }
+    EXPECT_EQ(value, QStringLiteral("/доска?id=1"));
+}
+
+// Attributes keep their order and values as the list grows: past the parsed
+// ones, and past the room the list had.
+TEST(Attributes, GrowInOrderPastTheParsedOnes)
+{
+    QString tag = QStringLiteral("<p id=p");
+    QString expected = QStringLiteral("<p id=p");
+    for (int i = 0; i < 40; ++i) {
+        tag += QStringLiteral(" a%1=%1").arg(i);
+        expected += QStringLiteral(" a%1=%1").arg(i);
+    }
+    // A repeated name later in the tag is dropped: the first one wins.
+    tag += QStringLiteral(" a3=x id=y>t</p>");
+    auto document = parsed(tag);
+    Element* p = byId(*document, u"p");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->attribute(u"a3"), u"3");
+    for (int i = 0; i < 20; ++i) {
+        p->setAttribute(QStringLiteral("b%1").arg(i), QStringLiteral("v%1").arg(i));
+        expected += QStringLiteral(" b%1=v%1").arg(i);
+    }
+    p->setAttribute(u"a0", QStringLiteral("changed"));
+    expected.replace(QStringLiteral(" a0=0 "), QStringLiteral(" a0=changed "));
+    expected += QStringLiteral(">t</p>");
+    EXPECT_EQ(document->body()->innerHTML(), expected);
+    EXPECT_EQ(p->attribute(u"b19"), u"v19");
+    EXPECT_EQ(p->attribute(u"A39"), u"39");
+}
+
 TEST(BadInput, DeepNestingIsNoStackProblem)
 {
     // Spans, as nested divs take the parser quadratic time (see the benchmark).
