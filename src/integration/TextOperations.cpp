@@ -49,6 +49,8 @@ namespace {
 // folding gives: the text is searched for it with Qt's vectorised search for
 // one character, and only there compared.
 class CaselessFinder {
+    static char16_t foldedAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+
 public:
     explicit CaselessFinder(QStringView pattern)
         : m_pattern(pattern)
@@ -64,8 +66,16 @@ public:
             return m_matcher.indexIn(text, from);
         const QChar first = m_pattern.front();
         const QStringView rest = m_pattern.sliced(1);
+        // An ASCII character after the first that differs from the
+        // pattern's in more than case rules the place out at once ("<td" for
+        // "<HR>"); anything else is compared in full.
+        const char16_t second = rest.isEmpty() ? 0 : rest.front().unicode();
+        const bool secondAscii = second > 0 && second < 0x80;
         for (qsizetype at = text.indexOf(first, from); at >= 0 && at + m_pattern.size() <= text.size();
              at = text.indexOf(first, at + 1)) {
+            const char16_t next = rest.isEmpty() ? 0 : text[at + 1].unicode();
+            if (secondAscii && next < 0x80 && foldedAscii(next) != foldedAscii(second))
+                continue;
             if (text.sliced(at + 1, rest.size()).compare(rest, Qt::CaseInsensitive) == 0)
                 return at;
         }
