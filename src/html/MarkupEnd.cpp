@@ -184,6 +184,34 @@ Position afterScript(Position p, Position end)
         wordEnd = asciiAlphaRun(at, end);
         return wordEnd != end && endsTagName(*wordEnd) && equalsAsciiLower(QStringView(at, wordEnd), u"script");
     };
+    // The escaped and double-escaped states read dashes, "<" and "-->" alike.
+    auto readEscaped = [&](char16_t c, State plain, State dash, State dashDash, State lessThan) {
+        if (c == u'-')
+            state = state == plain ? dash : dashDash;
+        else if (c == u'<')
+            state = lessThan;
+        else if (c == u'>' && state == dashDash)
+            state = State::Data;
+        else
+            state = plain;
+        ++p;
+    };
+    // A tag name's word at `at` that, ended by a space, "/" or ">" (which
+    // is read too), switches to `ifScript` when it is "script" and to
+    // `otherwise` when not; any other end leaves the character after the
+    // word to `otherwise`. False when the markup ends in the word.
+    auto switchOnWord = [&](Position at, State ifScript, State otherwise) {
+        const bool script = scriptWordAt(at);
+        if (wordEnd == end)
+            return false;
+        p = wordEnd;
+        state = otherwise;
+        if (endsTagName(*p)) {
+            state = script ? ifScript : otherwise;
+            ++p;
+        }
+        return true;
+    };
     while (p != end) {
         const char16_t c = *p;
         switch (state) {
@@ -193,18 +221,25 @@ Position afterScript(Position p, Position end)
             ++p;
             break;
         case State::LessThan:
+        case State::EscapedLessThan:
             if (c == u'/') {
+                // "</script" ends the script, escaped or not.
                 if (scriptWordAt(p + 1))
                     return afterTag(wordEnd, end);
                 if (wordEnd == end)
                     return nullptr;
                 p = wordEnd;
-                state = State::Data;
-            } else if (c == u'!') {
+                state = state == State::LessThan ? State::Data : State::Escaped;
+            } else if (c == u'!' && state == State::LessThan) {
                 state = State::EscapeStart;
                 ++p;
+            } else if (isAsciiAlpha(c) && state == State::EscapedLessThan) {
+                // A start tag's name: "<script" followed by a space, "/" or ">"
+                // escapes once more.
+                if (!switchOnWord(p, State::DoubleEscaped, State::Escaped))
+                    return nullptr;
             } else {
-                state = State::Data;
+                state = state == State::LessThan ? State::Data : State::Escaped;
             }
             break;
         case State::EscapeStart:
@@ -219,68 +254,20 @@ Position afterScript(Position p, Position end)
         case State::Escaped:
         case State::EscapedDash:
         case State::EscapedDashDash:
-            if (c == u'-')
-                state = state == State::Escaped ? State::EscapedDash : State::EscapedDashDash;
-            else if (c == u'<')
-                state = State::EscapedLessThan;
-            else if (c == u'>' && state == State::EscapedDashDash)
-                state = State::Data;
-            else
-                state = State::Escaped;
-            ++p;
-            break;
-        case State::EscapedLessThan:
-            if (c == u'/') {
-                if (scriptWordAt(p + 1))
-                    return afterTag(wordEnd, end);
-                if (wordEnd == end)
-                    return nullptr;
-                p = wordEnd;
-                state = State::Escaped;
-            } else if (isAsciiAlpha(c)) {
-                // A start tag's name: "<script" followed by a space, "/" or ">"
-                // escapes once more.
-                const bool script = scriptWordAt(p);
-                if (wordEnd == end)
-                    return nullptr;
-                p = wordEnd;
-                if (endsTagName(*p)) {
-                    state = script ? State::DoubleEscaped : State::Escaped;
-                    ++p;
-                } else {
-                    state = State::Escaped;
-                }
-            } else {
-                state = State::Escaped;
-            }
+            readEscaped(c, State::Escaped, State::EscapedDash, State::EscapedDashDash, State::EscapedLessThan);
             break;
         case State::DoubleEscaped:
         case State::DoubleEscapedDash:
         case State::DoubleEscapedDashDash:
-            if (c == u'-')
-                state = state == State::DoubleEscaped ? State::DoubleEscapedDash : State::DoubleEscapedDashDash;
-            else if (c == u'<')
-                state = State::DoubleEscapedLessThan;
-            else if (c == u'>' && state == State::DoubleEscapedDashDash)
-                state = State::Data;
-            else
-                state = State::DoubleEscaped;
-            ++p;
+            readEscaped(c, State::DoubleEscaped, State::DoubleEscapedDash, State::DoubleEscapedDashDash,
+                        State::DoubleEscapedLessThan);
             break;
         case State::DoubleEscapedLessThan:
+            // "</script" followed by a space, "/" or ">" goes back to the
+            // escaped state.
             if (c == u'/') {
-                // "</script" followed by a space, "/" or ">" goes back to
-                // the escaped state; the character after the word is read.
-                const bool script = scriptWordAt(p + 1);
-                if (wordEnd == end)
+                if (!switchOnWord(p + 1, State::Escaped, State::DoubleEscaped))
                     return nullptr;
-                p = wordEnd;
-                if (endsTagName(*p)) {
-                    state = script ? State::Escaped : State::DoubleEscaped;
-                    ++p;
-                } else {
-                    state = State::DoubleEscaped;
-                }
             } else {
                 state = State::DoubleEscaped;
             }
