@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             bool found = false;
             ElementList& elements = shell->body()->all();
             for (int i = 0; i < elements.length() && !found; ++i)
-                found = elements.item(i)->tagName() == u"TEMPLATE" && elements.item(i)->attribute(u"id") == u"fuzz-end";
+                found = elements.item(i)->tagName().compare(u"template", Qt::CaseInsensitive) == 0 && elements.item(i)->attribute(u"id") == u"fuzz-end";
             if (!found)
                 std::abort();
         }

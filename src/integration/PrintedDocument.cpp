@@ -16,10 +16,11 @@ bool endsReadingMarkup(html::Element& body, const QString& bodyMarkup, const QSt
         return false;
     html::ElementList& elements = body.all();
     for (int i = elements.length() - 1; i >= 0; --i) {
-        // The marker's own element: a body cut inside a tag's name would
-        // give the marker's attribute to that tag.
+        // The marker's own element (in SVG content its name stays lower
+        // case): a body cut inside a tag's name would give the marker's
+        // attribute to that tag.
         if (const html::Element* element = elements.item(i);
-            element && element->tagName() == u"TEMPLATE" && element->attribute(u"id") == mark)
+            element && element->tagName().compare(u"template", Qt::CaseInsensitive) == 0 && element->attribute(u"id") == mark)
             return true;
     }
     return false;
@@ -33,8 +34,11 @@ std::optional<DocumentAroundBody> documentAroundBody(html::Document& document, c
     if (!body)
         return std::nullopt;
     // A look at the tokens settles nearly every body; a parse settles the
-    // rest, with a marker that occurs nowhere else in the document.
-    const bool keepEnd = html::markupEnd(bodyMarkup) == html::MarkupEnd::Closed
+    // rest, with a marker that occurs nowhere else in the document. The look
+    // reads markup as a body's content; a frameset, which the document has
+    // in a body's place when it has no body, reads it otherwise.
+    const bool quickLook = body->tagName() == u"BODY";
+    const bool keepEnd = (quickLook && html::markupEnd(bodyMarkup) == html::MarkupEnd::Closed)
         || endsReadingMarkup(*body, bodyMarkup, QUuid::createUuid().toString(QUuid::Id128));
     html::Document::MarkupAround around = document.outerHTMLAround(*body, html::AttributeStyle::Unquoted);
     DocumentAroundBody parts;

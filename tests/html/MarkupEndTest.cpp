@@ -29,7 +29,7 @@ bool parseReadsMarkupAfter(const QString& markup)
         return false;
     ElementList& elements = document->body()->all();
     for (int i = 0; i < elements.length(); ++i)
-        if (elements.item(i)->tagName() == u"TEMPLATE" && elements.item(i)->attribute(u"id") == u"after-mark")
+        if (elements.item(i)->tagName().compare(u"template", Qt::CaseInsensitive) == 0 && elements.item(i)->attribute(u"id") == u"after-mark")
             return true;
     return false;
 }
@@ -91,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MarkupEndTable, ::testing::Values(
     EndCase { "a title inside a select", QStringLiteral("<select><title>x"), Unsure, true },
     EndCase { "a title inside SVG", QStringLiteral("<svg><title><!--x</title>"), Unsure, false },
     EndCase { "MathML", QStringLiteral("<math><mi>x</mi></math>"), Unsure, true },
+    EndCase { "SVG left open", QStringLiteral("<svg><g>x"), Unsure, true },
     EndCase { "a template", QStringLiteral("<template><col><title>x"), Unsure, true }));
 
 } // namespace
