@@ -1,13 +1,16 @@
 // Parses the input as a whole document, serialises it in both attribute
 // styles, writes part of it as inner markup into some of its elements, walks
-// and deletes rows on the way, and serialises again.
+// and deletes rows on the way, and serialises again; then checks the look at
+// that part's end against a parse.
 
 #include "html/Document.h"
+#include "html/MarkupEnd.h"
 
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 using namespace nivaro::html;
 
@@ -42,5 +45,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (Element* body = document.body())
         (void)body->innerHTML();
     (void)document.outerHTML();
+
+    // Where the look at a markup's tokens says it ends outside everything,
+    // a parse must read an element written after it as an element.
+    if (markupEnd(fragment) == MarkupEnd::Closed) {
+        auto shell = Document::parse(u"<body></body>").document;
+        if (shell && shell->body() && shell->body()->setInnerHTML(fragment + QStringLiteral("<template id=fuzz-end></template>"))) {
+            bool found = false;
+            ElementList& elements = shell->body()->all();
+            for (int i = 0; i < elements.length() && !found; ++i)
+                found = elements.item(i)->tagName().compare(u"template", Qt::CaseInsensitive) == 0 && elements.item(i)->attribute(u"id") == u"fuzz-end";
+            if (!found)
+                std::abort();
+        }
+    }
     return 0;
 }

@@ -133,6 +133,15 @@ public:
 
     // The whole document serialised (doctype, html element and all).
     virtual QString outerHTML(AttributeStyle style = AttributeStyle::Unquoted) const = 0;
+    // The same in two parts around the children of `element` (one of this
+    // document's), which are left out: up to and including its start tag,
+    // and from its end tag on.
+    struct MarkupAround {
+        QString before;
+        QString after;
+    };
+    virtual MarkupAround outerHTMLAround(const Element& element,
+                                         AttributeStyle style = AttributeStyle::Unquoted) const = 0;
 };
 
 } // namespace nivaro::html

@@ -27,6 +27,52 @@ int countDescendantElements(const DomNode* parent)
     return count;
 }
 
+// Decodes UTF-8 into `out` when every sequence is well formed; null at the
+// first one that is not, for the caller to leave the whole text to Qt's
+// decoder and its replacement characters. The parser's texts are nearly all
+// short and well formed: set against a QStringDecoder for each, this saves
+// most of the time the copy of a page's texts takes.
+QChar* decodeWellFormedUtf8(QByteArrayView utf8, QChar* out)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* const end = p + utf8.size();
+    auto continuation = [&](std::ptrdiff_t at) { return (p[at] & 0xC0) == 0x80; };
+    while (p != end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            *out++ = QChar(c);
+            ++p;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            if (end - p < 2 || !continuation(1))
+                return nullptr;
+            *out++ = QChar(char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F)));
+            p += 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            if (end - p < 3 || !continuation(1) || !continuation(2))
+                return nullptr;
+            const char16_t unit = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            // Overlong forms and surrogates are not well formed.
+            if (unit < 0x800 || QChar::isSurrogate(unit))
+                return nullptr;
+            *out++ = QChar(unit);
+            p += 3;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            if (end - p < 4 || !continuation(1) || !continuation(2) || !continuation(3))
+                return nullptr;
+            const char32_t code = (char32_t(c & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12)
+                | (char32_t(p[2] & 0x3F) << 6) | char32_t(p[3] & 0x3F);
+            if (code < 0x10000 || code > 0x10FFFF)
+                return nullptr;
+            *out++ = QChar(QChar::highSurrogate(code));
+            *out++ = QChar(QChar::lowSurrogate(code));
+            p += 4;
+        } else {
+            return nullptr;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 DomDocument::DomDocument()
@@ -38,8 +84,12 @@ DomDocument::~DomDocument()
 {
     for (DomElement* element : m_elements)
         element->~DomElement();
-    for (DomNode* node : m_nodes)
-        node->~DomNode();
+    for (DomNode* node : m_nodes) {
+        if (node->hasCharacters())
+            static_cast<DomCharacterNode*>(node)->~DomCharacterNode();
+        else
+            node->~DomNode();
+    }
 }
 
 void* DomDocument::allocate(std::size_t size, std::size_t alignment)
@@ -99,36 +149,62 @@ QString DomDocument::outerHTML(AttributeStyle style) const
     return out;
 }
 
+Document::MarkupAround DomDocument::outerHTMLAround(const Element& element, AttributeStyle style) const
+{
+    MarkupAround around;
+    serializeChildrenAround(m_root, static_cast<const DomElement&>(element), style, around.before, around.after);
+    return around;
+}
+
+LiveElementList& DomDocument::elementList(DomElement& element, LiveElementList::Scope scope)
+{
+    std::unique_ptr<LiveElementList>& slot = m_elementLists[&element][std::size_t(scope)];
+    if (!slot)
+        slot = std::make_unique<LiveElementList>(*this, element, scope);
+    return *slot;
+}
+
 DomElement* DomDocument::createElement(const TagInfo& tag)
 {
-    auto* element = new (allocate(sizeof(DomElement), alignof(DomElement))) DomElement(*this, tag);
+    auto* element = new (allocate(sizeof(DomElement), alignof(DomElement))) DomElement(tag);
     m_elements.push_back(element);
     return element;
 }
 
 DomNode* DomDocument::createNode(NodeKind kind, QString data)
 {
-    auto* node = new (allocate(sizeof(DomNode), alignof(DomNode))) DomNode(kind, std::move(data));
+    DomNode* node = nullptr;
+    if (kind == NodeKind::Text || kind == NodeKind::Comment || kind == NodeKind::Doctype)
+        node = new (allocate(sizeof(DomCharacterNode), alignof(DomCharacterNode)))
+            DomCharacterNode(kind, std::move(data));
+    else
+        node = new (allocate(sizeof(DomNode), alignof(DomNode))) DomNode(kind);
     m_nodes.push_back(node);
     return node;
 }
 
 DomNode* DomDocument::createStoredNodeFromUtf8(NodeKind kind, QByteArrayView utf8)
 {
-    DomNode* node = createNode(kind);
+    return createNode(kind, storedTextFromUtf8(utf8));
+}
+
+QString DomDocument::storedTextFromUtf8(QByteArrayView utf8)
+{
     if (utf8.isEmpty())
-        return node;
+        return QString();
     // UTF-8 never takes fewer bytes than UTF-16 takes units; the room left
     // over goes back to the block when the text was the block's last taker.
     const std::size_t room = std::size_t(utf8.size()) * sizeof(char16_t);
     auto* characters = static_cast<QChar*>(allocate(room, alignof(char16_t)));
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    QChar* const end = decoder.appendToBuffer(characters, utf8);
+    QChar* end = decodeWellFormedUtf8(utf8, characters);
+    if (!end) {
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        end = decoder.appendToBuffer(characters, utf8);
+    }
     if (m_blockCursor == reinterpret_cast<std::byte*>(characters) + room)
         m_blockCursor = reinterpret_cast<std::byte*>(end);
-    node->data = QString::fromRawData(characters, end - characters);
-    return node;
+    return QString::fromRawData(characters, end - characters);
 }
 
 const TagInfo& DomDocument::tagInfo(Namespace ns, QStringView localName)
@@ -139,7 +215,7 @@ const TagInfo& DomDocument::tagInfo(Namespace ns, QStringView localName)
     key.append(localName);
     if (const TagInfo* known = m_tagIndex.value(key))
         return *known;
-    const TagInfo& made = m_tags.emplace_back(ns, localName);
+    const TagInfo& made = m_tags.emplace_back(ns, localName, this);
     m_tagIndex.insert(key, &made);
     return made;
 }

@@ -8,11 +8,13 @@
 
 #include <QHash>
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 namespace nivaro::html {
@@ -29,6 +31,8 @@ public:
     QString fgColor() const override;
     void setFgColor(const QString& colour) override;
     QString outerHTML(AttributeStyle style = AttributeStyle::Unquoted) const override;
+    MarkupAround outerHTMLAround(const Element& element,
+                                 AttributeStyle style = AttributeStyle::Unquoted) const override;
 
     DomElement* bodyElement() const;
     DomNode& root() { return m_root; }
@@ -42,6 +46,10 @@ public:
     // character is kept, a U+FEFF at the start too: inside a page it is text,
     // not a byte order mark.
     DomNode* createStoredNodeFromUtf8(NodeKind kind, QByteArrayView utf8);
+    // UTF-8 text decoded the same way into the document's storage, as a
+    // string that reads those characters (QString::fromRawData): valid while
+    // the document lives.
+    QString storedTextFromUtf8(QByteArrayView utf8);
     const TagInfo& tagInfo(Namespace ns, QStringView localName);
 
     // The time a parse of markup for this document may take; zero: no limit.
@@ -57,6 +65,15 @@ public:
     // Bumped by every structural change.
     std::uint64_t version() const { return m_version; }
 
+    // Room for `size` bytes in the current block, or in a block of their own
+    // when they would take a good part of one; kept for the document's
+    // lifetime (nodes, texts, attribute lists).
+    void* allocate(std::size_t size, std::size_t alignment);
+
+    // An element's live list of `scope`, made on first use and kept for the
+    // document's lifetime.
+    LiveElementList& elementList(DomElement& element, LiveElementList::Scope scope);
+
 private:
     friend class LiveElementList;
 
@@ -66,9 +83,6 @@ private:
     template <typename Follow>
     void notifyLists(DomNode* parent, Follow follow);
 
-    // Room for `size` bytes in the current block, or in a block of their own
-    // when they would take a good part of one.
-    void* allocate(std::size_t size, std::size_t alignment);
 
     DomNode m_root { NodeKind::Document };
     LiveElementList m_all;
@@ -84,6 +98,8 @@ private:
     std::vector<DomNode*> m_nodes;
     std::deque<TagInfo> m_tags;
     QHash<QString, const TagInfo*> m_tagIndex;
+    // Elements' lists by element, one slot per scope.
+    std::unordered_map<const DomElement*, std::array<std::unique_ptr<LiveElementList>, 3>> m_elementLists;
     // Lists whose cache belongs to the current version.
     std::vector<LiveElementList*> m_freshLists;
     std::uint64_t m_version = 0;

@@ -4,6 +4,9 @@
 #include "html/MarkupParser.h"
 #include "html/MarkupSerializer.h"
 
+#include <algorithm>
+#include <new>
+
 namespace nivaro::html {
 
 namespace {
@@ -32,15 +35,38 @@ QString lowerAscii(QStringView name)
 
 } // namespace
 
-struct DomElement::Lists {
-    std::unique_ptr<LiveElementList> all;
-    std::unique_ptr<LiveElementList> rows;
-    std::unique_ptr<LiveElementList> cells;
-};
+static_assert(sizeof(AttributeList) == sizeof(void*));
+static_assert(alignof(Attribute) <= 8 && 8 % alignof(Attribute) == 0);
 
-DomElement::DomElement(DomDocument& document, const TagInfo& tag)
+AttributeList::~AttributeList()
+{
+    for (Attribute& attribute : *this)
+        attribute.~Attribute();
+}
+
+void AttributeList::reserve(DomDocument& document, std::size_t count)
+{
+    if (count <= (m_room ? m_room->capacity : 0))
+        return;
+    void* place = document.allocate(sizeof(Room) + count * sizeof(Attribute), alignof(Attribute));
+    auto* room = new (place) Room { 0, std::uint32_t(count) };
+    auto* moved = reinterpret_cast<Attribute*>(reinterpret_cast<std::byte*>(room) + sizeof(Room));
+    for (Attribute& attribute : *this) {
+        new (moved + room->size++) Attribute(std::move(attribute));
+        attribute.~Attribute();
+    }
+    m_room = room;
+}
+
+void AttributeList::append(DomDocument& document, Attribute attribute)
+{
+    if (size() == (m_room ? m_room->capacity : 0))
+        reserve(document, std::max<std::size_t>(4, 2 * size()));
+    new (items() + m_room->size++) Attribute(std::move(attribute));
+}
+
+DomElement::DomElement(const TagInfo& tag)
     : DomNode(NodeKind::Element)
-    , m_document(document)
     , m_tag(&tag)
 {
 }
@@ -52,8 +78,14 @@ std::optional<QString> DomElement::attribute(QStringView name) const
     // Attribute names of HTML elements match without regard to ASCII case.
     const bool html = m_tag->ns == Namespace::Html;
     for (const Attribute& attribute : attributes)
-        if (html ? QStringView(attribute.name).compare(name, Qt::CaseInsensitive) == 0 : attribute.name == name)
-            return attribute.value;
+        if (html ? QStringView(attribute.name).compare(name, Qt::CaseInsensitive) == 0 : attribute.name == name) {
+            // A value that reads the document's characters is copied, so
+            // that the caller's string outlives the document; one of its
+            // own is shared.
+            if (attribute.value.isDetached())
+                return attribute.value;
+            return QString(attribute.value.constData(), attribute.value.size());
+        }
     return std::nullopt;
 }
 
@@ -65,7 +97,7 @@ void DomElement::setAttribute(QStringView name, const QString& value)
             attribute.value = value;
             return;
         }
-    attributes.push_back({ html ? lowerAscii(name) : name.toString(), value });
+    attributes.append(document(), { html ? lowerAscii(name) : name.toString(), value });
 }
 
 QString DomElement::innerHTML(AttributeStyle style) const
@@ -95,33 +127,33 @@ bool DomElement::setInnerHTML(QStringView markup)
 {
     if (m_tag->isVoid)
         return false;
-    DomNode* holder = m_document.createNode(NodeKind::Document);
-    if (parseMarkup(m_document, markup, this, *holder, deadlineAfter(m_document.timeLimit())) != ParseStatus::Done)
+    DomNode* holder = document().createNode(NodeKind::Document);
+    if (parseMarkup(document(), markup, this, *holder, deadlineAfter(document().timeLimit())) != ParseStatus::Done)
         return false;
-    m_document.replaceChildren(this, holder);
+    document().replaceChildren(this, holder);
     return true;
 }
 
 void DomElement::setInnerText(QStringView text)
 {
     // Runs of text become text nodes; each line break (CR LF, CR or LF) a br.
-    DomNode* holder = m_document.createNode(NodeKind::Document);
-    const TagInfo& br = m_document.tagInfo(Namespace::Html, u"br");
+    DomNode* holder = document().createNode(NodeKind::Document);
+    const TagInfo& br = document().tagInfo(Namespace::Html, u"br");
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         const bool end = i == text.size();
         if (!end && text[i] != u'\n' && text[i] != u'\r')
             continue;
         if (i > start)
-            holder->appendChild(m_document.createNode(NodeKind::Text, text.mid(start, i - start).toString()));
+            holder->appendChild(document().createNode(NodeKind::Text, text.mid(start, i - start).toString()));
         if (end)
             break;
-        holder->appendChild(m_document.createElement(br));
+        holder->appendChild(document().createElement(br));
         if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
             ++i;
         start = i + 1;
     }
-    m_document.replaceChildren(this, holder);
+    document().replaceChildren(this, holder);
 }
 
 QString DomElement::textContent() const
@@ -131,20 +163,13 @@ QString DomElement::textContent() const
         if (node->kind() == NodeKind::Text)
             // Appending characters, not the string: a text node's string may
             // point into the document's storage, and QString would share it.
-            text.append(node->data.constData(), node->data.size());
+            text.append(node->characters().constData(), node->characters().size());
     return text;
 }
 
 LiveElementList& DomElement::list(LiveElementList::Scope scope)
 {
-    if (!m_lists)
-        m_lists = std::make_unique<Lists>();
-    std::unique_ptr<LiveElementList>& slot = scope == LiveElementList::Scope::Descendants ? m_lists->all
-        : scope == LiveElementList::Scope::TableRows                                    ? m_lists->rows
-                                                                                        : m_lists->cells;
-    if (!slot)
-        slot = std::make_unique<LiveElementList>(m_document, *this, scope);
-    return *slot;
+    return document().elementList(*this, scope);
 }
 
 ElementList& DomElement::all()
@@ -175,7 +200,7 @@ bool DomElement::removeListItem(LiveElementList& items, int index)
         index = count - 1;
     }
     // 3. Remove the item at the index from its parent.
-    m_document.removeChild(items.at(index));
+    document().removeChild(items.at(index));
     return true;
 }
 

@@ -14,12 +14,19 @@ enum class NodeKind : std::uint8_t { Document, Element, Text, Comment, Doctype }
 
 class DomNode {
 public:
-    explicit DomNode(NodeKind kind, QString data = {}) : data(std::move(data)), m_kind(kind) { }
+    explicit DomNode(NodeKind kind) : m_kind(kind) { }
     DomNode(const DomNode&) = delete;
     DomNode& operator=(const DomNode&) = delete;
 
     NodeKind kind() const { return m_kind; }
     bool isElement() const { return m_kind == NodeKind::Element; }
+    // Text, comment and doctype nodes carry characters (DomCharacterNode).
+    bool hasCharacters() const
+    {
+        return m_kind == NodeKind::Text || m_kind == NodeKind::Comment || m_kind == NodeKind::Doctype;
+    }
+    // Only for a node that hasCharacters().
+    const QString& characters() const;
 
     // Links a detached node as the last child.
     void appendChild(DomNode* child);
@@ -50,16 +57,29 @@ public:
     DomNode* lastChild = nullptr;
     DomNode* previousSibling = nullptr;
     DomNode* nextSibling = nullptr;
-    // Text and comment data, the doctype's name. For nodes the parser made,
-    // the characters are the document's (QString::fromRawData): read them
-    // while the document lives, copy them into a string of one's own to keep
-    // them longer.
-    QString data;
     // Scratch mark used by the document when it tells live lists of a change.
     std::uint32_t mark = 0;
 
 private:
     NodeKind m_kind;
 };
+
+// A text, comment or doctype node; elements, the most numerous nodes of a
+// page, carry no string they would not use.
+class DomCharacterNode final : public DomNode {
+public:
+    DomCharacterNode(NodeKind kind, QString data) : DomNode(kind), data(std::move(data)) { }
+
+    // Text and comment data, the doctype's name. For nodes the parser made,
+    // the characters are the document's (QString::fromRawData): read them
+    // while the document lives, copy them into a string of one's own to keep
+    // them longer.
+    QString data;
+};
+
+inline const QString& DomNode::characters() const
+{
+    return static_cast<const DomCharacterNode*>(this)->data;
+}
 
 } // namespace nivaro::html

@@ -59,6 +59,47 @@ myhtml_t* threadEngine()
     return engine.get();
 }
 
+// The parser keeps every token it made until the tree is destroyed, end
+// tags too, though its tree keeps none of those: a third of a page's tokens
+// held beside the model's tree while it is copied. An end tag's token goes
+// back to the parser's pool once the tree builder has taken it, which is
+// when the next token is done, and the tokens after it reuse its memory.
+// One the builder made a node of (an end tag it treats as a start tag, as
+// "</br>") is kept, and so is one with attributes, whose memory the pool
+// would not take back anyway.
+class EndTagRecycler {
+public:
+    void attach(myhtml_tree_t* tree)
+    {
+        myhtml_callback_after_token_done_set(tree, &EndTagRecycler::tokenDone, this);
+        myhtml_callback_tree_node_insert_set(tree, &EndTagRecycler::nodeInserted, this);
+    }
+
+private:
+    static void* tokenDone(myhtml_tree_t* tree, myhtml_token_node_t* token, void* context)
+    {
+        auto* self = static_cast<EndTagRecycler*>(context);
+        // The token before this one has been through the tree builder.
+        if (self->m_pending && !self->m_pendingTaken)
+            myhtml_token_delete(tree->token, self->m_pending);
+        self->m_pending = nullptr;
+        if ((token->type & MyHTML_TOKEN_TYPE_CLOSE) && !token->attr_first) {
+            self->m_pending = token;
+            self->m_pendingTaken = false;
+        }
+        return context;
+    }
+    static void nodeInserted(myhtml_tree_t*, myhtml_tree_node_t* node, void* context)
+    {
+        auto* self = static_cast<EndTagRecycler*>(context);
+        if (self->m_pending && node->token == self->m_pending)
+            self->m_pendingTaken = true;
+    }
+
+    myhtml_token_node_t* m_pending = nullptr;
+    bool m_pendingTaken = false;
+};
+
 // One parse's tree; destroying it frees every byte the parser took.
 class ParserTree {
 public:
@@ -71,8 +112,10 @@ public:
             m_tree = myhtml_tree_destroy(m_tree);
         // The page came from a browser that runs scripts: noscript's content
         // is text, as it was there.
-        if (m_tree)
+        if (m_tree) {
             m_tree->flags = myhtml_tree_flags(m_tree->flags | MyHTML_TREE_FLAGS_SCRIPT);
+            m_recycler.attach(m_tree);
+        }
     }
     ~ParserTree()
     {
@@ -86,6 +129,7 @@ public:
 
 private:
     myhtml_tree_t* m_tree = nullptr;
+    EndTagRecycler m_recycler;
 };
 
 Namespace namespaceOf(myhtml_namespace_t ns)
@@ -214,7 +258,7 @@ private:
         std::size_t count = 0;
         for (myhtml_tree_attr_t* a = attribute; a; a = myhtml_attribute_next(a))
             ++count;
-        copy.attributes.reserve(count);
+        copy.attributes.reserve(m_document, count);
         // A hostile tag can carry a great many attributes: past a few, the
         // names already taken are looked up in a set.
         constexpr std::size_t kScanned = 16;
@@ -237,7 +281,8 @@ private:
                 taken.insert(name);
             std::size_t length = 0;
             const char* value = myhtml_attribute_value(attribute, &length);
-            copy.attributes.push_back({ std::move(name), fromUtf8(value, length) });
+            copy.attributes.append(m_document, { std::move(name), m_document.storedTextFromUtf8(QByteArrayView(
+                                                               value, value ? qsizetype(length) : 0)) });
         }
     }
 

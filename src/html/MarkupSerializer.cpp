@@ -177,7 +177,7 @@ bool keepsLeadingNewline(const DomElement& element)
     if (!info.is(Tag::Pre) && !info.is(Tag::Textarea) && !info.is(Tag::Listing))
         return false;
     const DomNode* first = element.firstChild;
-    return first && first->kind() == NodeKind::Text && first->data.startsWith(u'\n');
+    return first && first->kind() == NodeKind::Text && first->characters().startsWith(u'\n');
 }
 
 // Appends a node without its children; for an element that may have children
@@ -198,19 +198,19 @@ bool appendOpening(Writer& out, const DomNode& node, AttributeStyle style)
     case NodeKind::Text: {
         const DomElement* parent = asElement(node.parent);
         if (parent && parent->info().isRawText)
-            out.append(node.data);
+            out.append(node.characters());
         else
-            appendEscaped(out, node.data, Escape::Text);
+            appendEscaped(out, node.characters(), Escape::Text);
         return false;
     }
     case NodeKind::Comment:
         out.appendAscii("<!--");
-        out.append(node.data);
+        out.append(node.characters());
         out.appendAscii("-->");
         return false;
     case NodeKind::Doctype:
         out.appendAscii("<!DOCTYPE ");
-        out.append(node.data);
+        out.append(node.characters());
         out.append(u'>');
         return false;
     case NodeKind::Document:
@@ -219,23 +219,32 @@ bool appendOpening(Writer& out, const DomNode& node, AttributeStyle style)
     return false;
 }
 
-void writeChildren(Writer& out, const DomNode& root, AttributeStyle style)
+// With `split`, the markup up to and including that element's start tag
+// goes to `first`, its children are left out, and the rest goes to `afterSplit`.
+void writeChildren(Writer& first, const DomNode& root, AttributeStyle style, const DomNode* split = nullptr,
+                   Writer* afterSplit = nullptr)
 {
+    Writer* current = &first;
     // Walks by parent and sibling links, so no depth of nesting costs stack.
     const DomNode* node = root.firstChild;
     while (node) {
+        Writer& out = *current;
         if (appendOpening(out, *node, style)) {
-            if (node->firstChild) {
+            if (node == split) {
+                current = afterSplit;
+                appendEndTag(*current, static_cast<const DomElement&>(*node));
+            } else if (node->firstChild) {
                 node = node->firstChild;
                 continue;
+            } else {
+                appendEndTag(out, static_cast<const DomElement&>(*node));
             }
-            appendEndTag(out, static_cast<const DomElement&>(*node));
         }
         while (!node->nextSibling) {
             node = node->parent;
             if (!node || node == &root)
                 return;
-            appendEndTag(out, static_cast<const DomElement&>(*node));
+            appendEndTag(*current, static_cast<const DomElement&>(*node));
         }
         node = node->nextSibling;
     }
@@ -247,6 +256,14 @@ void serializeChildren(const DomNode& root, AttributeStyle style, QString& out)
 {
     Writer writer(out);
     writeChildren(writer, root, style);
+}
+
+void serializeChildrenAround(const DomNode& root, const DomElement& element, AttributeStyle style, QString& before,
+                             QString& after)
+{
+    Writer first(before);
+    Writer second(after);
+    writeChildren(first, root, style, &element, &second);
 }
 
 void serializeNode(const DomNode& node, AttributeStyle style, QString& out)

@@ -52,8 +52,9 @@ bool contains(const List& list, QStringView name)
 
 } // namespace
 
-TagInfo::TagInfo(Namespace ns, QStringView name)
-    : ns(ns)
+TagInfo::TagInfo(Namespace ns, QStringView name, DomDocument* owner)
+    : owner(owner)
+    , ns(ns)
     , localName(name.toString())
 {
     if (ns != Namespace::Html) {

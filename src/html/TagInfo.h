@@ -10,6 +10,8 @@
 
 namespace nivaro::html {
 
+class DomDocument;
+
 enum class Namespace : std::uint8_t { Html, Svg, MathMl };
 
 // The HTML elements the model itself treats specially.
@@ -32,8 +34,11 @@ enum class Tag : std::uint8_t {
 };
 
 struct TagInfo {
-    TagInfo(Namespace ns, QStringView localName);
+    TagInfo(Namespace ns, QStringView localName, DomDocument* owner = nullptr);
 
+    // The document whose table of names holds it: the document of every
+    // element of this name (an element need not keep one of its own).
+    DomDocument* owner;
     Namespace ns;
     Tag tag = Tag::Other;
     // Has no end tag and no content in markup (br, img, ...).

@@ -53,7 +53,8 @@ qsizetype afterTag(QStringView markup, qsizetype from)
 // Whether a quick look finds text that the body would show: a character
 // other than white space outside every tag and comment. Markup in which the
 // look could be wrong (template contents and framesets are not the body's
-// text; character references need decoding) is left to the parse.
+// text; character references other than the no-break space need decoding)
+// is left to the parse.
 enum class QuickLook { FoundText, Unsure };
 
 QuickLook lookForText(QStringView markup)
@@ -62,8 +63,15 @@ QuickLook lookForText(QStringView markup)
     qsizetype i = 0;
     while (i < size) {
         const QChar c = markup[i];
-        if (c == u'&')
-            return QuickLook::Unsure;
+        if (c == u'&') {
+            // A no-break space, as the rules blank cells with it, is white
+            // space; any other reference needs decoding.
+            const QStringView reference = markup.sliced(i);
+            if (!reference.startsWith(u"&nbsp"))
+                return QuickLook::Unsure;
+            i += reference.startsWith(u"&nbsp;") ? 6 : 5;
+            continue;
+        }
         if (c != u'<') {
             if (!c.isSpace() && !c.isNull())
                 return QuickLook::FoundText;

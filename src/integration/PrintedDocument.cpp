@@ -1,5 +1,7 @@
 #include "integration/PrintedDocument.h"
 
+#include "html/MarkupEnd.h"
+
 #include <QUuid>
 
 namespace nivaro {
@@ -14,7 +16,11 @@ bool endsReadingMarkup(html::Element& body, const QString& bodyMarkup, const QSt
         return false;
     html::ElementList& elements = body.all();
     for (int i = elements.length() - 1; i >= 0; --i) {
-        if (const html::Element* element = elements.item(i); element && element->attribute(u"id") == mark)
+        // The marker's own element (in SVG content its name stays lower
+        // case): a body cut inside a tag's name would give the marker's
+        // attribute to that tag.
+        if (const html::Element* element = elements.item(i);
+            element && element->tagName().compare(u"template", Qt::CaseInsensitive) == 0 && element->attribute(u"id") == mark)
             return true;
     }
     return false;
@@ -22,23 +28,34 @@ bool endsReadingMarkup(html::Element& body, const QString& bodyMarkup, const QSt
 
 } // namespace
 
-std::optional<QString> documentWithBody(html::Document& document, const QString& bodyMarkup)
+std::optional<DocumentAroundBody> documentAroundBody(html::Document& document, const QString& bodyMarkup)
 {
     html::Element* body = document.body();
     if (!body)
         return std::nullopt;
-    // A text that occurs nowhere else in the document marks the body's place.
-    const QString mark = QUuid::createUuid().toString(QUuid::Id128);
-    const bool keepEnd = endsReadingMarkup(*body, bodyMarkup, mark);
-    body->setInnerText(mark);
-    const QString whole = document.outerHTML(html::AttributeStyle::Unquoted);
-    const qsizetype at = whole.indexOf(mark);
-    if (at < 0)
-        return std::nullopt;
-    QString printed = whole.first(at);
-    printed += bodyMarkup;
+    // A look at the tokens settles nearly every body; a parse settles the
+    // rest, with a marker that occurs nowhere else in the document. The look
+    // reads markup as a body's content; a frameset, which the document has
+    // in a body's place when it has no body, reads it otherwise.
+    const bool quickLook = body->tagName() == u"BODY";
+    const bool keepEnd = (quickLook && html::markupEnd(bodyMarkup) == html::MarkupEnd::Closed)
+        || endsReadingMarkup(*body, bodyMarkup, QUuid::createUuid().toString(QUuid::Id128));
+    html::Document::MarkupAround around = document.outerHTMLAround(*body, html::AttributeStyle::Unquoted);
+    DocumentAroundBody parts;
+    parts.before = std::move(around.before);
     if (keepEnd)
-        printed += QStringView(whole).sliced(at + mark.size());
+        parts.after = std::move(around.after);
+    return parts;
+}
+
+std::optional<QString> documentWithBody(html::Document& document, const QString& bodyMarkup)
+{
+    std::optional<DocumentAroundBody> around = documentAroundBody(document, bodyMarkup);
+    if (!around)
+        return std::nullopt;
+    QString printed = std::move(around->before);
+    printed += bodyMarkup;
+    printed += around->after;
     return printed;
 }
 

@@ -41,6 +41,55 @@ bool keepHeadOf(QString& text, qsizetype k)
     return true;
 }
 
+namespace {
+
+// Finds a pattern without regard to case, as QStringMatcher does. A pattern
+// that starts with an ASCII character other than a letter (the rules' "<HR>",
+// "98%\"") starts every match with exactly that character, which no case
+// folding gives: the text is searched for it with Qt's vectorised search for
+// one character, and only there compared.
+class CaselessFinder {
+    static char16_t foldedAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+
+public:
+    explicit CaselessFinder(QStringView pattern)
+        : m_pattern(pattern)
+        , m_matcher(pattern, Qt::CaseInsensitive)
+    {
+        const char16_t first = pattern.isEmpty() ? 0 : pattern.front().unicode();
+        m_byFirst = first > 0 && first < 0x80 && !((first | 0x20) >= u'a' && (first | 0x20) <= u'z');
+    }
+
+    qsizetype indexIn(QStringView text, qsizetype from) const
+    {
+        if (!m_byFirst)
+            return m_matcher.indexIn(text, from);
+        const QChar first = m_pattern.front();
+        const QStringView rest = m_pattern.sliced(1);
+        // An ASCII character after the first that differs from the
+        // pattern's in more than case rules the place out at once ("<td" for
+        // "<HR>"); anything else is compared in full.
+        const char16_t second = rest.isEmpty() ? 0 : rest.front().unicode();
+        const bool secondAscii = second > 0 && second < 0x80;
+        for (qsizetype at = text.indexOf(first, from); at >= 0 && at + m_pattern.size() <= text.size();
+             at = text.indexOf(first, at + 1)) {
+            const char16_t next = rest.isEmpty() ? 0 : text[at + 1].unicode();
+            if (secondAscii && next < 0x80 && foldedAscii(next) != foldedAscii(second))
+                continue;
+            if (text.sliced(at + 1, rest.size()).compare(rest, Qt::CaseInsensitive) == 0)
+                return at;
+        }
+        return -1;
+    }
+
+private:
+    QStringView m_pattern;
+    QStringMatcher m_matcher;
+    bool m_byFirst = false;
+};
+
+} // namespace
+
 QString replaceAll(QString text, QStringView pattern, QStringView replacement)
 {
     if (pattern.isEmpty())
@@ -48,7 +97,7 @@ QString replaceAll(QString text, QStringView pattern, QStringView replacement)
     // One pass: QString::replace moves the rest of the text for every batch of
     // matches, which grows with the square of the length when a long page
     // holds many.
-    const QStringMatcher matcher(pattern, Qt::CaseInsensitive);
+    const CaselessFinder matcher(pattern);
     qsizetype match = matcher.indexIn(text, 0);
     if (match < 0)
         return text;

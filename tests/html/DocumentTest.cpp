@@ -480,6 +480,47 @@ TEST(TextContent, OutlivesTheDocument)
     EXPECT_EQ(text, QStringLiteral("Пиломатериалы"));
 }
 
+TEST(Attributes, ValuesOutliveTheDocument)
+{
+    // Parsed attribute values live in the document's storage too.
+    std::optional<QString> value;
+    {
+        auto document = parsed(u"<a id=x href=\"/доска?id=1\">a</a>");
+        value = byId(*document, u"x")->attribute(u"href");
+        document.reset();
+        auto other = parsed(u"<a id=x href=\"ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ\">a</a>");
+    }
+    EXPECT_EQ(value, QStringLiteral("/доска?id=1"));
+}
+
+// Attributes keep their order and values as the list grows: past the parsed
+// ones, and past the room the list had.
+TEST(Attributes, GrowInOrderPastTheParsedOnes)
+{
+    QString tag = QStringLiteral("<p id=p");
+    QString expected = QStringLiteral("<p id=p");
+    for (int i = 0; i < 40; ++i) {
+        tag += QStringLiteral(" a%1=%1").arg(i);
+        expected += QStringLiteral(" a%1=%1").arg(i);
+    }
+    // A repeated name later in the tag is dropped: the first one wins.
+    tag += QStringLiteral(" a3=x id=y>t</p>");
+    auto document = parsed(tag);
+    Element* p = byId(*document, u"p");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->attribute(u"a3"), u"3");
+    for (int i = 0; i < 20; ++i) {
+        p->setAttribute(QStringLiteral("b%1").arg(i), QStringLiteral("v%1").arg(i));
+        expected += QStringLiteral(" b%1=v%1").arg(i);
+    }
+    p->setAttribute(u"a0", QStringLiteral("changed"));
+    expected.replace(QStringLiteral(" a0=0 "), QStringLiteral(" a0=changed "));
+    expected += QStringLiteral(">t</p>");
+    EXPECT_EQ(document->body()->innerHTML(), expected);
+    EXPECT_EQ(p->attribute(u"b19"), u"v19");
+    EXPECT_EQ(p->attribute(u"A39"), u"39");
+}
+
 TEST(BadInput, DeepNestingIsNoStackProblem)
 {
     // Spans, as nested divs take the parser quadratic time (see the benchmark).
@@ -576,13 +617,13 @@ void describeChildren(const DomNode& parent, int depth, QString& out)
             break;
         }
         case NodeKind::Text:
-            out += QStringLiteral("\"%1\"\n").arg(quoted(node->data));
+            out += QStringLiteral("\"%1\"\n").arg(quoted(node->characters()));
             break;
         case NodeKind::Comment:
-            out += QStringLiteral("<!--%1-->\n").arg(quoted(node->data));
+            out += QStringLiteral("<!--%1-->\n").arg(quoted(node->characters()));
             break;
         case NodeKind::Doctype:
-            out += QStringLiteral("<!DOCTYPE %1>\n").arg(node->data);
+            out += QStringLiteral("<!DOCTYPE %1>\n").arg(node->characters());
             break;
         case NodeKind::Document:
             break;
@@ -714,6 +755,56 @@ TEST(RoundTrip, AVoidElementsInnerHtmlIsEmpty)
     EXPECT_EQ(appended, u"kept");
     EXPECT_EQ(byId(*document, u"p")->innerHTML(), u"<br id=x>y");
     EXPECT_EQ(document->body()->innerHTML(), u"<p id=p><br id=x>y</p>");
+}
+
+// Texts, attribute values and comments come out of the parse as the very
+// characters the page holds, at every length of their UTF-8 form and at the
+// edges of each length; a lone surrogate in the page's text is U+FFFD.
+TEST(ParseCharacters, TextsAttributesAndCommentsKeepEveryCharacter)
+{
+    const struct {
+        const char* what;
+        QString characters;
+        QString expected;
+    } cases[] = {
+        { "ASCII", QStringLiteral("a~\x7F"), QStringLiteral("a~\x7F") },
+        { "two bytes", QStringLiteral(u"\u0080\u00A9Лес\u07FF"), QStringLiteral(u"\u0080\u00A9Лес\u07FF") },
+        { "three bytes", QStringLiteral(u"\u0800\u20AC\uD7FF\uE000\uFFFD\uFFFF"),
+          QStringLiteral(u"\u0800\u20AC\uD7FF\uE000\uFFFD\uFFFF") },
+        { "four bytes", QStringLiteral(u"\U00010000\U0001F332\U0010FFFF"), QStringLiteral(u"\U00010000\U0001F332\U0010FFFF") },
+        { "a byte order mark first", QStringLiteral(u"\uFEFFx\uFEFF"), QStringLiteral(u"\uFEFFx\uFEFF") },
+        { "a lone surrogate", QString(QChar(0xD800)) + QStringLiteral("x"), QStringLiteral(u"\uFFFDx") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString page = QStringLiteral("<p id=p title=\"") + c.characters + QStringLiteral("\">") + c.characters
+            + QStringLiteral("<!--") + c.characters + QStringLiteral("--></p>");
+        auto document = parsed(page);
+        Element* p = byId(*document, u"p");
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->textContent(), c.expected);
+        EXPECT_EQ(p->attribute(u"title"), c.expected);
+        EXPECT_EQ(p->innerHTML(), c.expected + QStringLiteral("<!--") + c.expected + QStringLiteral("-->"));
+    }
+}
+
+// The document's markup in two parts around an element's children: put
+// together with the children's markup between them, the whole document.
+TEST(Serialise, TheDocumentAroundAnElementsChildren)
+{
+    auto document = parsed(u"<!DOCTYPE html><title>t</title><body id=b text=#000000><div id=d><p>x</p></div>"
+                           u"<table><tr><td id=c><b>y</b></td></tr></table><p id=e></p><!--end-->");
+    for (const char16_t* id : { u"b", u"d", u"c", u"e" }) {
+        SCOPED_TRACE(QString::fromUtf16(id).toStdString());
+        Element* element = id == std::u16string_view(u"b") ? document->body() : byId(*document, id);
+        ASSERT_TRUE(element);
+        const Document::MarkupAround around = document->outerHTMLAround(*element);
+        EXPECT_TRUE(around.after.startsWith(QStringLiteral("</") + element->tagName().toLower() + u'>'));
+        EXPECT_EQ(around.before + element->innerHTML() + around.after, document->outerHTML());
+    }
+    const Document::MarkupAround body = document->outerHTMLAround(*document->body());
+    EXPECT_EQ(body.before, u"<!DOCTYPE html><html><head><title>t</title></head><body id=b text=#000000>");
+    EXPECT_EQ(body.after, u"</body></html>");
 }
 
 // A page read as UTF-8 bytes builds the very tree its decoded text builds,

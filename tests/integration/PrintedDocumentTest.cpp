@@ -30,6 +30,18 @@ QString shownBody(const QString& markup)
     return document->body()->innerHTML();
 }
 
+// A frameset in the body's place reads markup otherwise than a body does: a
+// parse decides there, and what the frameset takes of the markup is nothing.
+TEST(PrintedBody, AFramesetInTheBodysPlaceEndsTheDocument)
+{
+    auto document = html::Document::parse(QStringLiteral("<html><head></head><frameset><frame></frameset></html>")).document;
+    ASSERT_TRUE(document && document->body());
+    ASSERT_EQ(document->body()->tagName(), u"FRAMESET");
+    const std::optional<QString> printed = documentWithBody(*document, QStringLiteral("<p>Лес</p>"));
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(*printed, QStringLiteral("<html><head></head><frameset><p>Лес</p>"));
+}
+
 TEST_P(PrintedBody, ReadsBackAsTheShownBody)
 {
     const BodyCase& c = GetParam();
@@ -56,6 +68,9 @@ INSTANTIATE_TEST_SUITE_P(Table, PrintedBody, ::testing::Values(
     BodyCase { "plain text to the end", QStringLiteral("<plaintext>cut"), false },
     BodyCase { "an unclosed script", QStringLiteral("<script>var cut = 1"), false },
     BodyCase { "a tag cut in its attribute", QStringLiteral("<p>Лес</p><a href=\"cut"), false },
-    BodyCase { "a cut end tag", QStringLiteral("<p>Лес</"), false }));
+    BodyCase { "a cut end tag", QStringLiteral("<p>Лес</"), false },
+    BodyCase { "a tag cut in its name", QStringLiteral("<p>Лес</p><tab"), false },
+    BodyCase { "SVG left open", QStringLiteral("<p>Лес</p><svg><g>x"), true },
+    BodyCase { "a closed script, escaped", QStringLiteral("<script><!--<script>x</script>--></script>x"), true }));
 
 } // namespace

@@ -97,6 +97,26 @@ TEST(TextOperations, ReplaceAllIgnoresCaseLeftToRight)
         EXPECT_EQ(text::replaceAll(std::move(own), c.pattern, c.replacement), c.expected) << qPrintable(c.text);
         EXPECT_EQ(kept, c.text);
     }
+    // The same matches as Qt's own case-insensitive replace, whichever way the
+    // pattern is searched for (by its first character, or by a matcher when
+    // it starts with a letter), also where case folding goes beyond ASCII
+    // (KELVIN SIGN folds to "k", LONG S to "s").
+    const struct {
+        QString text;
+        QStringView pattern;
+    } qtCases[] = {
+        { QStringLiteral("x<h"), u"<HR>" },
+        { QStringLiteral("<<hr><HR<hR>"), u"<HR>" },
+        { QStringLiteral(u"<K> <k> <K>"), u"<k>" },
+        { QStringLiteral(u"<ſ> <s> <S>"), u"<S>" },
+        { QStringLiteral(u"Ka ka Ka"), u"KA" },
+        { QStringLiteral("98%\"98%98%\""), u"98%\"" },
+    };
+    for (const auto& c : qtCases) {
+        QString byQt = c.text;
+        byQt.replace(c.pattern.toString(), QStringLiteral("_"), Qt::CaseInsensitive);
+        EXPECT_EQ(text::replaceAll(c.text, c.pattern, u"_"), byQt) << qPrintable(c.text);
+    }
     // A string shared with another one leaves the other as it was.
     QString page = QStringLiteral("<hr>a<hr>").repeated(2);
     const QString copy = page;

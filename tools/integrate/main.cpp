@@ -51,12 +51,20 @@ bool isWellFormedAddress(const QString& address)
     return url.isValid() && !url.scheme().isEmpty();
 }
 
+enum class MetaTags { All, BeforeBody };
+
 // The output is UTF-8 whatever the page was saved in; its meta tags say so.
-void declareUtf8(html::Document& document)
+// Where the body is printed as the rule wrote it, the document's own body is
+// not printed, and only the tags before it need a look (the parser puts
+// every element after the body into it).
+void declareUtf8(html::Document& document, MetaTags which)
 {
+    const html::Element* body = document.body();
     html::ElementList& elements = document.all();
     for (int i = 0; i < elements.length(); ++i) {
         html::Element* meta = elements.item(i);
+        if (which == MetaTags::BeforeBody && meta == body)
+            return;
         if (!meta || meta->tagName() != u"META")
             continue;
         if (meta->attribute(u"charset"))
@@ -197,19 +205,22 @@ int main(int argc, char** argv)
         printError(QStringLiteral("the page is the browser's error page (%1); left as it is")
                        .arg(host.splashText()));
 
-    declareUtf8(document);
     // The body is printed as the rule wrote it, which is what the window
     // writes to the shown page; the rest of the document as the model holds it.
     if (!outcome.body || !document.body()) {
+        declareUtf8(document, MetaTags::All);
         printOut(document.outerHTML(html::AttributeStyle::Unquoted));
         return 0;
     }
-    const std::optional<QString> printed = documentWithBody(document, outcome.body->markup);
-    if (!printed) {
+    declareUtf8(document, MetaTags::BeforeBody);
+    const std::optional<DocumentAroundBody> around = documentAroundBody(document, outcome.body->markup);
+    if (!around) {
         printError(QStringLiteral("the rewritten body could not be placed in the document"));
         return 1;
     }
-    printOut(*printed);
+    printOut(around->before);
+    printOut(*outcome.bodyMarkup);
+    printOut(around->after);
     // The page's model and texts are not taken apart one by one: the
     // process's end gives all of that back at once.
     std::fflush(stdout);
