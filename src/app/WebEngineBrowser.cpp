@@ -152,8 +152,11 @@ void WebEngineBrowser::endUnansweringRenderer()
     if (!m_view)
         return;
     const qint64 pid = m_view->page()->renderProcessPid();
-    if (pid <= 0)
+    if (pid <= 0) {
+        if (!m_navigationAfterStop.isEmpty())
+            m_view->setUrl(std::exchange(m_navigationAfterStop, QUrl()));
         return;
+    }
     ++m_renderersEnded;
     m_endingRenderer = true;
     // The renderer is this program's own child; it cannot be asked to stop
@@ -177,6 +180,13 @@ void WebEngineBrowser::onRendererTerminated()
     m_stopAwaited = false;
     m_watchdog.stop();
     m_running = false;
+    // A renderer that never answered a Stop held up the user's next Open,
+    // which starts in the fresh renderer.
+    if (!m_navigationAfterStop.isEmpty() && m_view) {
+        m_showingErrorPage = false;
+        m_view->setUrl(std::exchange(m_navigationAfterStop, QUrl()));
+        return;
+    }
     if (m_loader && !retry)
         m_loader->browserFailed();
     if (retry && m_view) {
@@ -262,6 +272,12 @@ std::optional<BrowserError> WebEngineBrowser::navigate(const QString& address)
     if (!m_view)
         return BrowserError { 91, QStringLiteral("Object variable not set") };
     m_retried = false;
+    // A stopped load whose end the renderer has not reported yet would end
+    // the new one with it: the new one starts once the old has ended.
+    if (m_stopAwaited) {
+        m_navigationAfterStop = url;
+        return std::nullopt;
+    }
     m_view->setUrl(url);
     return std::nullopt;
 }
@@ -452,8 +468,17 @@ void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
         break;
     }
     // A Stop is answered by the end of the load, however it ended.
-    if (std::exchange(m_stopAwaited, false))
+    if (std::exchange(m_stopAwaited, false)) {
         answered();
+        // Page loading ended the stopped load already and has begun the
+        // next one, which starts now.
+        if (!m_navigationAfterStop.isEmpty() && m_view) {
+            m_running = false;
+            m_showingErrorPage = false;
+            m_view->setUrl(std::exchange(m_navigationAfterStop, QUrl()));
+            return;
+        }
+    }
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         return;

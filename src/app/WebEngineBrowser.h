@@ -134,6 +134,8 @@ private:
     int m_renderersEnded = 0;
     bool m_endingRenderer = false;
     bool m_stopAwaited = false;
+    // An Open given while a Stop was still unanswered.
+    QUrl m_navigationAfterStop;
     bool m_answeredThisLoad = false;
     // Whether something asked of the renderer was unanswered when the load began.
     bool m_busyAtLoadStart = false;

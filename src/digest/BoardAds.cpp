@@ -118,7 +118,7 @@ std::optional<QString> treeText(const Element& ad)
             if (!tag.isVoid)
                 text += u' ';
         } else if (node->kind() == html::NodeKind::Text) {
-            text.append(node->data.constData(), node->data.size());
+            text.append(node->characters());
         } else if (node->kind() == html::NodeKind::Comment) {
             text += u' ';
         }

@@ -219,7 +219,7 @@ int main(int argc, char** argv)
         return 1;
     }
     printOut(around->before);
-    printOut(*outcome.bodyMarkup);
+    printOut(outcome.body->markup);
     printOut(around->after);
     // The page's model and texts are not taken apart one by one: the
     // process's end gives all of that back at once.
