@@ -153,8 +153,7 @@ void WebEngineBrowser::endUnansweringRenderer()
         return;
     const qint64 pid = m_view->page()->renderProcessPid();
     if (pid <= 0) {
-        if (!m_navigationAfterStop.isEmpty())
-            m_view->setUrl(std::exchange(m_navigationAfterStop, QUrl()));
+        startNavigationAfterStop();
         return;
     }
     ++m_renderersEnded;
@@ -182,11 +181,8 @@ void WebEngineBrowser::onRendererTerminated()
     m_running = false;
     // A renderer that never answered a Stop held up the user's next Open,
     // which starts in the fresh renderer.
-    if (!m_navigationAfterStop.isEmpty() && m_view) {
-        m_showingErrorPage = false;
-        m_view->setUrl(std::exchange(m_navigationAfterStop, QUrl()));
+    if (startNavigationAfterStop())
         return;
-    }
     if (m_loader && !retry)
         m_loader->browserFailed();
     if (retry && m_view) {
@@ -280,6 +276,16 @@ std::optional<BrowserError> WebEngineBrowser::navigate(const QString& address)
     }
     m_view->setUrl(url);
     return std::nullopt;
+}
+
+bool WebEngineBrowser::startNavigationAfterStop()
+{
+    if (m_navigationAfterStop.isEmpty() || !m_view)
+        return false;
+    m_running = false;
+    m_showingErrorPage = false;
+    m_view->setUrl(std::exchange(m_navigationAfterStop, QUrl()));
+    return true;
 }
 
 void WebEngineBrowser::stop()
@@ -472,12 +478,8 @@ void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
         answered();
         // Page loading ended the stopped load already and has begun the
         // next one, which starts now.
-        if (!m_navigationAfterStop.isEmpty() && m_view) {
-            m_running = false;
-            m_showingErrorPage = false;
-            m_view->setUrl(std::exchange(m_navigationAfterStop, QUrl()));
+        if (startNavigationAfterStop())
             return;
-        }
     }
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:

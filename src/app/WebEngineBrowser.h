@@ -104,6 +104,8 @@ private:
     // Reads a text the page keeps (see storedTextStatements) in pieces and
     // hands it to `done`; null when it could not be read whole.
     void readStoredText(const QVariant& stored, std::function<void(const std::optional<QString>&)> done);
+    // Starts the Open that waited for a Stop to be answered; false when none waits.
+    bool startNavigationAfterStop();
     void awaitAnswer();
     void answered();
     void checkAnswers();
