@@ -45,6 +45,7 @@ FindBar::FindBar(QWebEngineView* view)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(6, 4, 6, 4);
     row->setSpacing(4);
+    row->addStretch(1);
     row->addWidget(m_text);
     row->addWidget(m_previous);
     row->addWidget(m_next);
@@ -56,7 +57,7 @@ FindBar::FindBar(QWebEngineView* view)
     connect(m_previous, &QToolButton::clicked, this, &FindBar::findPrevious);
     connect(m_close, &QToolButton::clicked, this, &FindBar::close);
     m_text->installEventFilter(this);
-    if (parentWidget() != view)
+    if (parentWidget() == view)
         view->installEventFilter(this);
     // A new page has no matches of the old search.
     connect(view, &QWebEngineView::loadStarted, this, [this] {
@@ -69,8 +70,11 @@ FindBar::FindBar(QWebEngineView* view)
 
 void FindBar::open()
 {
+    const bool opening = isHidden();
     place();
     show();
+    if (opening)
+        Q_EMIT shownChanged(true);
     m_text->setFocus(Qt::ShortcutFocusReason);
     m_text->selectAll();
     if (!m_text->text().isEmpty())
@@ -81,7 +85,10 @@ void FindBar::close()
 {
     ++m_request;
     m_result->clear();
+    const bool closing = !isHidden();
     hide();
+    if (closing)
+        Q_EMIT shownChanged(false);
     if (m_view) {
         m_view->page()->findText(QString()); // clears the highlight
         m_view->setFocus();
@@ -138,11 +145,10 @@ void FindBar::showResult(int request, const QWebEngineFindTextResult& result)
 
 void FindBar::place()
 {
-    if (!m_view)
+    // Beside the view, the view's owner places the bar.
+    if (!m_view || parentWidget() != m_view.data())
         return;
-    adjustSize();
-    // Top right corner of the page, in the parent's coordinates.
-    const QRect page = parentWidget() == m_view.data() ? m_view->rect() : m_view->geometry();
+    const QRect page = m_view->rect();
     const int width = qMin(sizeHint().width(), page.width());
     setGeometry(page.right() - width - 16 + 1, page.top(), width, sizeHint().height());
 }

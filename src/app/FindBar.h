@@ -11,16 +11,18 @@ class QWebEngineFindTextResult;
 
 namespace nivaro {
 
-// The find bar that lies over the top right corner of the page: a text
-// field, next and previous, the number of matches ("2 из 5", or "Не найдено"
-// when nothing matches) and a close button. Typing searches as one goes;
-// Enter finds the next match, Shift+Enter the previous one, Esc closes the
-// bar and clears the highlight.
+// The find bar: a text field, next and previous, the number of matches
+// ("2 из 5", or "Не найдено" when nothing matches) and a close button, at the
+// right end of a strip above the page. Typing searches as one goes; Enter
+// finds the next match, Shift+Enter the previous one, Esc closes the bar and
+// clears the highlight.
 //
-// The bar is a sibling of the view (a child of the view's parent), made
-// after it and so above it; it follows the view's geometry, so it stays in
-// place whatever lays the view out. Overlays that should cover the page are
-// stacked above the bar by their owner.
+// The bar is a sibling of the view (a child of the view's parent). Whoever
+// lays the view out places the bar too, when shownChanged says it opened or
+// closed: the window gives it a strip of its own above the page, so that it
+// hides nothing of the page. Overlays that should cover the page are stacked
+// above the bar by their owner. A bar made on a view without a parent lies in
+// the view's top right corner.
 class FindBar final : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +42,8 @@ public:
     QLineEdit* textField() const { return m_text; }
 
 signals:
+    // The bar has just been opened or closed.
+    void shownChanged(bool shown);
     // Every answer to the latest search, after the result text was set.
     void searched(int numberOfMatches, int activeMatch);
 

@@ -1,5 +1,6 @@
 #include "app/WebEngineBrowser.h"
 
+#include "loading/LoadFailure.h"
 #include "loading/PageLoader.h"
 
 #include <QDateTime>
@@ -52,8 +53,6 @@ const QString PingScript = QStringLiteral("0");
 // renderer lay the page out first.
 const QString LayoutProbeScript = QStringLiteral(
     "document.documentElement ? document.documentElement.getBoundingClientRect().height : 0");
-
-const QString NotAnsweringReason = QStringLiteral("The page stopped answering and was closed.");
 
 qint64 now()
 {
@@ -195,9 +194,9 @@ void WebEngineBrowser::onRendererTerminated()
     if (m_view) {
         m_showingErrorPage = true;
         const QUrl url = m_view->url();
-        m_view->setHtml(errorPageHtml(url, wasEnded ? NotAnsweringReason
-                                                    : QStringLiteral("The page's process ended.")),
-                        url);
+        m_errorReason = (wasEnded ? RendererNotAnsweringReason : RendererEndedReason).toString();
+        m_view->setHtml(errorPageHtml(url, m_errorReason), url);
+        emit errorPageShown();
     }
 }
 
@@ -416,11 +415,7 @@ void WebEngineBrowser::writePreparedBody(quint64 generation, const QString& scri
 
 QString WebEngineBrowser::errorPageHtml(const QUrl& failedUrl, const QString& reason)
 {
-    const QString address = failedUrl.toDisplayString().toHtmlEscaped();
-    return QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1</title></head>"
-                          "<body><h2>The page cannot be displayed</h2>"
-                          "<p>%2</p><p>%3</p></body></html>")
-        .arg(address, address, reason.toHtmlEscaped());
+    return errorPageMarkup(failedUrl, reason);
 }
 
 QString WebEngineBrowser::failureReason(const QWebEngineLoadingInfo& info)

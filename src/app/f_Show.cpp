@@ -8,6 +8,7 @@
 #include "loading/MainLayout.h"
 #include "app/PageCommands.h"
 #include "loading/PageLoader.h"
+#include "loading/LoadFailure.h"
 #include "loading/PageKindStatus.h"
 #include "loading/PageZoom.h"
 #include "app/PrintHandler.h"
@@ -177,7 +178,10 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
     });
     connect(m_versions, &PageVersions::changed, this, &f_Show::showPageVersions);
     connect(m_versions, &PageVersions::notice, this, [this](const QString& text) {
-        showStatus(text, text + QLatin1Char('\n') + pageKindStatus(m_boards.sites(), Web->url().toString()));
+        if (text.isEmpty())
+            showPageStatus();
+        else
+            showStatus(text, text + QLatin1Char('\n') + pageKindStatus(m_boards.sites(), Web->url().toString()));
     });
     m_digest = new DigestCommands(*this,
                                   { *Web, *fr_Section, *txtSplash, *cmdStop, *chkOptions, optBoard },
@@ -197,9 +201,11 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
     picOptions->raise();
     InputForm1->raise();
 
-    // The find bar lies on the page, under the overlays.
+    // The find bar stands above the page, under the overlays; opened or
+    // closed, it takes its strip or gives it back to the page.
     buildPageCommands();
     m_pageCommands->findBar()->stackUnder(txtSplash);
+    connect(m_pageCommands->findBar(), &FindBar::shownChanged, this, &f_Show::layoutPass);
 
     resize(px(ClientSize.width()), px(ClientSize.height()));
     startUp();
@@ -655,11 +661,16 @@ void f_Show::layoutPass()
     in.addedTools = { { cmdPreview->size(), cmdPrint->geometry() },
                       { chkOriginal->size(), cmdBack->geometry() } };
     in.toolGap = px(ToolTop);
+    FindBar* findBar = m_pageCommands ? m_pageCommands->findBar() : nullptr;
+    if (findBar && !findBar->isHidden())
+        in.findBarHeight = findBar->sizeHint().height();
     const MainLayoutResult out = layoutMainWindow(in, px(SectionMargin));
 
     picToolbar->setGeometry(out.toolbar);
     picStatus->setGeometry(out.status);
     Web->setGeometry(out.browser);
+    if (findBar && !out.findBar.isEmpty())
+        findBar->setGeometry(out.findBar);
     txtSplash->setGeometry(out.splash);
     picOptions->setGeometry(out.options);
     fr_Section->setGeometry(out.sectionFrame);
@@ -776,13 +787,19 @@ void f_Show::showPageVersions()
     chkOriginal->setEnabled(m_versions->available());
     if (chkOriginal->isChecked() != m_versions->showingOriginal())
         chkOriginal->setChecked(m_versions->showingOriginal());
+    // The tip says what a press does now.
+    const QString tip = m_versions->showingOriginal() ? QStringLiteral("Показать переписанную страницу")
+                                                      : QStringLiteral("Показать исходную страницу");
+    chkOriginal->setToolTip(tip);
+    chkOriginal->setAccessibleName(tip);
     if (chkOriginal->property("keptNothing").toBool() != m_versions->ruleKeptNothing()) {
         chkOriginal->setProperty("keptNothing", m_versions->ruleKeptNothing());
         chkOriginal->style()->unpolish(chkOriginal);
         chkOriginal->style()->polish(chkOriginal);
     }
     // The notice belongs to the page it was given for.
-    if (!m_versions->available() && statusText() == keptNothingNotice())
+    if (!m_versions->available()
+        && (statusText() == keptNothingNotice() || statusText() == originalShownNotice()))
         showPageStatus();
 }
 

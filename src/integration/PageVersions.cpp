@@ -25,6 +25,12 @@ QString keptNothingNotice()
     return QStringLiteral("На странице не найден список объявлений — можно показать исходную страницу.");
 }
 
+QString originalShownNotice()
+{
+    return QStringLiteral("Показана исходная страница, как её прислал сайт; "
+                          "нажмите кнопку ещё раз, чтобы вернуться к переписанной.");
+}
+
 PageVersions::PageVersions(BodyWriter writer, QObject* parent)
     : QObject(parent)
     , m_writer(std::move(writer))
@@ -73,7 +79,7 @@ void PageVersions::becomeAvailable()
     m_keptNothing = m_outcome->keptNothing;
     Q_EMIT changed();
     if (m_keptNothing)
-        Q_EMIT notice(keptNothingNotice());
+        Q_EMIT notice(shownNotice());
 }
 
 void PageVersions::showOriginal(bool original)
@@ -84,6 +90,16 @@ void PageVersions::showOriginal(bool original)
     if (m_writer)
         m_writer(m_generation, original ? *m_original : *m_rewritten);
     Q_EMIT changed();
+    Q_EMIT notice(shownNotice());
+}
+
+QString PageVersions::shownNotice() const
+{
+    if (m_showingOriginal)
+        return originalShownNotice();
+    if (available() && m_keptNothing)
+        return keptNothingNotice();
+    return QString();
 }
 
 } // namespace nivaro

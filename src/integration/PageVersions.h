@@ -55,10 +55,17 @@ public:
     // already shown.
     void showOriginal(bool original);
 
+    // The status bar's text for the look shown now: that the original is
+    // shown and how to go back, or, on the rewritten look of a page whose
+    // rule kept nothing, that the original can be shown. Empty when the page's
+    // own line (its board's kind) says what is needed.
+    QString shownNotice() const;
+
 Q_SIGNALS:
     // available(), showingOriginal() or ruleKeptNothing() changed.
     void changed();
-    // The switch has just been offered for a page whose rule kept nothing.
+    // shownNotice(), when the switch has just been offered for a page whose
+    // rule kept nothing, and after every switch (then possibly empty).
     void notice(const QString& text);
 
 private:
@@ -77,5 +84,7 @@ private:
 
 // The status bar's words for a page whose rule kept nothing of it.
 QString keptNothingNotice();
+// The status bar's words while the page is shown as the board sent it.
+QString originalShownNotice();
 
 } // namespace nivaro

@@ -88,6 +88,13 @@ MainLayoutResult layoutMainWindow(const MainLayoutInput& in, int sectionMargin)
     // 9. The composer covers the browser too.
     out.composer = out.browser;
 
+    // The open find bar stands above the page rather than on it.
+    const int findBar = std::clamp(in.findBarHeight, 0, out.browser.height());
+    if (findBar > 0) {
+        out.findBar = QRect(0, top, width, findBar);
+        out.browser.setTop(top + findBar);
+    }
+
     // Each added command, once placed, stands in the way of the next ones.
     QList<QRect> taken = in.toolControls;
     for (const AddedTool& tool : in.addedTools) {

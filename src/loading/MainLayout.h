@@ -30,14 +30,19 @@ struct MainLayoutInput {
     QList<QRect> toolControls;
     QList<AddedTool> addedTools;
     int toolGap = 0;     // the room kept on each side of an added command
+    // The open find bar's height, 0 while it is closed.
+    int findBarHeight = 0;
 };
 
-// Where they go. The browser, the splash box, the options panel and the
-// composer share one rectangle; the catalogue controls are placed inside the
-// options panel, in its coordinates.
+// Where they go. The splash box, the options panel and the composer share
+// one rectangle, the page area between the toolbar and the status bar; the
+// browser has it too, less the strip at its top that an open find bar takes,
+// so that the bar hides nothing of the page. The catalogue controls are
+// placed inside the options panel, in its coordinates.
 struct MainLayoutResult {
     QRect toolbar;
     QRect status;
+    QRect findBar; // empty while the bar is closed
     QRect browser;
     QRect splash;
     QRect options;

@@ -115,15 +115,29 @@ TEST_F(WindowCommands, SelectAllCopyAndFindWorkOnTheShownPage)
     QTRY_VERIFY_WITH_TIMEOUT(clipboard().contains(QStringLiteral("Прокат, трубы, лист.")), 10000);
 
     FindBar* bar = window->pageCommands().findBar();
+    auto& view = widget<QWebEngineView>(*window, "Web");
+    const QRect pageArea = view.geometry();
     QTest::mouseClick(&widget<QToolButton>(*window, "cmdFind"), Qt::LeftButton);
     ASSERT_TRUE(bar->isVisible());
-    // The bar lies over the page, under the overlays.
-    EXPECT_TRUE(widget<QWebEngineView>(*window, "Web").geometry().contains(bar->geometry()));
+    // The bar takes a strip above the page, which moves down under it: it
+    // covers none of the page's heading. The overlays still cover both.
+    EXPECT_EQ(bar->geometry().top(), pageArea.top());
+    EXPECT_EQ(bar->geometry().width(), pageArea.width());
+    EXPECT_GT(bar->height(), 0);
+    EXPECT_EQ(view.geometry(), pageArea.adjusted(0, bar->height(), 0, 0));
+    EXPECT_EQ(widget<QWidget>(*window, "picOptions").geometry(), pageArea);
+    // It keeps its strip when the window is resized.
+    window->resize(window->width() + 40, window->height() + 30);
+    QTRY_COMPARE_WITH_TIMEOUT(view.geometry().top(), bar->geometry().bottom() + 1, 5000);
+    EXPECT_EQ(bar->geometry().width(), view.width());
     bar->textField()->setText(QStringLiteral("трубы"));
     QTRY_COMPARE_WITH_TIMEOUT(bar->resultText(), QStringLiteral("1 из 1"), 10000);
-    // Esc reaches the bar, not the window's own Esc shortcut (stop loading), and closes it.
+    // Esc reaches the bar, not the window's own Esc shortcut (stop loading),
+    // and closes it: the page has the whole area again.
     QTest::keyClick(bar->textField(), Qt::Key_Escape);
     EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(view.geometry().top(), pageArea.top());
+    EXPECT_EQ(view.geometry().width(), window->width());
 
     // Control+F in the browser opens it again.
     widget<QWebEngineView>(*window, "Web").setFocus();

@@ -203,8 +203,12 @@ TEST_F(BoardPages, ABoardWhoseServerIsDownShowsTheErrorNotice)
         if (window->loader().generation() == before || window->loader().Loading())
             return false;
         page = readShownPage(*window);
-        return page.firstHeading == u"The page cannot be displayed";
+        return page.firstHeading == u"Страница не может быть отображена";
     }, 30000)) << page.html.toStdString();
+    // In words, with the browser's code kept in small print.
+    EXPECT_TRUE(page.html.contains(QStringLiteral("Сайт отказал в соединении."))) << page.html.toStdString();
+    EXPECT_TRUE(page.html.contains(QStringLiteral("net::ERR_CONNECTION_REFUSED"))) << page.html.toStdString();
+    EXPECT_EQ(window->statusText(), QStringLiteral("Страницу не удалось показать: сайт отказал в соединении."));
     EXPECT_EQ(widget<QPlainTextEdit>(*window, "txtSplash").toPlainText(), u"The page cannot be displayed");
     EXPECT_EQ(page.bodyBgColor, QString());
     EXPECT_TRUE(page.html.contains(window->boards().SelectedBoardURL().toHtmlEscaped()));

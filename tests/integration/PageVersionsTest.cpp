@@ -318,6 +318,39 @@ TEST_F(Versions, APageWhoseRuleKeptNothingIsNoticed)
     EXPECT_FALSE(versions.ruleKeptNothing());
 }
 
+// After each switch the status bar says what is shown: the original, and how
+// to go back; back on the rewritten page, the line that page had before (the
+// rule kept nothing: that the original can be shown; else the page's own line,
+// asked for by an empty notice).
+TEST_F(Versions, EverySwitchSaysWhichLookIsShown)
+{
+    const struct {
+        const char* page;
+        QString rewrittenNotice;
+    } rows[] = {
+        { "zbookhost.html", QString() },
+        { "zbookhost-fewtables.html", keptNothingNotice() },
+    };
+    quint64 generation = 20;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.page);
+        versions.loadStarted(++generation);
+        versions.integrated(generation, zbookOutcome(QString::fromLatin1(row.page)));
+        versions.originalRead(generation, original);
+        ASSERT_TRUE(versions.available());
+        EXPECT_EQ(versions.shownNotice(), row.rewrittenNotice);
+        notices = {};
+        versions.showOriginal(true);
+        EXPECT_EQ(versions.shownNotice(), originalShownNotice());
+        versions.showOriginal(false);
+        EXPECT_EQ(versions.shownNotice(), row.rewrittenNotice);
+        EXPECT_EQ(notices.texts, (QStringList { originalShownNotice(), row.rewrittenNotice }));
+        // A new load has nothing to switch, and nothing to say about it.
+        versions.loadStarted(++generation);
+        EXPECT_EQ(versions.shownNotice(), QString());
+    }
+}
+
 } // namespace
 
 namespace {

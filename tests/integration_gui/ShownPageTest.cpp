@@ -161,12 +161,18 @@ TEST(ShownPage, TheToolbarShowsTheBoardsOwnPageAndTheRewrittenOne)
     EXPECT_FALSE(shown.contains(QStringLiteral("<b>") + caption + QStringLiteral("</b>")));
     // Still the same load: the page was not fetched again.
     EXPECT_TRUE(window->loader().PageIntegrated());
+    // The status bar and the button's tip say what is shown and how to go back.
+    EXPECT_EQ(window->statusText(), originalShownNotice());
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Показать переписанную страницу"));
 
-    // 3. Pressed again: the rewritten page, exactly as it was.
+    // 3. Pressed again: the rewritten page, exactly as it was, and the
+    //    page's own line in the status bar.
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_FALSE(toggle->isChecked());
     shown = waitForBody(&widget<QWebEngineView>(*window, "Web"), [&](const QString& body) { return body == rewritten; });
     EXPECT_EQ(shown, rewritten);
+    EXPECT_TRUE(window->statusText().startsWith(QStringLiteral("Доска: "))) << window->statusText().toStdString();
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Показать исходную страницу"));
 
     // 4. A new load, left showing the original: the switch starts over,
     //    unpressed and off until the new page has been rewritten.
@@ -194,6 +200,11 @@ TEST(ShownPage, TheToolbarShowsTheBoardsOwnPageAndTheRewrittenOne)
     shown = waitForBody(&widget<QWebEngineView>(*window, "Web"), [&](const QString& body) { return body.startsWith(fewOriginal); });
     EXPECT_TRUE(shown.startsWith(fewOriginal)) << shown.left(300).toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("В этой книге пока нет ни одной записи.")));
+    EXPECT_EQ(window->statusText(), originalShownNotice());
+    // Back on the rewritten page, the status bar says again that it kept nothing.
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_EQ(window->statusText(), keptNothingNotice());
 }
 
 TEST(ShownPage, ADocumentStartsCoveredWithItsScriptsRunningUntilItIsRevealed)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace nivaro;
 
 namespace {
@@ -86,6 +88,37 @@ TEST(MainLayout, EverySizeGivesACoherentLayoutWithoutNegativeHeights)
     const MainLayoutResult tiny = layoutMainWindow(designed({ 2000, 500 }), 90);
     EXPECT_EQ(tiny.browser.height(), 0);
     EXPECT_EQ(tiny.sectionFrame.height(), 0);
+}
+
+// The open find bar takes a strip at the top of the page area: the page
+// below it keeps every line visible, the overlays still cover the whole area,
+// and a bar taller than the area takes no more than the area.
+TEST(MainLayout, TheOpenFindBarTakesAStripAboveThePageInsteadOfCoveringIt)
+{
+    const struct {
+        const char* name;
+        QSize client;
+        int barHeight;
+        QRect bar;
+        QRect browser;
+    } rows[] = {
+        { "closed", { 9885, 6900 }, 0, QRect(), QRect(0, 420, 9885, 6150) },
+        { "open", { 9885, 6900 }, 500, QRect(0, 420, 9885, 500), QRect(0, 920, 9885, 5650) },
+        { "taller than the page area", { 9885, 1250 }, 900, QRect(0, 420, 9885, 500), QRect(0, 920, 9885, 0) },
+        { "no page area", { 2000, 500 }, 500, QRect(), QRect(0, 420, 2000, 0) },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        MainLayoutInput in = designed(row.client);
+        in.findBarHeight = row.barHeight;
+        const MainLayoutResult out = layoutMainWindow(in, 90);
+        EXPECT_EQ(out.findBar, row.bar);
+        EXPECT_EQ(out.browser, row.browser);
+        EXPECT_FALSE(out.findBar.intersects(out.browser));
+        const QRect area(0, 420, row.client.width(), std::max(0, row.client.height() - 420 - 330));
+        for (const QRect& overlay : { out.splash, out.options, out.composer })
+            EXPECT_EQ(overlay, area);
+    }
 }
 
 TEST(MainLayout, TwipsConvertAtTheLogicalResolution)

@@ -169,26 +169,3 @@ TEST(PageKindStatus, NamesTheKindOrSaysNoBoard)
         EXPECT_TRUE(siteKindDescription(kind).endsWith(u'(' + siteKindName(kind) + u')'));
 }
 
-// The browser's reasons are its own codes; the status bar says in words what
-// happened, and quotes only a code it has no words for.
-TEST(PageKindStatus, LoadFailuresInWords)
-{
-    const struct {
-        const char* reason;
-        const char* status;
-    } rows[] = {
-        { "HTTP 500", "Страницу не удалось показать: сайт ответил ошибкой 500." },
-        { "HTTP 404", "Страницу не удалось показать: сайт ответил ошибкой 404." },
-        { "net::ERR_CONNECTION_REFUSED", "Страницу не удалось показать: сайт отказал в соединении." },
-        { "net::ERR_CONNECTION_RESET", "Страницу не удалось показать: сайт оборвал соединение, не ответив." },
-        { "net::ERR_EMPTY_RESPONSE", "Страницу не удалось показать: сайт закрыл соединение, не ответив." },
-        { "net::ERR_NAME_NOT_RESOLVED", "Страницу не удалось показать: такой сайт не найден." },
-        { "Error during load.", "Страницу не удалось показать: ошибка при загрузке." },
-        { "", "Страницу не удалось показать: ошибка при загрузке." },
-        { "HTTP x", "Страницу не удалось показать: ошибка при загрузке (HTTP x)." },
-        { "net::ERR_CERT_DATE_INVALID",
-          "Страницу не удалось показать: ошибка при загрузке (net::ERR_CERT_DATE_INVALID)." },
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(loadFailureStatus(QString::fromUtf8(row.reason)), QString::fromUtf8(row.status)) << row.reason;
-}
