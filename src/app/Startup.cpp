@@ -164,6 +164,38 @@ CommandLineHelp programHelp()
     };
 }
 
+CommandLineHelp programHelpInRussian()
+{
+    CommandLineHelp help {
+        QStringLiteral("nivaro"),
+        { QStringLiteral("[ПАРАМЕТР]...") },
+        QStringLiteral("Показывает каталог досок объявлений в интернете, открывает их в едином виде\n"
+                       "и составляет одно объявление для всех отмеченных досок.\n"
+                       "Параметры Qt (-platform, -style, ...) и браузерного движка передаются им."),
+        { QCommandLineOption(QStringLiteral("verbose"),
+                             QStringLiteral("выводить сообщения браузерного движка и Qt в стандартный поток ошибок")) },
+        {
+            { QString::fromLatin1(VerboseVariable), QStringLiteral("значение 1: то же, что --verbose") },
+            { QStringLiteral("DISPLAY"), QStringLiteral("X-дисплей, на котором открывается окно") },
+            { QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("масштаб всего окна: 2 удваивает все размеры") },
+            { QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("правила журнала Qt; они отменяют тихий запуск") },
+            { QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+              QStringLiteral("ключи браузерного движка; --log-level в них сохраняется") },
+        },
+        {
+            { 0, QStringLiteral("всё в порядке") },
+            { NoDisplayStatus, QStringLiteral("нет графического дисплея, на котором можно открыть окно") },
+        },
+    };
+    help.labels = CommandLineHelp::russianLabels();
+    return help;
+}
+
+QString programHelpText()
+{
+    return programHelpInRussian().text() + u'\n' + programHelp().text();
+}
+
 void setStartupLogging(bool verbose)
 {
     LoggingState& state = loggingState();

@@ -24,8 +24,12 @@ struct StartOptions {
 };
 StartOptions readStartOptions(int argc, char** argv);
 
-// What `nivaro --help` and `nivaro --version` print.
+// The program's command line described in English (whose version text
+// `nivaro --version` prints) and in Russian, the language of its interface.
 CommandLineHelp programHelp();
+CommandLineHelp programHelpInRussian();
+// What `nivaro --help` prints: the Russian help, then the English one.
+QString programHelpText();
 
 // The exit status of a start without a graphical display.
 inline constexpr int NoDisplayStatus = 1;

@@ -56,7 +56,7 @@ int main(int argc, char** argv)
 {
     const nivaro::StartOptions options = nivaro::readStartOptions(argc, argv);
     if (options.request == nivaro::StartOptions::Request::Help) {
-        std::fputs(nivaro::programHelp().text().toUtf8().constData(), stdout);
+        std::fputs(nivaro::programHelpText().toUtf8().constData(), stdout);
         return 0;
     }
     if (options.request == nivaro::StartOptions::Request::Version) {

@@ -61,41 +61,64 @@ void appendTable(QString& out, const QList<CommandLineHelp::Entry>& entries)
     }
 }
 
-QList<QCommandLineOption> standardOptions()
+QList<QCommandLineOption> standardOptions(const CommandLineHelp::Labels& labels)
 {
-    return { QCommandLineOption({ QStringLiteral("h"), QStringLiteral("help") },
-                                QStringLiteral("display this help and exit")),
-             QCommandLineOption(QStringLiteral("version"), QStringLiteral("output version information and exit")) };
+    return { QCommandLineOption({ QStringLiteral("h"), QStringLiteral("help") }, labels.help),
+             QCommandLineOption(QStringLiteral("version"), labels.version) };
 }
 
 } // namespace
+
+CommandLineHelp::Labels CommandLineHelp::englishLabels()
+{
+    return { QStringLiteral("Usage: "),
+             QStringLiteral("  or:  "),
+             QStringLiteral("Options:"),
+             QStringLiteral("Environment:"),
+             QStringLiteral("Exit status:"),
+             QStringLiteral("if"),
+             QStringLiteral("display this help and exit"),
+             QStringLiteral("output version information and exit") };
+}
+
+CommandLineHelp::Labels CommandLineHelp::russianLabels()
+{
+    return { QStringLiteral("Использование: "),
+             QStringLiteral("          или: "),
+             QStringLiteral("Параметры:"),
+             QStringLiteral("Переменные окружения:"),
+             QStringLiteral("Код завершения:"),
+             QStringLiteral("если"),
+             QStringLiteral("показать эту справку и выйти"),
+             QStringLiteral("показать сведения о версии и выйти") };
+}
 
 QString CommandLineHelp::text() const
 {
     QString out;
     for (qsizetype i = 0; i < usages.size(); ++i)
-        out += (i == 0 ? QStringLiteral("Usage: ") : QStringLiteral("  or:  ")) + program + u' ' + usages[i] + u'\n';
+        out += (i == 0 ? labels.usage : labels.orUsage) + program + u' ' + usages[i] + u'\n';
     if (!description.isEmpty())
         out += description + u'\n';
 
     QList<Entry> table;
-    for (const QCommandLineOption& option : options + standardOptions())
+    for (const QCommandLineOption& option : options + standardOptions(labels))
         table.append(tableEntry(option));
-    out += QStringLiteral("\nOptions:\n");
+    out += u'\n' + labels.options + u'\n';
     appendTable(out, table);
 
     if (!environment.isEmpty()) {
-        out += QStringLiteral("\nEnvironment:\n");
+        out += u'\n' + labels.environment + u'\n';
         appendTable(out, environment);
     }
 
     if (!exitStatus.isEmpty()) {
-        out += QStringLiteral("\nExit status:\n");
+        out += u'\n' + labels.exitStatus + u'\n';
         QList<Entry> statuses;
         for (qsizetype i = 0; i < exitStatus.size(); ++i) {
             const bool last = i + 1 == exitStatus.size();
             statuses.append({ QString::number(exitStatus[i].code),
-                              QStringLiteral("if ") + exitStatus[i].meaning + (last ? u'.' : u',') });
+                              labels.ifWord + u' ' + exitStatus[i].meaning + (last ? u'.' : u',') });
         }
         appendTable(out, statuses);
     }
@@ -123,7 +146,7 @@ int complainAboutCommandLine(const CommandLineHelp& help, const QString& problem
 std::optional<int> parseCommandLine(QCommandLineParser& parser, const QStringList& arguments,
                                     const CommandLineHelp& help)
 {
-    const QList<QCommandLineOption> standard = standardOptions();
+    const QList<QCommandLineOption> standard = standardOptions(help.labels);
     const QCommandLineOption& helpOption = standard[0];
     const QCommandLineOption& versionOption = standard[1];
     parser.addOptions(help.options + standard);

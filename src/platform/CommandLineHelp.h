@@ -15,6 +15,20 @@ namespace nivaro {
 // form users know from the system's own command-line tools: a usage line, a
 // description, the options, the environment and the exit status.
 struct CommandLineHelp {
+    // The words of the help's own frame, in one language.
+    struct Labels {
+        QString usage;       // "Usage: "
+        QString orUsage;     // "  or:  ", the same width as `usage`
+        QString options;     // "Options:"
+        QString environment; // "Environment:"
+        QString exitStatus;  // "Exit status:"
+        QString ifWord;      // "if", before each exit status's meaning
+        QString help;        // what -h/--help does
+        QString version;     // what --version does
+    };
+    static Labels englishLabels();
+    static Labels russianLabels();
+
     struct Entry {
         QString name; // "NIVARO_VERBOSE"
         QString text;
@@ -32,6 +46,7 @@ struct CommandLineHelp {
     QList<QCommandLineOption> options;
     QList<Entry> environment;
     QList<Status> exitStatus;
+    Labels labels = englishLabels();
 
     // The whole `--help` text, ending with a newline.
     QString text() const;

@@ -73,7 +73,23 @@ TEST_F(CommandLines, HelpAndVersionOfEveryProgram)
         for (const QString& help : { QStringLiteral("--help"), QStringLiteral("-h") }) {
             const ProcessRun answer = run(program, { help });
             EXPECT_EQ(answer.exitCode, 0);
-            EXPECT_TRUE(answer.out.startsWith(QStringLiteral("Usage: %1 ").arg(name))) << answer.out.toStdString();
+            // The program's interface is Russian, and so is its help, which
+            // the English one follows; the tools speak English.
+            const QString english = QStringLiteral("Usage: %1 ").arg(name);
+            if (program == Program) {
+                EXPECT_TRUE(answer.out.startsWith(QStringLiteral("Использование: %1 ").arg(name)))
+                    << answer.out.toStdString();
+                EXPECT_TRUE(answer.out.contains(QStringLiteral("\n\n") + english)) << answer.out.toStdString();
+                for (const char* part : { "\nПараметры:\n", "  -h, --help     показать эту справку и выйти",
+                                          "\nПеременные окружения:\n",
+                                          "\nКод завершения:\n  0  если всё в порядке,\n  1  если нет графического" })
+                    EXPECT_TRUE(answer.out.contains(QString::fromUtf8(part))) << part;
+                // The Russian part comes first, whole.
+                EXPECT_LT(answer.out.indexOf(QStringLiteral("Код завершения:")), answer.out.indexOf(english));
+            } else {
+                EXPECT_TRUE(answer.out.startsWith(english)) << answer.out.toStdString();
+                EXPECT_FALSE(answer.out.contains(QStringLiteral("Использование")));
+            }
             for (const char* part : { "\nOptions:\n", "  -h, --help ", "      --version ", "\nExit status:\n  0  if " })
                 EXPECT_TRUE(answer.out.contains(QLatin1String(part))) << part;
             EXPECT_EQ(answer.err, QString());
