@@ -174,7 +174,7 @@ void PrintHandler::reportError(const PrintError& error)
 {
     if (!error.pending() || error.code == PrintError::Code::NotSupported)
         return;
-    m_messages.plain(QStringLiteral("Ошибка печати: ") + error.description);
+    m_messages.warning(QStringLiteral("Ошибка печати: ") + error.description);
 }
 
 void PrintHandler::onPrintFinished(bool success)

@@ -72,7 +72,7 @@ bool WordProcessorHandOff::ensureFolder()
 bool WordProcessorHandOff::handOver(const QString& html)
 {
     if (m_command.isEmpty() || m_command.first().isEmpty()) {
-        m_messages.information(cannotStart(QString()));
+        m_messages.warning(cannotStart(QString()));
         return false;
     }
 
@@ -90,7 +90,7 @@ bool WordProcessorHandOff::handOver(const QString& html)
         || !file.flush()) {
         if (file.isOpen())
             file.remove();
-        m_messages.information(
+        m_messages.warning(
             QStringLiteral("Не удалось сохранить страницу для текстового процессора."));
         return false;
     }
@@ -102,7 +102,7 @@ bool WordProcessorHandOff::handOver(const QString& html)
     arguments.append(path);
     if (!m_launcher.start(m_command.first(), arguments)) {
         QFile::remove(path);
-        m_messages.information(cannotStart(m_command.first()));
+        m_messages.warning(cannotStart(m_command.first()));
         return false;
     }
     return true;

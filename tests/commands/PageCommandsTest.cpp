@@ -165,7 +165,7 @@ TEST_F(PageCommandsTest, WordProcessorThatCannotStartIsReported)
     ASSERT_TRUE(done.wait(10000));
     EXPECT_FALSE(done.first().first().toBool());
     ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0].kind, RecordingMessages::Shown::Information);
+    EXPECT_EQ(messages.shown[0].kind, RecordingMessages::Shown::Warning);
     EXPECT_TRUE(messages.last().startsWith(
         QStringLiteral("Не удалось запустить текстовый процессор «/nonexistent/soffice». "
                        "Установите LibreOffice Writer или укажите команду")))

@@ -87,11 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
         PrintCase { "QueryNotSupported", { { Code::NotSupported, QStringLiteral("нет документа") }, false },
                     {}, 0, 0, {} },
         PrintCase { "QueryFailed", { { Code::Failed, Denied }, true }, {}, 0, 0,
-                    { { Kind::Plain, QStringLiteral("Ошибка печати: Доступ запрещён.") } } },
+                    { { Kind::Warning, QStringLiteral("Ошибка печати: Доступ запрещён.") } } },
         PrintCase { "PrintNotSupported", { {}, true }, { Code::NotSupported, QStringLiteral("нет") }, 1, 1,
                     {} },
         PrintCase { "PrintFailed", { {}, true }, { Code::Failed, Denied }, 1, 1,
-                    { { Kind::Plain, QStringLiteral("Ошибка печати: Доступ запрещён.") } } }),
+                    { { Kind::Warning, QStringLiteral("Ошибка печати: Доступ запрещён.") } } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PageSetupCommand, DialogWhenAvailableNoticeWhenDisabledSilenceWhenTheQueryFails)
@@ -151,7 +151,7 @@ TEST(PrintHandler, EveryFinishedPrintIsFollowedByItsMessage)
     ASSERT_EQ(messages.shown.size(), 2);
     EXPECT_EQ(messages.shown[0].kind, Kind::Information);
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("Информация послана на принтер!"));
-    EXPECT_EQ(messages.shown[1].kind, Kind::Plain);
+    EXPECT_EQ(messages.shown[1].kind, Kind::Warning);
     EXPECT_EQ(messages.shown[1].text, QStringLiteral("Ошибка печати: Страница не напечатана."));
 }
 

@@ -81,7 +81,7 @@ TEST(WordProcessorHandOff, SaysSoWhenTheWordProcessorCannotStart)
         WordProcessorHandOff handOff(row.command, launcher, messages);
         EXPECT_FALSE(handOff.handOver(Page));
         ASSERT_EQ(messages.shown.size(), 1);
-        EXPECT_EQ(messages.shown[0].kind, RecordingMessages::Shown::Information);
+        EXPECT_EQ(messages.shown[0].kind, RecordingMessages::Shown::Warning);
         EXPECT_EQ(messages.last(), row.expected);
         // Nothing is left behind for a program that never ran.
         if (!handOff.folder().isEmpty()) {
