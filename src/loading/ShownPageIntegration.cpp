@@ -39,12 +39,12 @@ public:
     void setPageIntegrated(bool integrated) override
     {
         m_integrated = integrated;
-        steps.push_back(SetPageIntegrated { integrated });
+        add<SetPageIntegrated>(integrated);
     }
-    void setLoadFailed(bool failed) override { steps.push_back(SetLoadFailed { failed }); }
-    void setSplashText(const QString& text) override { steps.push_back(SetSplashText { text }); }
+    void setLoadFailed(bool failed) override { add<SetLoadFailed>(failed); }
+    void setSplashText(const QString& text) override { add<SetSplashText>(text); }
     QString selectedBoardCaption() const override { return m_caption; }
-    void stopLoading() override { steps.push_back(StopLoading {}); }
+    void stopLoading() override { add<StopLoading>(); }
     // The window's events are not held up by a rewrite on the worker: they
     // have been running all along.
     void processPendingEvents() override { }
@@ -52,6 +52,17 @@ public:
     std::vector<WindowStep> steps;
 
 private:
+    // Each step is made in its place in the list. A step made first as a
+    // variant of its own and then moved in went through the variant's move,
+    // which reads whichever alternative the variant holds: compiled with the
+    // sanitizers, GCC followed the moves of the alternatives the temporary did
+    // not hold and warned that they might be read uninitialised.
+    template <typename Step, typename... Args>
+    void add(Args&&... args)
+    {
+        steps.emplace_back(std::in_place_type<Step>, Step { std::forward<Args>(args)... });
+    }
+
     bool m_integrated;
     QString m_caption;
 };
@@ -94,7 +105,7 @@ std::chrono::milliseconds ShownPageIntegration::parseTimeLimitSetting()
 
 QString parseTooSlowNotice(std::chrono::milliseconds limit)
 {
-    return QStringLiteral("Страница слишком сложна: разбор занял больше %1 с, она показана без изменений.")
+    return QStringLiteral("Страница слишком сложна: обработка заняла больше %1 с, она показана без изменений.")
         .arg(double(limit.count()) / 1000.0, 0, 'g', 3);
 }
 
