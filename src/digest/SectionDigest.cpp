@@ -48,7 +48,7 @@ QString outcomeMessage(const BoardOutcome& outcome, std::chrono::milliseconds fe
     case S::TimedOut:
         return QStringLiteral("доска не ответила за %1 с.").arg(seconds(fetchLimit));
     case S::TooSlow:
-        return QStringLiteral("страница доски слишком сложна: разбор занял больше %1 с.")
+        return QStringLiteral("страница доски слишком сложна: обработка заняла больше %1 с.")
             .arg(seconds(parseLimit));
     case S::KeptNothing: return QStringLiteral("на странице доски не нашлось объявлений.");
     case S::NotABoard:

@@ -93,7 +93,8 @@ private:
     int m_parsesStarted = 0;
 };
 
-// The status bar text for a page left as loaded because its parse took too long.
+// The status bar text for a page left as loaded because its processing (from
+// its arrival: snapshot, parse, rule, marks, write-back) took too long.
 QString parseTooSlowNotice(std::chrono::milliseconds limit);
 
 } // namespace nivaro

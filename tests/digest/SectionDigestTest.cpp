@@ -215,5 +215,5 @@ TEST_F(SectionDigestTest, PageThatPassesTheParseLimitIsReported)
     digest.setParseTimeLimit(std::chrono::milliseconds(1));
     run(digest, { zbook("big", QStringLiteral("Большая")) });
     EXPECT_EQ(digest.outcomes()[0].status, Status::TooSlow);
-    EXPECT_TRUE(digest.page().contains(QStringLiteral("разбор занял больше 0.001 с.")));
+    EXPECT_TRUE(digest.page().contains(QStringLiteral("обработка заняла больше 0.001 с.")));
 }
