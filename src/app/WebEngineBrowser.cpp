@@ -1,5 +1,6 @@
 #include "app/WebEngineBrowser.h"
 
+#include "loading/LinkHandling.h"
 #include "loading/LoadFailure.h"
 #include "loading/PageLoader.h"
 
@@ -67,7 +68,6 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, QObject* parent)
 {
     // Chromium's own error page would hide the failure from page integration.
     view->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-    connect(view, &QWebEngineView::loadStarted, this, &WebEngineBrowser::onLoadStarted);
     connect(view, &QWebEngineView::loadProgress, this, &WebEngineBrowser::onLoadProgress);
     connect(view->page(), &QWebEnginePage::loadingChanged, this,
             &WebEngineBrowser::onLoadingChanged);
@@ -462,8 +462,15 @@ void WebEngineBrowser::onLoadProgress(int progress)
 
 void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
 {
+    // A link to no web page (mailto:, …) starts a navigation that the engine
+    // ends at once, handing the link on or dropping it (ExternalLinks): the
+    // shown page stays, and page loading hears nothing of it. Hence a load
+    // begins here, where its address is known, not with the view's loadStarted.
+    if (linkHandling(info.url()) != LinkHandling::Browser)
+        return;
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
+        onLoadStarted();
         return;
     default:
         break;

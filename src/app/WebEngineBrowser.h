@@ -24,11 +24,13 @@ class PageLoader;
 // signals into the loader's browser events and answers page requests with
 // one asynchronous script call each.
 //
-// loadStarted is the download begin, loadProgress a progress report out of
-// 100, and the end of a load (successful or stopped) progress -1 followed by
-// the top-level document's completion. A load that fails shows the program's
-// own error page instead of the browser's, which page integration then
-// recognises by its text.
+// The start of a load (loadingChanged, LoadStartedStatus) is the download
+// begin, loadProgress a progress report out of 100, and the end of a load
+// (successful or stopped) progress -1 followed by the top-level document's
+// completion; a navigation to a link of no web page (mailto:, …), which the
+// engine ends at once, is none of these. A load that fails shows the
+// program's own error page instead of the browser's, which page integration
+// then recognises by its text.
 //
 // Every top-level document starts covered (its root undisplayed, see
 // coverScript) until page loading reveals it or a write-back replaces its

@@ -2,6 +2,7 @@
 
 #include "app/about/frmAbout.h"
 #include "app/ElidedLabel.h"
+#include "app/ExternalLinks.h"
 #include "app/DigestCommands.h"
 #include "app/FindBar.h"
 #include "app/InputFormFactory.h"
@@ -152,6 +153,9 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
     buildOptionsPanel();
 
     m_browser = new WebEngineBrowser(Web, this);
+    // A link to no web page goes to the desktop, or the status bar says why not.
+    m_links = new ExternalLinks(Web->page(), this);
+    connect(m_links, &ExternalLinks::notice, this, [this](const QString& text) { showStatus(text); });
     // Each board's page opens at the zoom last chosen for it.
     connect(Web, &QWebEngineView::urlChanged, this, &f_Show::applyRememberedZoom);
     connect(Web, &QWebEngineView::loadFinished, this, &f_Show::applyRememberedZoom);

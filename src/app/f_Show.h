@@ -31,6 +31,7 @@ namespace nivaro {
 class BrowserShortcutFilter;
 class ElidedLabel;
 class DigestCommands;
+class ExternalLinks;
 class PageCommands;
 class PageVersions;
 class PageLoader;
@@ -76,6 +77,8 @@ public:
     PageVersions& pageVersions() { return *m_versions; }
     // The section digest, the filter over the shown page's ads and the new ads' marks.
     DigestCommands& digestCommands() { return *m_digest; }
+    // Links on the page to no web page (mailto:, tel:, …).
+    ExternalLinks& externalLinks() { return *m_links; }
 
     // The status bar's notice.
     void showStatus(const QString& text, const QString& details = QString());
@@ -170,6 +173,7 @@ private:
     PrintHandler* m_printHandler = nullptr;
     PageVersions* m_versions = nullptr;
     DigestCommands* m_digest = nullptr;
+    ExternalLinks* m_links = nullptr;
     bool m_hourglass = false;
     bool m_printBusy = false;
     bool m_laidOut = false;

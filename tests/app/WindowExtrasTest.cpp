@@ -1,4 +1,5 @@
 #include "app/ElidedLabel.h"
+#include "app/ExternalLinks.h"
 #include "loading/PageLoader.h"
 #include "loading/PageZoom.h"
 #include "app/PrintHandler.h"
@@ -11,7 +12,10 @@
 #include "support/LoopbackServer.h"
 #include "support/RecordingMessages.h"
 #include "support/FindWidget.h"
+#include "support/WebViewSync.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
@@ -214,4 +218,67 @@ TEST_F(WindowExtras, TheStatusBarShowsOneTextAtATimeCutToFitWithTheWholeTextAsTo
     Q_EMIT integration->notice(slow);
     EXPECT_EQ(shownTexts().size(), 1);
     EXPECT_EQ(window->statusText(), slow);
+}
+
+// A link to no web page, clicked as the user clicks it: the desktop gets a
+// mail address or a number, and when it has no program for it the status bar
+// says so and the address waits in the clipboard; a scheme the program does
+// not hand on is named. The page stays as it is, not loaded again.
+TEST_F(WindowExtras, LinksToNoWebPageGoToTheDesktopOrTheStatusBarSaysWhy)
+{
+    const auto window = startWindow();
+    if (widget<QToolButton>(*window, "chkOptions").isChecked())
+        widget<QToolButton>(*window, "chkOptions").click();
+    auto& view = widget<QWebEngineView>(*window, "Web");
+    const QString link = QStringLiteral("<a href=\"%1\" style=\"display:block;height:80px\">%1</a>");
+    const QString page = QStringLiteral("<html><body style=\"margin:0\">%1%2%3</body></html>")
+                             .arg(link.arg(QStringLiteral("mailto:sbyt@kedr.example.ru?subject=x")),
+                                  link.arg(QStringLiteral("tel:+79000005254")),
+                                  link.arg(QStringLiteral("steam://run/1")));
+    ASSERT_TRUE(loadHtmlSync(view, page));
+    ASSERT_TRUE(waitFor([&] { return !window->loader().Loading(); }));
+    evaluateJavaScriptSync(view, QStringLiteral("window.stillHere = 1"));
+
+    struct Case {
+        const char* name;
+        int y;             // where the link is
+        bool desktopTakes; // the opener's answer
+        const char* opened; // what reached the desktop
+        const char* status;
+        const char* clipboard;
+    };
+    const Case cases[] = {
+        { "mail, no mail program", 40, false, "mailto:sbyt@kedr.example.ru?subject=x",
+          "Нет почтовой программы: адрес sbyt@kedr.example.ru скопирован в буфер обмена.", "sbyt@kedr.example.ru" },
+        { "telephone, taken", 120, true, "tel:+79000005254", "unchanged", "unchanged" },
+        { "a scheme refused", 200, true, "",
+          "Ссылка «steam://run/1» ведёт не на веб-страницу; ссылки «steam:» программа не открывает.", "unchanged" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList opened;
+        window->externalLinks().setOpener([&](const QUrl& url) {
+            opened.append(url.toString());
+            return c.desktopTakes;
+        });
+        window->showStatus(QStringLiteral("unchanged"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("unchanged"));
+        const quint64 generation = window->loader().generation();
+        QWidget* target = view.focusProxy() ? view.focusProxy() : &view;
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(30, c.y));
+        const QString expectedOpened = QString::fromUtf8(c.opened);
+        if (!expectedOpened.isEmpty()) {
+            EXPECT_TRUE(waitFor([&] { return !opened.isEmpty(); }, 10000));
+        } else {
+            EXPECT_TRUE(waitFor([&] { return window->statusText() != u"unchanged"; }, 10000));
+        }
+        EXPECT_EQ(opened, expectedOpened.isEmpty() ? QStringList() : QStringList { expectedOpened });
+        EXPECT_EQ(window->statusText(), QString::fromUtf8(c.status));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(c.clipboard));
+        // The page is the one shown before: no load began.
+        QTest::qWait(300);
+        EXPECT_EQ(window->loader().generation(), generation);
+        EXPECT_FALSE(window->loader().Loading());
+        EXPECT_EQ(evaluateJavaScriptSync(view, QStringLiteral("window.stillHere")).toInt(), 1);
+    }
 }
