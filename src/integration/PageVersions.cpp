@@ -27,8 +27,7 @@ QString keptNothingNotice()
 
 QString originalShownNotice()
 {
-    return QStringLiteral("Показана исходная страница, как её прислал сайт; "
-                          "нажмите кнопку ещё раз, чтобы вернуться к переписанной.");
+    return QStringLiteral("Показана исходная страница; чтобы вернуть переписанную, нажмите кнопку ещё раз.");
 }
 
 PageVersions::PageVersions(BodyWriter writer, QObject* parent)
