@@ -51,8 +51,9 @@ DigestCommands::DigestCommands(f_Show& window, WindowParts parts, const QString&
     m_cmdDigest->setGeometry(px(90), px(270 + 420 * SectionCount + 300), px(1995), px(420));
     connect(m_cmdDigest, &QPushButton::clicked, this, &DigestCommands::showSectionDigest);
 
-    // The bar lies on the page's bottom left corner: the top holds the page's
-    // heading (and the find bar, on the right).
+    // The bar stands in a strip under the page, which the window keeps free
+    // for it while it is shown: on the page it would hide the page's last
+    // lines (the top holds the page's heading, and the find bar when open).
     m_picAds = new QWidget(&window);
     m_picAds->setObjectName(QStringLiteral("picAds"));
     m_picAds->setAutoFillBackground(true);
@@ -79,6 +80,7 @@ DigestCommands::DigestCommands(f_Show& window, WindowParts parts, const QString&
     layout->addWidget(m_lblAdCount);
     layout->addWidget(m_barDigest);
     layout->addWidget(m_cmdDigestStop);
+    layout->addStretch(1);
     // The digest's progress and Stop only while a digest runs.
     m_barDigest->hide();
     m_cmdDigestStop->hide();
@@ -137,7 +139,7 @@ void DigestCommands::showSectionDigest()
     m_barDigest->setValue(0);
     m_barDigest->show();
     m_cmdDigestStop->show();
-    m_picAds->show();
+    setBarVisible(true);
     placeBar();
     m_digest->start(QString::fromUtf16(section.frameCaption), boards);
     if (!m_digest->isRunning())
@@ -189,7 +191,7 @@ void DigestCommands::digestFinished()
     if (m_pageReady)
         writeDigestIntoPage();
     else if (!m_digestLoading)
-        m_picAds->setVisible(!m_ads.isEmpty()); // the user went on to another page
+        setBarVisible(!m_ads.isEmpty()); // the user went on to another page
 }
 
 void DigestCommands::pageLoaded()
@@ -308,7 +310,7 @@ void DigestCommands::showAds(const QList<ShownAd>& ads)
     m_lblAdCount->setText(filterCountText(filterAds(ads, {})));
     m_txtFilter->setVisible(any);
     m_lblAdCount->setVisible(any);
-    m_picAds->setVisible(any || m_digest->isRunning());
+    setBarVisible(any || m_digest->isRunning());
     placeBar();
 }
 
@@ -324,15 +326,31 @@ void DigestCommands::showNewCounts()
     }
 }
 
+int DigestCommands::barHeight() const
+{
+    return m_barHeight;
+}
+
+void DigestCommands::setBarVisible(bool visible)
+{
+    m_picAds->setVisible(visible);
+    placeBar();
+}
+
 void DigestCommands::placeBar()
 {
-    if (!m_picAds->isVisible())
+    // The window lays the page out anew when the strip comes, goes or
+    // changes its height (the digest's progress shown or hidden in it).
+    const int height = m_picAds->isHidden() ? 0 : m_picAds->sizeHint().height();
+    if (height != m_barHeight) {
+        m_barHeight = height;
+        Q_EMIT barShownChanged();
+    }
+    if (m_picAds->isHidden())
         return;
-    m_picAds->adjustSize();
+    // Right under the page, as wide as it.
     const QRect page = m_parts.page.geometry();
-    const int height = m_picAds->sizeHint().height();
-    m_picAds->setGeometry(page.left() + 8, page.bottom() - height - 4,
-                          qMin(m_picAds->sizeHint().width(), page.width() - 16), height);
+    m_picAds->setGeometry(page.left(), page.bottom() + 1, page.width(), height);
 }
 
 bool DigestCommands::eventFilter(QObject* watched, QEvent* event)

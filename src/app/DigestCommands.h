@@ -28,7 +28,7 @@ class SectionDigest;
 class f_Show;
 
 // The window's side of the section digest and of the ads on a shown page:
-// the command beside the board list, the bar over the page with the filter
+// the command beside the board list, the bar under the page with the filter
 // box, the count of ads shown, the digest's progress and its Stop; the new
 // ads' counts on the board list. The digest itself, the splitting into ads
 // and the seen prints are core code.
@@ -40,7 +40,7 @@ public:
     struct WindowParts {
         QWebEngineView& page;
         QWidget& sectionFrame;   // the section options' frame: the command goes in it
-        QWidget& splash;         // the bar over the page stays under the splash box
+        QWidget& splash;         // the bar under the page stays under the splash box
         QAbstractButton& stop;   // the toolbar's Stop ends a digest too
         QAbstractButton& options; // closed when a digest starts, as Open closes it
         std::span<QRadioButton* const> boardOptions; // the new ads' counts go on them
@@ -78,12 +78,17 @@ public:
 
     // "Все доски раздела" on the options panel, for the window's tab order.
     QWidget* sectionCommand() const;
+    // The height of the bar under the page while it is shown, else 0: the
+    // window gives it a strip of its own, so that it hides none of the page.
+    int barHeight() const;
 
 Q_SIGNALS:
     // The digest's page has been loaded into the browser.
     void digestShown();
     // The filter has been applied to the shown page (`shown` ads left).
     void filtered(int shown);
+    // The bar under the page has been shown or hidden, or its height changed.
+    void barShownChanged();
 
 private:
     void digestFinished();
@@ -92,6 +97,7 @@ private:
     void writeDigestIntoPage();
     void showNewCounts();
     void showAds(const QList<ShownAd>& ads);
+    void setBarVisible(bool visible);
     void placeBar();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -117,7 +123,8 @@ private:
     QHash<QString, int> m_newCounts;
 
     QPushButton* m_cmdDigest = nullptr; // on the options panel
-    QWidget* m_picAds = nullptr;        // the bar over the page
+    QWidget* m_picAds = nullptr;        // the bar under the page
+    int m_barHeight = 0;                // the strip the window keeps for it
     QLineEdit* m_txtFilter = nullptr;
     QLabel* m_lblAdCount = nullptr;
     QProgressBar* m_barDigest = nullptr;

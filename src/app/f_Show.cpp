@@ -190,6 +190,8 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
     m_digest = new DigestCommands(*this,
                                   { *Web, *fr_Section, *txtSplash, *cmdStop, *chkOptions, optBoard },
                                   SeenAds::pathBeside(AdArchive::defaultFilePath()), this);
+    // The ads' bar takes a strip under the page while it is shown.
+    connect(m_digest, &DigestCommands::barShownChanged, this, &f_Show::layoutPass);
     m_ownSink = std::make_unique<MarkIntegrated>(*this);
     m_loader->setIntegrationSink(m_ownSink.get());
     installPageIntegration(*this);
@@ -668,6 +670,8 @@ void f_Show::layoutPass()
     FindBar* findBar = m_pageCommands ? m_pageCommands->findBar() : nullptr;
     if (findBar && !findBar->isHidden())
         in.findBarHeight = findBar->sizeHint().height();
+    if (m_digest)
+        in.adsBarHeight = m_digest->barHeight();
     const MainLayoutResult out = layoutMainWindow(in, px(SectionMargin));
 
     picToolbar->setGeometry(out.toolbar);

@@ -88,11 +88,17 @@ MainLayoutResult layoutMainWindow(const MainLayoutInput& in, int sectionMargin)
     // 9. The composer covers the browser too.
     out.composer = out.browser;
 
-    // The open find bar stands above the page rather than on it.
+    // The open find bar stands above the page rather than on it, the ads'
+    // bar under it; what room there is goes to the find bar first.
     const int findBar = std::clamp(in.findBarHeight, 0, out.browser.height());
     if (findBar > 0) {
         out.findBar = QRect(0, top, width, findBar);
         out.browser.setTop(top + findBar);
+    }
+    const int adsBar = std::clamp(in.adsBarHeight, 0, out.browser.height());
+    if (adsBar > 0) {
+        out.adsBar = QRect(0, out.browser.bottom() + 1 - adsBar, width, adsBar);
+        out.browser.setBottom(out.adsBar.top() - 1);
     }
 
     // Each added command, once placed, stands in the way of the next ones.

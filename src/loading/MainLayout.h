@@ -30,19 +30,23 @@ struct MainLayoutInput {
     QList<QRect> toolControls;
     QList<AddedTool> addedTools;
     int toolGap = 0;     // the room kept on each side of an added command
-    // The open find bar's height, 0 while it is closed.
+    // The open find bar's height, 0 while it is closed; the same for the
+    // ads' bar (filter, count, the digest's progress).
     int findBarHeight = 0;
+    int adsBarHeight = 0;
 };
 
 // Where they go. The splash box, the options panel and the composer share
 // one rectangle, the page area between the toolbar and the status bar; the
-// browser has it too, less the strip at its top that an open find bar takes,
-// so that the bar hides nothing of the page. The catalogue controls are
-// placed inside the options panel, in its coordinates.
+// browser has it too, less the strip at its top that an open find bar takes
+// and the one at its bottom that the ads' bar takes, so that the bars hide
+// nothing of the page. The catalogue controls are placed inside the options
+// panel, in its coordinates.
 struct MainLayoutResult {
     QRect toolbar;
     QRect status;
     QRect findBar; // empty while the bar is closed
+    QRect adsBar;  // empty while the bar is hidden
     QRect browser;
     QRect splash;
     QRect options;

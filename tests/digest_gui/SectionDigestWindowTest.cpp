@@ -103,6 +103,15 @@ TEST_F(SectionDigestWindow, ShowsFiltersAndMarksNewAdsOnTheSecondVisit)
 
     // Filter: case-insensitive, the count beside the box, the rest hidden.
     ASSERT_TRUE(widget<QLineEdit>(*window, "txtFilter").isVisible());
+    // Its bar stands in a strip under the page, hiding none of it.
+    {
+        const QRect bar = widget<QWidget>(*window, "picAds").geometry();
+        const QRect page = widget<QWebEngineView>(*window, "Web").geometry();
+        EXPECT_FALSE(bar.intersects(page));
+        EXPECT_EQ(bar.top(), page.bottom() + 1);
+        EXPECT_EQ(bar.width(), page.width());
+        EXPECT_EQ(bar.bottom() + 1, widget<QWidget>(*window, "picStatus").geometry().top());
+    }
     QSignalSpy filtered(&digest(), &DigestCommands::filtered);
     widget<QLineEdit>(*window, "txtFilter").setText(QStringLiteral("гост"));
     ASSERT_TRUE(filtered.wait(10000));

@@ -90,34 +90,49 @@ TEST(MainLayout, EverySizeGivesACoherentLayoutWithoutNegativeHeights)
     EXPECT_EQ(tiny.sectionFrame.height(), 0);
 }
 
-// The open find bar takes a strip at the top of the page area: the page
-// below it keeps every line visible, the overlays still cover the whole area,
-// and a bar taller than the area takes no more than the area.
-TEST(MainLayout, TheOpenFindBarTakesAStripAboveThePageInsteadOfCoveringIt)
+// The open find bar takes a strip at the top of the page area, the ads' bar
+// one at its bottom: the page between them keeps every line visible, the
+// overlays still cover the whole area, and bars taller than the area take no
+// more than the area, the find bar first.
+TEST(MainLayout, TheBarsTakeStripsAboveAndUnderThePageInsteadOfCoveringIt)
 {
     const struct {
         const char* name;
         QSize client;
-        int barHeight;
-        QRect bar;
+        int findHeight;
+        int adsHeight;
+        QRect find;
+        QRect ads;
         QRect browser;
     } rows[] = {
-        { "closed", { 9885, 6900 }, 0, QRect(), QRect(0, 420, 9885, 6150) },
-        { "open", { 9885, 6900 }, 500, QRect(0, 420, 9885, 500), QRect(0, 920, 9885, 5650) },
-        { "taller than the page area", { 9885, 1250 }, 900, QRect(0, 420, 9885, 500), QRect(0, 920, 9885, 0) },
-        { "no page area", { 2000, 500 }, 500, QRect(), QRect(0, 420, 2000, 0) },
+        { "both closed", { 9885, 6900 }, 0, 0, QRect(), QRect(), QRect(0, 420, 9885, 6150) },
+        { "find bar open", { 9885, 6900 }, 500, 0, QRect(0, 420, 9885, 500), QRect(), QRect(0, 920, 9885, 5650) },
+        { "ads' bar shown", { 9885, 6900 }, 0, 400, QRect(), QRect(0, 6170, 9885, 400), QRect(0, 420, 9885, 5750) },
+        { "both", { 9885, 6900 }, 500, 400, QRect(0, 420, 9885, 500), QRect(0, 6170, 9885, 400),
+          QRect(0, 920, 9885, 5250) },
+        { "find bar taller than the page area", { 9885, 1250 }, 900, 400, QRect(0, 420, 9885, 500), QRect(),
+          QRect(0, 920, 9885, 0) },
+        { "room for part of the ads' bar", { 9885, 1250 }, 300, 400, QRect(0, 420, 9885, 300),
+          QRect(0, 720, 9885, 200), QRect(0, 720, 9885, 0) },
+        { "no page area", { 2000, 500 }, 500, 400, QRect(), QRect(), QRect(0, 420, 2000, 0) },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         MainLayoutInput in = designed(row.client);
-        in.findBarHeight = row.barHeight;
+        in.findBarHeight = row.findHeight;
+        in.adsBarHeight = row.adsHeight;
         const MainLayoutResult out = layoutMainWindow(in, 90);
-        EXPECT_EQ(out.findBar, row.bar);
+        EXPECT_EQ(out.findBar, row.find);
+        EXPECT_EQ(out.adsBar, row.ads);
         EXPECT_EQ(out.browser, row.browser);
         EXPECT_FALSE(out.findBar.intersects(out.browser));
+        EXPECT_FALSE(out.adsBar.intersects(out.browser));
+        EXPECT_FALSE(out.adsBar.intersects(out.findBar));
         const QRect area(0, 420, row.client.width(), std::max(0, row.client.height() - 420 - 330));
         for (const QRect& overlay : { out.splash, out.options, out.composer })
             EXPECT_EQ(overlay, area);
+        // The strips and the page fill the area.
+        EXPECT_EQ(out.findBar.height() + out.browser.height() + out.adsBar.height(), area.height());
     }
 }
 
