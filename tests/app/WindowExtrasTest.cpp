@@ -1,5 +1,6 @@
 #include "app/ElidedLabel.h"
 #include "app/ExternalLinks.h"
+#include "loading/LoadFailure.h"
 #include "loading/PageLoader.h"
 #include "loading/PageZoom.h"
 #include "app/PrintHandler.h"
@@ -20,10 +21,12 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -281,4 +284,26 @@ TEST_F(WindowExtras, LinksToNoWebPageGoToTheDesktopOrTheStatusBarSaysWhy)
         EXPECT_FALSE(window->loader().Loading());
         EXPECT_EQ(evaluateJavaScriptSync(view, QStringLiteral("window.stillHere")).toInt(), 1);
     }
+}
+
+// A renderer that ends under a shown page (here: killed from outside) leaves
+// the error page with its reason in words, in the page and the status bar.
+TEST_F(WindowExtras, ARendererThatEndedLeavesTheErrorPageWithItsReasonInWords)
+{
+    const auto window = startWindow();
+    openBoard(*window, 0);
+    auto& view = widget<QWebEngineView>(*window, "Web");
+    const qint64 pid = view.page()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    ::kill(pid_t(pid), SIGKILL);
+    const QString status = loadFailureStatus(RendererEndedReason.toString());
+    EXPECT_TRUE(waitFor([&] { return window->statusText() == status && !window->loader().Loading(); }))
+        << window->statusText().toStdString();
+    EXPECT_EQ(status, QStringLiteral("Страницу не удалось показать: процесс браузера, показывавший страницу, завершился."));
+    QString text;
+    EXPECT_TRUE(waitFor([&] {
+        text = evaluateJavaScriptSync(view, QStringLiteral("document.body ? document.body.innerText : ''"), 2000).toString();
+        return text.contains(QStringLiteral("Страница не может быть отображена"));
+    })) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("renderer: ended"))) << text.toStdString();
 }
