@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QWebEngineNavigationRequest>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 
 namespace nivaro {
@@ -20,6 +21,16 @@ ExternalLinks::ExternalLinks(QWebEnginePage* page, QObject* parent)
     connect(page, &QWebEnginePage::navigationRequested, this, [this](QWebEngineNavigationRequest& request) {
         if (follow(request.url()))
             request.reject();
+    });
+    // The window has one page: a link the user clicked that asks for a new
+    // window or tab (target="_blank") opens in it, where the engine would
+    // do nothing at all. A page's own pop-ups stay unopened.
+    connect(page, &QWebEnginePage::newWindowRequested, this, [this, page](QWebEngineNewWindowRequest& request) {
+        if (!request.isUserInitiated())
+            return;
+        const QUrl url = request.requestedUrl();
+        if (!follow(url))
+            page->load(url);
     });
 }
 

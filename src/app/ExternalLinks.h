@@ -14,7 +14,8 @@ namespace nivaro {
 // a link for the desktop goes to QDesktopServices, and when nothing takes it
 // (no mail program, say) the status bar says so, with the address in the
 // clipboard; a refused scheme is named in the status bar. Web links stay the
-// browser's.
+// browser's; one the user clicked that asks for a new window opens in the
+// window's page.
 class ExternalLinks final : public QObject {
     Q_OBJECT
 public:

@@ -286,6 +286,34 @@ TEST_F(WindowExtras, LinksToNoWebPageGoToTheDesktopOrTheStatusBarSaysWhy)
     }
 }
 
+// A link that asks for a new window, which the window does not have, opens
+// in its page when the user clicks it; one to no web page goes the way of
+// such links.
+TEST_F(WindowExtras, ALinkForANewWindowOpensInThePage)
+{
+    const auto window = startWindow();
+    if (widget<QToolButton>(*window, "chkOptions").isChecked())
+        widget<QToolButton>(*window, "chkOptions").click();
+    auto& view = widget<QWebEngineView>(*window, "Web");
+    const QString target = server.base() + QStringLiteral("other/page.html");
+    const QString link = QStringLiteral("<a href=\"%1\" target=\"_blank\" style=\"display:block;height:80px\">%1</a>");
+    ASSERT_TRUE(loadHtmlSync(view, QStringLiteral("<html><body style=\"margin:0\">%1%2</body></html>")
+                                       .arg(link.arg(target), link.arg(QStringLiteral("mailto:a@kedr.example.ru")))));
+    ASSERT_TRUE(waitFor([&] { return !window->loader().Loading(); }));
+    QStringList opened;
+    window->externalLinks().setOpener([&](const QUrl& url) {
+        opened.append(url.toString());
+        return true;
+    });
+    QWidget* clickTarget = view.focusProxy() ? view.focusProxy() : &view;
+    QTest::mouseClick(clickTarget, Qt::LeftButton, {}, QPoint(30, 120));
+    EXPECT_TRUE(waitFor([&] { return !opened.isEmpty(); }, 10000));
+    EXPECT_EQ(opened, QStringList { QStringLiteral("mailto:a@kedr.example.ru") });
+    QTest::mouseClick(clickTarget, Qt::LeftButton, {}, QPoint(30, 40));
+    EXPECT_TRUE(waitFor([&] { return view.url() == QUrl(target) && !window->loader().Loading(); }))
+        << view.url().toString().toStdString();
+}
+
 // A renderer that ends under a shown page (here: killed from outside) leaves
 // the error page with its reason in words, in the page and the status bar.
 TEST_F(WindowExtras, ARendererThatEndedLeavesTheErrorPageWithItsReasonInWords)
