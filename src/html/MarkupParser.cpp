@@ -2,6 +2,7 @@
 
 #include "html/DomDocument.h"
 #include "html/DomElement.h"
+#include "platform/HeapPolicy.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace nivaro::html {
@@ -416,6 +418,32 @@ std::size_t pieceEnd(const QByteArray& utf8, std::size_t start, std::size_t byte
     return end;
 }
 
+// The memory a parse takes grows with the markup's tags: the parser's tokens
+// and nodes take some 300 bytes for each, the model's nodes some 80. The
+// rooms made ready for them (HeapRoom) are a little smaller, so that they are
+// taken up whole even on pages of few tags and the process never holds more
+// memory than the parse would have taken anyway.
+constexpr std::size_t kParserRoomPerTag = 256;
+constexpr std::size_t kModelRoomPerTag = 64;
+
+// The number of tags in the markup, from evenly spread samples of it: the
+// rooms need an estimate, not a count, and a count of the whole of a big page
+// would cost a few milliseconds.
+std::size_t estimatedTags(const QByteArray& utf8)
+{
+    constexpr std::size_t kSamples = 64;
+    constexpr std::size_t kSampleBytes = 16 * 1024;
+    const char* const data = utf8.constData();
+    const std::size_t size = std::size_t(utf8.size());
+    if (size <= kSamples * kSampleBytes)
+        return std::size_t(std::count(data, data + size, '<'));
+    const std::size_t stride = size / kSamples;
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < kSamples; ++i)
+        found += std::size_t(std::count(data + i * stride, data + i * stride + kSampleBytes, '<'));
+    return found * (size / kSampleBytes) / kSamples;
+}
+
 // The size of the piece after one of `bytes` bytes that took `took`.
 std::size_t nextPieceBytes(std::size_t bytes, std::chrono::steady_clock::duration took)
 {
@@ -445,6 +473,11 @@ ParseStatus parseMarkup(
 ParseStatus parseUtf8Markup(
     DomDocument& document, QByteArray utf8, const DomElement* context, DomNode& into, Deadline deadline)
 {
+    // Too small a page for a room to matter is not looked at.
+    const std::size_t tags
+        = std::size_t(utf8.size()) * kModelRoomPerTag < HeapRoom::smallestRoom() ? 0 : estimatedTags(utf8);
+    const HeapRoom parserRoom(tags * kParserRoomPerTag);
+    std::optional<HeapRoom> modelRoom;
     ParserTree parser(threadEngine());
     myhtml_tree_t* tree = parser.get();
     if (!tree)
@@ -489,6 +522,7 @@ ParseStatus parseUtf8Markup(
         // UTF-8 copy goes before the model's tree is built beside it.
         utf8 = QByteArray();
     }
+    modelRoom.emplace(tags * kModelRoomPerTag);
 
     TreeCopier copier(document, tree, deadline);
     // A fragment's nodes are the children of the html element the parser
