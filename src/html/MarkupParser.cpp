@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -418,13 +419,46 @@ std::size_t pieceEnd(const QByteArray& utf8, std::size_t start, std::size_t byte
     return end;
 }
 
-// The memory a parse takes grows with the markup's tags: the parser's tokens
-// and nodes take some 300 bytes for each, the model's nodes some 80. The
+// The memory a parse takes grows with the markup's tags and characters: the
+// parser's tokens and nodes take some 300 bytes for each tag, its texts a
+// copy of the characters; the model's nodes some 80 bytes for each tag. The
 // rooms made ready for them (HeapRoom) are a little smaller, so that they are
 // taken up whole even on pages of few tags and the process never holds more
 // memory than the parse would have taken anyway.
 constexpr std::size_t kParserRoomPerTag = 256;
 constexpr std::size_t kModelRoomPerTag = 64;
+
+// The parser's rooms, one after another as the markup goes in: one room is
+// at most HeapRoom::largestRoom(), and the next is made once the markup that
+// the last one was made for has gone to the parser (the estimate is low, so
+// the last room is taken up by then).
+class ParserRooms {
+public:
+    ParserRooms(std::size_t markupBytes, std::size_t tags)
+        : m_markupBytes(markupBytes)
+        , m_need(tags == 0 ? 0 : tags * kParserRoomPerTag + markupBytes)
+    {
+        next(0);
+    }
+
+    // Called between pieces, with the bytes of markup given so far.
+    void next(std::size_t given)
+    {
+        if (m_made >= m_need || given < m_nextAt)
+            return;
+        const std::size_t bytes = std::min(m_need - m_made, HeapRoom::largestRoom());
+        m_rooms.emplace_back(bytes);
+        m_made += bytes;
+        m_nextAt = std::size_t(double(m_markupBytes) * double(m_made) / double(m_need));
+    }
+
+private:
+    std::size_t m_markupBytes;
+    std::size_t m_need;
+    std::size_t m_made = 0;
+    std::size_t m_nextAt = 0;
+    std::deque<HeapRoom> m_rooms;
+};
 
 // The number of tags in the markup, from evenly spread samples of it: the
 // rooms need an estimate, not a count, and a count of the whole of a big page
@@ -476,7 +510,8 @@ ParseStatus parseUtf8Markup(
     // Too small a page for a room to matter is not looked at.
     const std::size_t tags
         = std::size_t(utf8.size()) * kModelRoomPerTag < HeapRoom::smallestRoom() ? 0 : estimatedTags(utf8);
-    const HeapRoom parserRoom(tags * kParserRoomPerTag);
+    const std::size_t markupBytes = std::size_t(utf8.size());
+    ParserRooms parserRooms(markupBytes, tags);
     std::optional<HeapRoom> modelRoom;
     ParserTree parser(threadEngine());
     myhtml_tree_t* tree = parser.get();
@@ -511,6 +546,7 @@ ParseStatus parseUtf8Markup(
                 return ParseStatus::TimedOut;
             pieceBytes = nextPieceBytes(end - start, now - began);
             start = end;
+            parserRooms.next(start);
         }
         // Markup that ends inside a tag loses that tag, as the standard's
         // tokenizer drops it; this parser would keep it, or its name as text.

@@ -35,7 +35,7 @@ public:
     std::size_t bytes() const { return m_bytes; }
 
     static std::size_t smallestRoom();
-    // Past this the freed room would take the heap's free top past the
+    // Past this the freed room, with the heap's own free top, would pass the
     // threshold at which the heap gives memory back, and be unmapped at once.
     static std::size_t largestRoom();
 
