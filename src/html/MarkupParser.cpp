@@ -177,7 +177,10 @@ QString fromUtf8(const char* data, std::size_t length)
 }
 
 // Turns the parser's tree into the model's, iteratively, sharing tag
-// information and attribute names across elements.
+// information and attribute names across elements. The parser's nodes, tokens
+// and strings are read as the library's own accessors read them, field by
+// field: through those accessors every read was a call into the library, some
+// ten for each of a big page's hundreds of thousands of nodes.
 class TreeCopier {
 public:
     TreeCopier(DomDocument& document, myhtml_tree_t* tree, Deadline deadline)
@@ -191,7 +194,7 @@ public:
     // passed on the way.
     bool copyChildren(myhtml_tree_node_t* source, DomNode& into)
     {
-        myhtml_tree_node_t* node = myhtml_node_child(source);
+        myhtml_tree_node_t* node = source->child;
         DomNode* parent = &into;
         unsigned countdown = kClockEvery;
         while (node) {
@@ -204,19 +207,19 @@ public:
             if (copy)
                 parent->appendChild(copy);
             if (copy && copy->isElement()) {
-                if (myhtml_tree_node_t* child = myhtml_node_child(node)) {
+                if (myhtml_tree_node_t* child = node->child) {
                     node = child;
                     parent = copy;
                     continue;
                 }
             }
-            while (!myhtml_node_next(node)) {
-                node = myhtml_node_parent(node);
+            while (!node->next) {
+                node = node->parent;
                 if (!node || node == source)
                     return true;
                 parent = parent->parent;
             }
-            node = myhtml_node_next(node);
+            node = node->next;
         }
         return true;
     }
@@ -226,14 +229,14 @@ private:
 
     DomNode* copyNode(myhtml_tree_node_t* node)
     {
-        const myhtml_tag_id_t id = myhtml_node_tag_id(node);
+        const myhtml_tag_id_t id = node->tag_id;
         switch (id) {
         case MyHTML_TAG__TEXT:
         case MyHTML_TAG__COMMENT: {
-            std::size_t length = 0;
-            const char* text = myhtml_node_text(node, &length);
-            return m_document.createStoredNodeFromUtf8(id == MyHTML_TAG__TEXT ? NodeKind::Text : NodeKind::Comment,
-                                                       QByteArrayView(text, text ? qsizetype(length) : 0));
+            const mycore_string_t* text = node->token ? &node->token->str : nullptr;
+            return m_document.createStoredNodeFromUtf8(
+                id == MyHTML_TAG__TEXT ? NodeKind::Text : NodeKind::Comment,
+                text && text->data ? QByteArrayView(text->data, qsizetype(text->length)) : QByteArrayView());
         }
         case MyHTML_TAG__DOCTYPE:
             return m_document.createNode(
@@ -246,7 +249,7 @@ private:
         default:
             break;
         }
-        DomElement* copy = m_document.createElement(tagInfo(id, myhtml_node_namespace(node)));
+        DomElement* copy = m_document.createElement(tagInfo(id, node->ns));
         copyAttributes(node, *copy);
         return copy;
     }
@@ -255,18 +258,18 @@ private:
     // (the parser keeps them all).
     void copyAttributes(myhtml_tree_node_t* node, DomElement& copy)
     {
-        myhtml_tree_attr_t* attribute = myhtml_node_attribute_first(node);
+        myhtml_tree_attr_t* attribute = node->token ? node->token->attr_first : nullptr;
         if (!attribute)
             return;
         std::size_t count = 0;
-        for (myhtml_tree_attr_t* a = attribute; a; a = myhtml_attribute_next(a))
+        for (myhtml_tree_attr_t* a = attribute; a; a = a->next)
             ++count;
         copy.attributes.reserve(m_document, count);
         // A hostile tag can carry a great many attributes: past a few, the
         // names already taken are looked up in a set.
         constexpr std::size_t kScanned = 16;
         QSet<QString> taken;
-        for (; attribute; attribute = myhtml_attribute_next(attribute)) {
+        for (; attribute; attribute = attribute->next) {
             QString name = attributeName(attribute);
             bool repeated = false;
             if (copy.attributes.size() < kScanned) {
@@ -282,10 +285,10 @@ private:
                 continue;
             if (!taken.isEmpty())
                 taken.insert(name);
-            std::size_t length = 0;
-            const char* value = myhtml_attribute_value(attribute, &length);
-            copy.attributes.append(m_document, { std::move(name), m_document.storedTextFromUtf8(QByteArrayView(
-                                                               value, value ? qsizetype(length) : 0)) });
+            const mycore_string_t& value = attribute->value;
+            copy.attributes.append(m_document, { std::move(name), m_document.storedTextFromUtf8(
+                                                     value.data ? QByteArrayView(value.data, qsizetype(value.length))
+                                                                : QByteArrayView()) });
         }
     }
 
@@ -315,11 +318,10 @@ private:
 
     QString attributeName(myhtml_tree_attr_t* attribute)
     {
-        std::size_t length = 0;
-        const char* key = myhtml_attribute_key(attribute, &length);
-        const QByteArrayView local(key, key ? qsizetype(length) : 0);
+        const mycore_string_t& key = attribute->key;
+        const QByteArrayView local = key.data ? QByteArrayView(key.data, qsizetype(key.length)) : QByteArrayView();
         const char* prefix = "";
-        switch (myhtml_attribute_namespace(attribute)) {
+        switch (attribute->ns) {
         case MyHTML_NAMESPACE_XLINK:
             prefix = "xlink:";
             break;
