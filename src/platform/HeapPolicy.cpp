@@ -101,8 +101,8 @@ HeapRoom::HeapRoom(std::size_t bytes)
     // meanwhile are safe; a page an allocation reaches first is faulted in
     // by its writer, as without the room. In steps from the room's start,
     // where the allocations begin.
-    m_filler = std::thread([begin, end] {
-        for (std::uintptr_t at = begin; at < end;) {
+    m_filler = std::thread([this, begin, end] {
+        for (std::uintptr_t at = begin; at < end && !m_stop.load(std::memory_order_relaxed);) {
             const std::uintptr_t next = std::min(end, (at + HugePage) & ~(HugePage - 1));
             if (madvise(reinterpret_cast<void*>(at), next - at, MADV_POPULATE_WRITE) != 0)
                 return;
@@ -114,8 +114,18 @@ HeapRoom::HeapRoom(std::size_t bytes)
 #endif
 }
 
+void HeapRoom::wait()
+{
+    if (m_filler.joinable())
+        m_filler.join();
+}
+
 HeapRoom::~HeapRoom()
 {
+    // What is not faulted in yet is left: the allocations it was made for
+    // are done (or the parse was abandoned at its time limit, which must not
+    // wait for the room).
+    m_stop = true;
     if (m_filler.joinable())
         m_filler.join();
 }

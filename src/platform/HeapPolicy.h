@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <thread>
 
@@ -23,13 +24,17 @@ bool tuneHeapForLargePages();
 // otherwise be mapped apart and unmapped again), for a room smaller than
 // `smallestRoom()` (a thread's start costs more than such a room saves), or
 // where the system offers no way to fault memory in without writing to it.
-// The destructor waits for that thread.
+// The destructor stops that thread within one huge page's work and waits
+// for it.
 class HeapRoom {
 public:
     explicit HeapRoom(std::size_t bytes);
     ~HeapRoom();
     HeapRoom(const HeapRoom&) = delete;
     HeapRoom& operator=(const HeapRoom&) = delete;
+
+    // Waits until the whole room is faulted in.
+    void wait();
 
     // What was made ready (0 when nothing was).
     std::size_t bytes() const { return m_bytes; }
@@ -40,6 +45,7 @@ public:
     static std::size_t largestRoom();
 
 private:
+    std::atomic<bool> m_stop { false };
     std::thread m_filler;
     std::size_t m_bytes = 0;
 };

@@ -54,10 +54,11 @@ TEST(HeapPolicy, RoomIsFaultedInAheadOfItsAllocations)
     ASSERT_TRUE(nivaro::tuneHeapForLargePages());
     constexpr std::size_t RoomSize = std::size_t(80) << 20;
     {
-        const nivaro::HeapRoom room(RoomSize);
+        nivaro::HeapRoom room(RoomSize);
         if (room.bytes() == 0)
             GTEST_SKIP() << "this system cannot fault memory in ahead";
         EXPECT_GE(room.bytes(), RoomSize - (std::size_t(4) << 20));
+        room.wait();
     }
     const std::size_t size = RoomSize - (std::size_t(8) << 20);
     const long faultsBefore = minorPageFaults();
