@@ -96,6 +96,10 @@ HeapRoom::HeapRoom(std::size_t bytes)
     // hold it) or in freed memory the process holds already: freed, it is
     // the room the next allocations are cut from.
     std::free(block);
+    // A kernel older than the advice to fault in (Linux 5.14) refuses it:
+    // then there is no room, and no thread.
+    if (end <= begin || madvise(reinterpret_cast<void*>(begin), std::size_t(pageSize), MADV_POPULATE_WRITE) != 0)
+        return;
     m_bytes = end - begin;
     // Faulting in changes no byte, so the allocations made in the room
     // meanwhile are safe; a page an allocation reaches first is faulted in
