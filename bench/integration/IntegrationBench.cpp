@@ -9,6 +9,8 @@
 // measured in the same run on the same page:
 //   tool_vs_chromium      over Chromium's innerHTML set + serialise (target <= 0.5)
 //   tool_vs_bare_parse    over MyHTML's bare parse, also a whole process (<= 1.5)
+//   tool_vs_ready_parse   over that bare parse given the heap policy and the
+//                         faulted-in room of memory that the tool's parse has
 //   peak_vs_bare_parse    peak resident memory over that of the bare parse process (<= 1.2)
 // KeptAfterBigPage: resident memory the process keeps after 50 MB pages on two
 // threads and then small pages on four (kept_MiB <= 256).
@@ -297,16 +299,19 @@ void toolRoad(benchmark::State& state, SiteKind kind)
     const std::string address = (SiteTable::defaults().prefixes(kind).value(0) + QStringLiteral("page")).toStdString();
     const std::vector<std::string> tool { NIVARO_INTEGRATE_TOOL, "--address", address, path.toStdString() };
     const std::vector<std::string> bare { NIVARO_BARE_PARSE_TOOL, path.toStdString() };
-    std::vector<double> toolSeconds, bareSeconds, toolPeak, barePeak;
+    const std::vector<std::string> ready { NIVARO_BARE_PARSE_TOOL, "--ready-memory", path.toStdString() };
+    std::vector<double> toolSeconds, bareSeconds, readySeconds, toolPeak, barePeak;
     for (auto _ : state) {
         const ProcessRun toolRun = runProcess(tool);
         const ProcessRun bareRun = runProcess(bare);
-        if (toolRun.seconds < 0 || bareRun.seconds < 0) {
+        const ProcessRun readyRun = runProcess(ready);
+        if (toolRun.seconds < 0 || bareRun.seconds < 0 || readyRun.seconds < 0) {
             state.SkipWithError("a process failed");
             return;
         }
         toolSeconds.push_back(toolRun.seconds);
         bareSeconds.push_back(bareRun.seconds);
+        readySeconds.push_back(readyRun.seconds);
         toolPeak.push_back(toolRun.peakMiB);
         barePeak.push_back(bareRun.peakMiB);
     }
@@ -322,6 +327,8 @@ void toolRoad(benchmark::State& state, SiteKind kind)
     state.counters["chromium_ms"] = chromiumSeconds * 1000;
     state.counters["tool_vs_chromium"] = toolTime / chromiumSeconds;
     state.counters["tool_vs_bare_parse"] = toolTime / bareTime;
+    state.counters["ready_parse_ms"] = median(readySeconds) * 1000;
+    state.counters["tool_vs_ready_parse"] = toolTime / median(readySeconds);
     state.counters["tool_peak_MiB"] = median(toolPeak);
     state.counters["bare_peak_MiB"] = median(barePeak);
     state.counters["peak_vs_bare_parse"] = median(toolPeak) / median(barePeak);

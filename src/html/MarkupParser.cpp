@@ -2,6 +2,7 @@
 
 #include "html/DomDocument.h"
 #include "html/DomElement.h"
+#include "platform/HeapPolicy.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <optional>
 #include <vector>
 
 namespace nivaro::html {
@@ -174,7 +177,10 @@ QString fromUtf8(const char* data, std::size_t length)
 }
 
 // Turns the parser's tree into the model's, iteratively, sharing tag
-// information and attribute names across elements.
+// information and attribute names across elements. The parser's nodes, tokens
+// and strings are read as the library's own accessors read them, field by
+// field: through those accessors every read was a call into the library, some
+// ten for each of a big page's hundreds of thousands of nodes.
 class TreeCopier {
 public:
     TreeCopier(DomDocument& document, myhtml_tree_t* tree, Deadline deadline)
@@ -188,7 +194,7 @@ public:
     // passed on the way.
     bool copyChildren(myhtml_tree_node_t* source, DomNode& into)
     {
-        myhtml_tree_node_t* node = myhtml_node_child(source);
+        myhtml_tree_node_t* node = source->child;
         DomNode* parent = &into;
         unsigned countdown = kClockEvery;
         while (node) {
@@ -201,19 +207,19 @@ public:
             if (copy)
                 parent->appendChild(copy);
             if (copy && copy->isElement()) {
-                if (myhtml_tree_node_t* child = myhtml_node_child(node)) {
+                if (myhtml_tree_node_t* child = node->child) {
                     node = child;
                     parent = copy;
                     continue;
                 }
             }
-            while (!myhtml_node_next(node)) {
-                node = myhtml_node_parent(node);
+            while (!node->next) {
+                node = node->parent;
                 if (!node || node == source)
                     return true;
                 parent = parent->parent;
             }
-            node = myhtml_node_next(node);
+            node = node->next;
         }
         return true;
     }
@@ -223,14 +229,14 @@ private:
 
     DomNode* copyNode(myhtml_tree_node_t* node)
     {
-        const myhtml_tag_id_t id = myhtml_node_tag_id(node);
+        const myhtml_tag_id_t id = node->tag_id;
         switch (id) {
         case MyHTML_TAG__TEXT:
         case MyHTML_TAG__COMMENT: {
-            std::size_t length = 0;
-            const char* text = myhtml_node_text(node, &length);
-            return m_document.createStoredNodeFromUtf8(id == MyHTML_TAG__TEXT ? NodeKind::Text : NodeKind::Comment,
-                                                       QByteArrayView(text, text ? qsizetype(length) : 0));
+            const mycore_string_t* text = node->token ? &node->token->str : nullptr;
+            return m_document.createStoredNodeFromUtf8(
+                id == MyHTML_TAG__TEXT ? NodeKind::Text : NodeKind::Comment,
+                text && text->data ? QByteArrayView(text->data, qsizetype(text->length)) : QByteArrayView());
         }
         case MyHTML_TAG__DOCTYPE:
             return m_document.createNode(
@@ -243,7 +249,7 @@ private:
         default:
             break;
         }
-        DomElement* copy = m_document.createElement(tagInfo(id, myhtml_node_namespace(node)));
+        DomElement* copy = m_document.createElement(tagInfo(id, node->ns));
         copyAttributes(node, *copy);
         return copy;
     }
@@ -252,18 +258,18 @@ private:
     // (the parser keeps them all).
     void copyAttributes(myhtml_tree_node_t* node, DomElement& copy)
     {
-        myhtml_tree_attr_t* attribute = myhtml_node_attribute_first(node);
+        myhtml_tree_attr_t* attribute = node->token ? node->token->attr_first : nullptr;
         if (!attribute)
             return;
         std::size_t count = 0;
-        for (myhtml_tree_attr_t* a = attribute; a; a = myhtml_attribute_next(a))
+        for (myhtml_tree_attr_t* a = attribute; a; a = a->next)
             ++count;
         copy.attributes.reserve(m_document, count);
         // A hostile tag can carry a great many attributes: past a few, the
         // names already taken are looked up in a set.
         constexpr std::size_t kScanned = 16;
         QSet<QString> taken;
-        for (; attribute; attribute = myhtml_attribute_next(attribute)) {
+        for (; attribute; attribute = attribute->next) {
             QString name = attributeName(attribute);
             bool repeated = false;
             if (copy.attributes.size() < kScanned) {
@@ -279,10 +285,10 @@ private:
                 continue;
             if (!taken.isEmpty())
                 taken.insert(name);
-            std::size_t length = 0;
-            const char* value = myhtml_attribute_value(attribute, &length);
-            copy.attributes.append(m_document, { std::move(name), m_document.storedTextFromUtf8(QByteArrayView(
-                                                               value, value ? qsizetype(length) : 0)) });
+            const mycore_string_t& value = attribute->value;
+            copy.attributes.append(m_document, { std::move(name), m_document.storedTextFromUtf8(
+                                                     value.data ? QByteArrayView(value.data, qsizetype(value.length))
+                                                                : QByteArrayView()) });
         }
     }
 
@@ -312,11 +318,10 @@ private:
 
     QString attributeName(myhtml_tree_attr_t* attribute)
     {
-        std::size_t length = 0;
-        const char* key = myhtml_attribute_key(attribute, &length);
-        const QByteArrayView local(key, key ? qsizetype(length) : 0);
+        const mycore_string_t& key = attribute->key;
+        const QByteArrayView local = key.data ? QByteArrayView(key.data, qsizetype(key.length)) : QByteArrayView();
         const char* prefix = "";
-        switch (myhtml_attribute_namespace(attribute)) {
+        switch (attribute->ns) {
         case MyHTML_NAMESPACE_XLINK:
             prefix = "xlink:";
             break;
@@ -416,6 +421,65 @@ std::size_t pieceEnd(const QByteArray& utf8, std::size_t start, std::size_t byte
     return end;
 }
 
+// The memory a parse takes grows with the markup's tags and characters: the
+// parser's tokens and nodes take some 300 bytes for each tag, its texts a
+// copy of the characters; the model's nodes some 80 bytes for each tag. The
+// rooms made ready for them (HeapRoom) are a little smaller, so that they are
+// taken up whole even on pages of few tags and the process never holds more
+// memory than the parse would have taken anyway.
+constexpr std::size_t kParserRoomPerTag = 256;
+constexpr std::size_t kModelRoomPerTag = 64;
+
+// The parser's rooms, one after another as the markup goes in: one room is
+// at most HeapRoom::largestRoom(), and the next is made once the markup that
+// the last one was made for has gone to the parser (the estimate is low, so
+// the last room is taken up by then).
+class ParserRooms {
+public:
+    ParserRooms(std::size_t markupBytes, std::size_t tags)
+        : m_markupBytes(markupBytes)
+        , m_need(tags == 0 ? 0 : tags * kParserRoomPerTag + markupBytes)
+    {
+        next(0);
+    }
+
+    // Called between pieces, with the bytes of markup given so far.
+    void next(std::size_t given)
+    {
+        if (m_made >= m_need || given < m_nextAt)
+            return;
+        const std::size_t bytes = std::min(m_need - m_made, HeapRoom::largestRoom());
+        m_rooms.emplace_back(bytes);
+        m_made += bytes;
+        m_nextAt = std::size_t(double(m_markupBytes) * double(m_made) / double(m_need));
+    }
+
+private:
+    std::size_t m_markupBytes;
+    std::size_t m_need;
+    std::size_t m_made = 0;
+    std::size_t m_nextAt = 0;
+    std::deque<HeapRoom> m_rooms;
+};
+
+// The number of tags in the markup, from evenly spread samples of it: the
+// rooms need an estimate, not a count, and a count of the whole of a big page
+// would cost a few milliseconds.
+std::size_t estimatedTags(const QByteArray& utf8)
+{
+    constexpr std::size_t kSamples = 64;
+    constexpr std::size_t kSampleBytes = 16 * 1024;
+    const char* const data = utf8.constData();
+    const std::size_t size = std::size_t(utf8.size());
+    if (size <= kSamples * kSampleBytes)
+        return std::size_t(std::count(data, data + size, '<'));
+    const std::size_t stride = size / kSamples;
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < kSamples; ++i)
+        found += std::size_t(std::count(data + i * stride, data + i * stride + kSampleBytes, '<'));
+    return found * (size / kSampleBytes) / kSamples;
+}
+
 // The size of the piece after one of `bytes` bytes that took `took`.
 std::size_t nextPieceBytes(std::size_t bytes, std::chrono::steady_clock::duration took)
 {
@@ -445,6 +509,12 @@ ParseStatus parseMarkup(
 ParseStatus parseUtf8Markup(
     DomDocument& document, QByteArray utf8, const DomElement* context, DomNode& into, Deadline deadline)
 {
+    // Too small a page for a room to matter is not looked at.
+    const std::size_t tags
+        = std::size_t(utf8.size()) * kModelRoomPerTag < HeapRoom::smallestRoom() ? 0 : estimatedTags(utf8);
+    const std::size_t markupBytes = std::size_t(utf8.size());
+    ParserRooms parserRooms(markupBytes, tags);
+    std::optional<HeapRoom> modelRoom;
     ParserTree parser(threadEngine());
     myhtml_tree_t* tree = parser.get();
     if (!tree)
@@ -478,6 +548,7 @@ ParseStatus parseUtf8Markup(
                 return ParseStatus::TimedOut;
             pieceBytes = nextPieceBytes(end - start, now - began);
             start = end;
+            parserRooms.next(start);
         }
         // Markup that ends inside a tag loses that tag, as the standard's
         // tokenizer drops it; this parser would keep it, or its name as text.
@@ -489,6 +560,7 @@ ParseStatus parseUtf8Markup(
         // UTF-8 copy goes before the model's tree is built beside it.
         utf8 = QByteArray();
     }
+    modelRoom.emplace(tags * kModelRoomPerTag);
 
     TreeCopier copier(document, tree, deadline);
     // A fragment's nodes are the children of the html element the parser

@@ -3,11 +3,29 @@
 // Included for every C library: it is what defines __GLIBC__.
 #include <cstdlib>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace nivaro {
+
+namespace {
+
+constexpr std::size_t MiB = std::size_t(1) << 20;
+constexpr std::size_t TrimThreshold = 128 * MiB;
+constexpr std::size_t TopPad = 16 * MiB;
+
+std::atomic<bool> heapTuned { false };
+
+} // namespace
 
 bool tuneHeapForLargePages()
 {
@@ -34,14 +52,86 @@ bool tuneHeapForLargePages()
     // Give memory back to the system once more than this lies free at the
     // top of the heap: a page of a few MB reuses its predecessor's memory,
     // while after a very big page the process keeps no more than this.
-    applied = mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024) == 1 && applied;
+    applied = mallopt(M_TRIM_THRESHOLD, int(TrimThreshold)) == 1 && applied;
     // Grow the heap in steps large enough that a growing buffer does not ask
     // the kernel for a little more at every reallocation.
-    applied = mallopt(M_TOP_PAD, 16 * 1024 * 1024) == 1 && applied;
+    applied = mallopt(M_TOP_PAD, int(TopPad)) == 1 && applied;
+    heapTuned = applied;
     return applied;
 #else
     return false;
 #endif
+}
+
+std::size_t HeapRoom::smallestRoom()
+{
+    return 8 * MiB;
+}
+
+std::size_t HeapRoom::largestRoom()
+{
+    return TrimThreshold - 2 * TopPad;
+}
+
+HeapRoom::HeapRoom(std::size_t bytes)
+{
+#if defined(__GLIBC__) && defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    if (!heapTuned || bytes < smallestRoom())
+        return;
+    bytes = std::min(bytes, largestRoom());
+    // Huge pages where whole ones fit, memory pages at the room's two ends.
+    constexpr std::uintptr_t HugePage = 2 * MiB;
+    const auto pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    void* block = std::malloc(bytes);
+    if (!block)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t begin = (start + pageSize - 1) & ~(pageSize - 1);
+    const std::uintptr_t end = (start + bytes) & ~(pageSize - 1);
+    const std::uintptr_t hugeBegin = (start + HugePage - 1) & ~(HugePage - 1);
+    const std::uintptr_t hugeEnd = (start + bytes) & ~(HugePage - 1);
+    if (hugeEnd > hugeBegin)
+        madvise(reinterpret_cast<void*>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE);
+    // The block lay at the heap's top (nothing freed was large enough to
+    // hold it) or in freed memory the process holds already: freed, it is
+    // the room the next allocations are cut from.
+    std::free(block);
+    // A kernel older than the advice to fault in (Linux 5.14) refuses it:
+    // then there is no room, and no thread.
+    if (end <= begin || madvise(reinterpret_cast<void*>(begin), std::size_t(pageSize), MADV_POPULATE_WRITE) != 0)
+        return;
+    m_bytes = end - begin;
+    // Faulting in changes no byte, so the allocations made in the room
+    // meanwhile are safe; a page an allocation reaches first is faulted in
+    // by its writer, as without the room. In steps from the room's start,
+    // where the allocations begin.
+    m_filler = std::thread([this, begin, end] {
+        for (std::uintptr_t at = begin; at < end && !m_stop.load(std::memory_order_relaxed);) {
+            const std::uintptr_t next = std::min(end, (at + HugePage) & ~(HugePage - 1));
+            if (madvise(reinterpret_cast<void*>(at), next - at, MADV_POPULATE_WRITE) != 0)
+                return;
+            at = next;
+        }
+    });
+#else
+    (void)bytes;
+#endif
+}
+
+void HeapRoom::wait()
+{
+    if (m_filler.joinable())
+        m_filler.join();
+}
+
+HeapRoom::~HeapRoom()
+{
+    // What is not faulted in yet is left: the allocations it was made for
+    // are done (or the parse was abandoned at its time limit, which must not
+    // wait for the room).
+    m_stop = true;
+    if (m_filler.joinable())
+        m_filler.join();
 }
 
 } // namespace nivaro

@@ -46,6 +46,34 @@ TEST(HeapPolicy, BigBufferReusesTheMemoryOfThePreviousOne)
     EXPECT_LT(minorPageFaults() - faultsBefore, 256);
 }
 
+// Memory cut from a room once it is done is resident already: a buffer of
+// nearly the room's size faults in almost nothing of its own. The room is
+// bigger than anything the test above left free, so its buffer is new memory.
+TEST(HeapPolicy, RoomIsFaultedInAheadOfItsAllocations)
+{
+    ASSERT_TRUE(nivaro::tuneHeapForLargePages());
+    constexpr std::size_t RoomSize = std::size_t(80) << 20;
+    {
+        nivaro::HeapRoom room(RoomSize);
+        if (room.bytes() == 0)
+            GTEST_SKIP() << "this system cannot fault memory in ahead";
+        EXPECT_GE(room.bytes(), RoomSize - (std::size_t(4) << 20));
+        room.wait();
+    }
+    const std::size_t size = RoomSize - (std::size_t(8) << 20);
+    const long faultsBefore = minorPageFaults();
+    auto* buffer = static_cast<volatile char*>(std::malloc(size));
+    ASSERT_NE(buffer, nullptr);
+    for (std::size_t offset = 0; offset < size; offset += PageSize)
+        buffer[offset] = 1;
+    std::free(const_cast<char*>(buffer));
+    // Without the room, 18,432 memory pages fault (or 36 huge ones).
+    EXPECT_LT(minorPageFaults() - faultsBefore, 24);
+
+    // A small page's parse starts no thread for a room.
+    EXPECT_EQ(nivaro::HeapRoom(nivaro::HeapRoom::smallestRoom() / 2).bytes(), 0u);
+}
+
 #else
 
 TEST(HeapPolicy, BigBufferReusesTheMemoryOfThePreviousOne)
