@@ -42,6 +42,10 @@ QString readPageScript()
 // milliseconds of the interface thread each.
 constexpr qint64 TextPiece = 256 * 1024;
 
+// How long a piece of a body write waits before it is offered again while the
+// page's first screen is being painted: a part of a frame.
+constexpr std::chrono::milliseconds PaintWait { 4 };
+
 // The program's scripts run apart from the page's own.
 constexpr quint32 ProgramWorld = QWebEngineScript::ApplicationWorld;
 
@@ -370,47 +374,97 @@ void WebEngineBrowser::writeBody(quint64 generation, const PageBody& body, BodyA
 {
     if (!m_view || !m_loader || generation != m_loader->generation())
         return;
-    writePreparedBody(generation, bodyWriteScript(body, how, bool(replaced)),
+    writePreparedBody(generation, BodyWriteScripts { bodyWriteScript(body, how, bool(replaced)), {} },
                       std::move(replaced));
 }
 
-void WebEngineBrowser::writePreparedBody(quint64 generation, const QString& script,
-                                         ReplacedBody replaced, std::function<void(bool)> answered)
+void WebEngineBrowser::writePreparedBody(quint64 generation, const BodyWriteScripts& scripts,
+                                         ReplacedBody replaced, std::function<void(bool)> shown,
+                                         std::function<void(bool)> whole)
 {
     if (!m_view || !m_loader || generation != m_loader->generation()) {
-        if (answered)
-            answered(false);
+        if (shown)
+            shown(false);
         return;
     }
-    runScript(script, [self = QPointer<WebEngineBrowser>(this), generation, replaced,
-                       answered](const QVariant& answer) {
+    auto rest = std::make_shared<const QStringList>(scripts.rest);
+    runScript(scripts.first, [self = QPointer<WebEngineBrowser>(this), generation, replaced, shown, whole,
+                              rest](const QVariant& answer) {
         // The answer of a load that has been replaced since belongs to no shown page.
         const bool current = self && self->m_loader && generation == self->m_loader->generation();
-        if (answered)
-            answered(current && !answer.isNull());
+        const bool written = current && !answer.isNull();
+        if (shown)
+            shown(written);
         const QVariantMap before = answer.toMap();
-        if (self && before.contains(QStringLiteral("text"))) {
-            PageBody body;
-            for (const QVariant& pair : before.value(QStringLiteral("attributes")).toList()) {
-                const QVariantList nameValue = pair.toList();
-                if (nameValue.size() == 2)
-                    body.attributes.append({ nameValue[0].toString(), nameValue[1].toString() });
-            }
-            // The markup the write replaced follows in pieces, once the write
-            // has been answered and the load has ended: the renderer may lay
-            // out a big page first, which the watchdog must not take for a
-            // stuck one. It is read even when no longer wanted, since the
-            // page forgets it with the last piece.
-            self->readStoredText(before.value(QStringLiteral("text")),
-                                 [self, generation, replaced, body = std::move(body)](
-                                     const std::optional<QString>& markup) mutable {
-                                     if (!self || !self->m_loader || generation != self->m_loader->generation()
-                                         || !replaced || !markup)
-                                         return;
-                                     body.markup = *markup;
-                                     replaced(body);
-                                 });
+        if (!self || !before.contains(QStringLiteral("text")))
+            return;
+        PageBody body;
+        for (const QVariant& pair : before.value(QStringLiteral("attributes")).toList()) {
+            const QVariantList nameValue = pair.toList();
+            if (nameValue.size() == 2)
+                body.attributes.append({ nameValue[0].toString(), nameValue[1].toString() });
         }
+        // The markup the write replaced follows in pieces, once the rest of
+        // the new body is in and the load has ended: the renderer may lay out
+        // a big page first, which the watchdog must not take for a stuck one.
+        // It is read even when no longer wanted, since the page forgets it
+        // with the last piece.
+        auto readOriginal = [self, generation, replaced, body = std::move(body),
+                             stored = before.value(QStringLiteral("text"))]() mutable {
+            if (!self)
+                return;
+            self->readStoredText(stored, [self, generation, replaced, body = std::move(body)](
+                                             const std::optional<QString>& markup) mutable {
+                if (!self || !self->m_loader || generation != self->m_loader->generation() || !replaced
+                    || !markup)
+                    return;
+                body.markup = *markup;
+                replaced(body);
+            });
+        };
+        if (!written) {
+            readOriginal();
+            return;
+        }
+        self->writeBodyPieces(generation, rest, 0,
+                              [whole, readOriginal = std::move(readOriginal)](bool complete) mutable {
+                                  if (whole)
+                                      whole(complete);
+                                  readOriginal();
+                              });
+    });
+}
+
+void WebEngineBrowser::writeBodyPieces(quint64 generation, std::shared_ptr<const QStringList> pieces,
+                                       qsizetype next, std::function<void(bool)> whole)
+{
+    if (next >= pieces->size()) {
+        whole(true);
+        return;
+    }
+    // A later load's page takes none of them.
+    if (!m_view || !m_loader || generation != m_loader->generation()) {
+        whole(false);
+        return;
+    }
+    runScript(pieces->at(next), [self = QPointer<WebEngineBrowser>(this), generation, pieces, next,
+                                 whole = std::move(whole)](const QVariant& answer) mutable {
+        if (!self)
+            return;
+        // The first screen has not been painted yet: the piece is asked again
+        // in a moment.
+        if (answer.typeId() == QMetaType::QString) {
+            QTimer::singleShot(PaintWait, self, [self, generation, pieces, next, whole = std::move(whole)]() mutable {
+                if (self)
+                    self->writeBodyPieces(generation, std::move(pieces), next, std::move(whole));
+            });
+            return;
+        }
+        if (!answer.toBool()) {
+            whole(false);
+            return;
+        }
+        self->writeBodyPieces(generation, std::move(pieces), next + 1, std::move(whole));
     });
 }
 

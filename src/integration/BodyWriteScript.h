@@ -3,6 +3,7 @@
 #include "integration/IntegrationOutcome.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace nivaro {
@@ -30,8 +31,32 @@ enum class BodyAttributeWrite {
 // attributes: [[name, value], ...] }, its inner markup stored in the page
 // under `key` (read it with storedTextPieceScript); else the answer is true. With
 // no body the answer is null and nothing changes. Built where the markup was
-// made: for a big page this is page-sized work.
+// made: for a big page this is page-sized work. A write in pieces still
+// under way in the page is given up.
 QString bodyWriteScript(const PageBody& body, BodyAttributeWrite how, bool readBefore);
+
+// A body written in pieces: the first script does what bodyWriteScript does
+// with the body's first screenful, a small, closed part of its markup, so
+// that the browser lays out and paints that much at once; each of `rest`,
+// run in turn after it, appends the next piece where it belongs, answering
+// true, or false (and nothing changes) once the page holds another write or
+// another document, or "later" (and nothing changes) while the first screen
+// has not been painted yet: the rest would hold up its paint. Where the markup cannot be cut safely (see
+// html::markupPieces), `rest` is empty and `first` writes it whole.
+struct BodyWriteScripts {
+    QString first;
+    QStringList rest;
+};
+
+// About a screenful of a rewritten board page: the first piece.
+inline constexpr qsizetype FirstBodyPiece = 16 * 1024;
+// The later pieces: each is parsed, laid out and painted by the browser
+// before it takes the next, so a piece is a short stretch of its work.
+inline constexpr qsizetype LaterBodyPiece = 512 * 1024;
+
+// `id` tells this write's pieces from another's in the same document.
+BodyWriteScripts bodyWriteScripts(const PageBody& body, BodyAttributeWrite how, bool readBefore, quint64 id,
+                                  qsizetype firstPiece = FirstBodyPiece, qsizetype laterPiece = LaterBodyPiece);
 
 // Statements that keep the string value of `expression` in the page, in the
 // program's world, under a new key, and leave { key, length } in the variable
