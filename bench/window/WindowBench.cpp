@@ -108,6 +108,8 @@ struct Stage {
         if (!window)
             return;
         integration = window->findChild<ShownPageIntegration*>();
+        if (integration && qEnvironmentVariableIsSet("TRY_LATER"))
+            integration->setBodyPieces(qEnvironmentVariableIntValue("TRY_FIRST") ? qEnvironmentVariableIntValue("TRY_FIRST") : FirstBodyPiece, qEnvironmentVariableIntValue("TRY_LATER"));
         plain = std::make_unique<QWebEngineView>();
         plain->resize(widget<QWebEngineView>(*window, "Web").size());
         QWebEngineScript observer;

@@ -389,7 +389,7 @@ void WebEngineBrowser::writePreparedBody(quint64 generation, const BodyWriteScri
     }
     auto rest = std::make_shared<const QStringList>(scripts.rest);
     runScript(scripts.first, [self = QPointer<WebEngineBrowser>(this), generation, replaced, shown, whole,
-                              rest](const QVariant& answer) {
+                              rest, id = scripts.id](const QVariant& answer) {
         // The answer of a load that has been replaced since belongs to no shown page.
         const bool current = self && self->m_loader && generation == self->m_loader->generation();
         const bool written = current && !answer.isNull();
@@ -426,7 +426,7 @@ void WebEngineBrowser::writePreparedBody(quint64 generation, const BodyWriteScri
             readOriginal();
             return;
         }
-        self->writeBodyPieces(generation, rest, 0,
+        self->writeBodyPieces(generation, id, rest, 0,
                               [whole, readOriginal = std::move(readOriginal)](bool complete) mutable {
                                   if (whole)
                                       whole(complete);
@@ -435,7 +435,7 @@ void WebEngineBrowser::writePreparedBody(quint64 generation, const BodyWriteScri
     });
 }
 
-void WebEngineBrowser::writeBodyPieces(quint64 generation, std::shared_ptr<const QStringList> pieces,
+void WebEngineBrowser::writeBodyPieces(quint64 generation, quint64 id, std::shared_ptr<const QStringList> pieces,
                                        qsizetype next, std::function<void(bool)> whole)
 {
     if (next >= pieces->size()) {
@@ -447,24 +447,47 @@ void WebEngineBrowser::writeBodyPieces(quint64 generation, std::shared_ptr<const
         whole(false);
         return;
     }
-    runScript(pieces->at(next), [self = QPointer<WebEngineBrowser>(this), generation, pieces, next,
+    // The first screen is painted before the rest is laid out, or the rest
+    // holds up its paint: until then the page is asked again in a moment.
+    if (next == 0) {
+        runScript(firstPiecePaintedScript(id), [self = QPointer<WebEngineBrowser>(this), generation, id, pieces,
+                                                whole = std::move(whole)](const QVariant& painted) mutable {
+            if (!self)
+                return;
+            if (painted.isNull()) {
+                whole(false);
+                return;
+            }
+            if (painted.toBool()) {
+                self->sendBodyPiece(generation, id, std::move(pieces), 0, std::move(whole));
+                return;
+            }
+            QTimer::singleShot(PaintWait, self, [self, generation, id, pieces, whole = std::move(whole)]() mutable {
+                if (self)
+                    self->writeBodyPieces(generation, id, std::move(pieces), 0, std::move(whole));
+            });
+        });
+        return;
+    }
+    sendBodyPiece(generation, id, std::move(pieces), next, std::move(whole));
+}
+
+void WebEngineBrowser::sendBodyPiece(quint64 generation, quint64 id, std::shared_ptr<const QStringList> pieces,
+                                     qsizetype next, std::function<void(bool)> whole)
+{
+    if (!m_view || !m_loader || generation != m_loader->generation()) {
+        whole(false);
+        return;
+    }
+    runScript(pieces->at(next), [self = QPointer<WebEngineBrowser>(this), generation, id, pieces, next,
                                  whole = std::move(whole)](const QVariant& answer) mutable {
         if (!self)
             return;
-        // The first screen has not been painted yet: the piece is asked again
-        // in a moment.
-        if (answer.typeId() == QMetaType::QString) {
-            QTimer::singleShot(PaintWait, self, [self, generation, pieces, next, whole = std::move(whole)]() mutable {
-                if (self)
-                    self->writeBodyPieces(generation, std::move(pieces), next, std::move(whole));
-            });
-            return;
-        }
         if (!answer.toBool()) {
             whole(false);
             return;
         }
-        self->writeBodyPieces(generation, std::move(pieces), next + 1, std::move(whole));
+        self->writeBodyPieces(generation, id, std::move(pieces), next + 1, std::move(whole));
     });
 }
 

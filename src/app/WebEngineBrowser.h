@@ -111,8 +111,10 @@ private:
     // hands it to `done`; null when it could not be read whole.
     void readStoredText(const QVariant& stored, std::function<void(const std::optional<QString>&)> done);
     // Sends the pieces of a body write from `next` on, one after the other's answer.
-    void writeBodyPieces(quint64 generation, std::shared_ptr<const QStringList> pieces, qsizetype next,
-                         std::function<void(bool)> whole);
+    void writeBodyPieces(quint64 generation, quint64 id, std::shared_ptr<const QStringList> pieces,
+                         qsizetype next, std::function<void(bool)> whole);
+    void sendBodyPiece(quint64 generation, quint64 id, std::shared_ptr<const QStringList> pieces, qsizetype next,
+                       std::function<void(bool)> whole);
     // Starts the Open that waited for a Stop to be answered; false when none waits.
     bool startNavigationAfterStop();
     void awaitAnswer();

@@ -1,6 +1,7 @@
 #include "html/MarkupEnd.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace nivaro::html {
 
@@ -392,6 +393,7 @@ enum TagTrait : unsigned {
     Once = 1u << 8,          // a second one inside it is mended (a, button, form, nobr)
     ListItem = 1u << 9,      // li
     DefinitionItem = 1u << 10, // dd, dt
+    Unit = 1u << 11,         // a block a piece may end after: a row, an entry
 };
 
 struct TagEntry {
@@ -402,47 +404,47 @@ struct TagEntry {
 // Sorted by name.
 constexpr TagEntry Tags[] = {
     { u"a", Once },
-    { u"address", Special | ClosesP },
+    { u"address", Special | ClosesP | Unit },
     { u"applet", Special | ButtonScope },
     { u"area", Void | Special },
-    { u"article", Special | ClosesP | Container },
-    { u"aside", Special | ClosesP | Container },
+    { u"article", Special | ClosesP | Container | Unit },
+    { u"aside", Special | ClosesP | Container | Unit },
     { u"base", Void | Special },
     { u"basefont", Void | Special },
     { u"bgsound", Void | Special },
-    { u"blockquote", Special | ClosesP | Container },
+    { u"blockquote", Special | ClosesP | Container | Unit },
     { u"body", Unfollowed },
     { u"br", Void | Special },
     { u"button", Special | ButtonScope | Once },
     { u"caption", Special | ButtonScope },
-    { u"center", Special | ClosesP | Container },
+    { u"center", Special | ClosesP | Container | Unit },
     { u"col", Void | Special },
     { u"colgroup", Special },
     { u"dd", Special | ClosesP | DefinitionItem },
     { u"details", Special | ClosesP },
     { u"dialog", ClosesP },
     { u"dir", Special | ClosesP },
-    { u"div", Special | ClosesP | Container },
-    { u"dl", Special | ClosesP },
+    { u"div", Special | ClosesP | Container | Unit },
+    { u"dl", Special | ClosesP | Unit },
     { u"dt", Special | ClosesP | DefinitionItem },
     { u"embed", Void | Special },
-    { u"fieldset", Special | ClosesP },
+    { u"fieldset", Special | ClosesP | Unit },
     { u"figcaption", Special | ClosesP },
-    { u"figure", Special | ClosesP },
-    { u"footer", Special | ClosesP | Container },
-    { u"form", Special | ClosesP | Once },
+    { u"figure", Special | ClosesP | Unit },
+    { u"footer", Special | ClosesP | Container | Unit },
+    { u"form", Special | ClosesP | Once | Unit },
     { u"frame", Unfollowed },
     { u"frameset", Unfollowed },
-    { u"h1", Special | ClosesP | Heading },
-    { u"h2", Special | ClosesP | Heading },
-    { u"h3", Special | ClosesP | Heading },
-    { u"h4", Special | ClosesP | Heading },
-    { u"h5", Special | ClosesP | Heading },
-    { u"h6", Special | ClosesP | Heading },
+    { u"h1", Special | ClosesP | Heading | Unit },
+    { u"h2", Special | ClosesP | Heading | Unit },
+    { u"h3", Special | ClosesP | Heading | Unit },
+    { u"h4", Special | ClosesP | Heading | Unit },
+    { u"h5", Special | ClosesP | Heading | Unit },
+    { u"h6", Special | ClosesP | Heading | Unit },
     { u"head", Unfollowed },
-    { u"header", Special | ClosesP | Container },
+    { u"header", Special | ClosesP | Container | Unit },
     { u"hgroup", Special | ClosesP },
-    { u"hr", Void | Special | ClosesP },
+    { u"hr", Void | Special | ClosesP | Unit },
     { u"html", Unfollowed },
     { u"iframe", Special },
     { u"image", Unfollowed },
@@ -450,40 +452,40 @@ constexpr TagEntry Tags[] = {
     { u"input", Void | Special },
     { u"isindex", Unfollowed },
     { u"keygen", Void | Special },
-    { u"li", Special | ClosesP | ListItem },
+    { u"li", Special | ClosesP | ListItem | Unit },
     { u"link", Void | Special },
     { u"listing", Special | ClosesP },
-    { u"main", Special | ClosesP | Container },
+    { u"main", Special | ClosesP | Container | Unit },
     { u"marquee", Special | ButtonScope },
     { u"math", Unfollowed },
     { u"menu", Special | ClosesP },
     { u"meta", Void | Special },
-    { u"nav", Special | ClosesP | Container },
+    { u"nav", Special | ClosesP | Container | Unit },
     { u"nobr", Once },
     { u"noembed", Special },
     { u"noframes", Special },
     { u"noscript", Special },
     { u"object", Special | ButtonScope },
-    { u"ol", Special | ClosesP | Container },
+    { u"ol", Special | ClosesP | Container | Unit },
     { u"optgroup", Unfollowed },
     { u"option", Unfollowed },
-    { u"p", Special | ClosesP },
+    { u"p", Special | ClosesP | Unit },
     { u"param", Void | Special },
     { u"plaintext", Unfollowed },
-    { u"pre", Special | ClosesP },
+    { u"pre", Special | ClosesP | Unit },
     { u"rb", Unfollowed },
     { u"rp", Unfollowed },
     { u"rt", Unfollowed },
     { u"rtc", Unfollowed },
     { u"script", Special },
     { u"search", Special | ClosesP },
-    { u"section", Special | ClosesP | Container },
+    { u"section", Special | ClosesP | Container | Unit },
     { u"select", Unfollowed },
     { u"source", Void | Special },
     { u"style", Special },
     { u"summary", Special | ClosesP },
     { u"svg", Unfollowed },
-    { u"table", Special | ButtonScope | ClosesP | Container },
+    { u"table", Special | ButtonScope | ClosesP | Container | Unit },
     { u"tbody", Special | TableBody | Container },
     { u"td", Special | ButtonScope | Container },
     { u"template", Unfollowed },
@@ -492,9 +494,9 @@ constexpr TagEntry Tags[] = {
     { u"th", Special | ButtonScope | Container },
     { u"thead", Special | TableBody | Container },
     { u"title", Special },
-    { u"tr", Special | Container },
+    { u"tr", Special | Container | Unit },
     { u"track", Void | Special },
-    { u"ul", Special | ClosesP | Container },
+    { u"ul", Special | ClosesP | Container | Unit },
     { u"wbr", Void | Special },
     { u"xmp", Special | ClosesP },
 };
@@ -618,7 +620,7 @@ public:
         }
         if (!m_open.empty())
             return false;
-        closePiece(m_end, 0);
+        closePiece(m_end);
         return true;
     }
 
@@ -648,17 +650,18 @@ private:
         p = afterTag(p, m_end);
         if (!p || m_open.empty() || !sameName(m_open.back().name, name))
             return false;
+        const unsigned ended = m_open.back().traits;
         m_open.pop_back();
         const int depth = int(m_open.size());
         if (depth < m_pieceDepth) {
             // The element was left open by an earlier piece and closed with
             // it: the piece under way ends before its end tag.
-            closePiece(tagStart, depth + 1);
+            closePiece(tagStart);
             m_pieceDepth = depth;
             m_pieceStart = p;
             return true;
         }
-        maybeCut(p);
+        maybeCut(p, ended);
         return true;
     }
 
@@ -681,7 +684,7 @@ private:
             return false;
         const bool selfClosing = p - tagBody >= 2 && p[-2] == u'/';
         if (traits & Void) {
-            maybeCut(p);
+            maybeCut(p, traits);
             return true;
         }
         if (selfClosing)
@@ -761,10 +764,15 @@ private:
     }
 
     // After an element ends: the piece under way ends here when it is big
-    // enough and every element still open can take later pieces.
-    void maybeCut(Position at)
+    // enough, the element was a block of its own (a row, an entry: the page
+    // grows by whole ones) and every element still open can take later
+    // pieces.
+    void maybeCut(Position at, unsigned ended)
     {
-        const qsizetype wanted = pieces.empty() ? m_firstSize : m_laterSize;
+        if (!(ended & Unit))
+            return;
+        const bool first = pieces.empty();
+        const qsizetype wanted = first ? m_firstSize : m_laterSize;
         if (at - m_pieceStart < wanted || at == m_end)
             return;
         for (const OpenElement& open : m_open)
@@ -774,16 +782,18 @@ private:
         // down last children: a deep walk is not worth it.
         if (m_open.size() > 12)
             return;
-        closePiece(at, int(m_open.size()));
+        closePiece(at);
         m_pieceDepth = int(m_open.size());
         m_pieceStart = at;
+        // Each later piece twice the one before.
+        if (!first && m_laterSize <= std::numeric_limits<qsizetype>::max() / 2)
+            m_laterSize *= 2;
     }
 
-    // The piece under way ends at `at`, leaving the open elements from
-    // `openFrom` on open; an empty piece is left out.
-    void closePiece(Position at, int openFrom)
+    // The piece under way ends at `at`, leaving the elements opened since
+    // it began open; an empty piece is left out.
+    void closePiece(Position at)
     {
-        (void)openFrom;
         if (at == m_pieceStart)
             return;
         MarkupPiece piece;
@@ -803,7 +813,7 @@ private:
     const Position m_begin;
     const Position m_end;
     const qsizetype m_firstSize;
-    const qsizetype m_laterSize;
+    qsizetype m_laterSize;
     std::vector<OpenElement> m_open;
     Position m_pieceStart = nullptr;
     int m_pieceDepth = 0;

@@ -159,8 +159,6 @@ QString pieceScript(const html::MarkupPiece& piece, quint64 id, bool last)
                              "  var into = open[%3];\n"
                              // The page's own scripts may have taken the element away.
                              "  if (!into || !into.isConnected) { window.%1 = null; return false; }\n"
-                             // The first screen is painted before anything more is laid out.
-                             "  if (!pieces.painted) return 'later';\n"
                              "  into.insertAdjacentHTML('beforeend', ")
                   .arg(PiecesName)
                   .arg(id)
@@ -182,6 +180,7 @@ BodyWriteScripts bodyWriteScripts(const PageBody& body, BodyAttributeWrite how, 
     const std::vector<html::MarkupPiece> pieces = html::markupPieces(body.markup, firstPiece, laterPiece);
     const html::MarkupPiece& head = pieces.front();
     BodyWriteScripts scripts;
+    scripts.id = id;
     QString& script = scripts.first;
     script.reserve(head.markup.size() + head.markup.size() / 16 + 1024);
     script += QStringLiteral("(function () {\n  var body = document.body;\n"
@@ -226,6 +225,17 @@ BodyWriteScripts bodyWriteScripts(const PageBody& body, BodyAttributeWrite how, 
     for (std::size_t i = 1; i < pieces.size(); ++i)
         scripts.rest.append(pieceScript(pieces[i], id, i + 1 == pieces.size()));
     return scripts;
+}
+
+QString firstPiecePaintedScript(quint64 id)
+{
+    return QStringLiteral("(function () {\n"
+                          "  var pieces = window.%1;\n"
+                          "  if (!pieces || pieces.id !== %2) return null;\n"
+                          "  return pieces.painted;\n"
+                          "})()")
+        .arg(PiecesName)
+        .arg(id);
 }
 
 QString bodyWriteScript(const PageBody& body, BodyAttributeWrite how, bool readBefore)

@@ -40,12 +40,13 @@ QString bodyWriteScript(const PageBody& body, BodyAttributeWrite how, bool readB
 // that the browser lays out and paints that much at once; each of `rest`,
 // run in turn after it, appends the next piece where it belongs, answering
 // true, or false (and nothing changes) once the page holds another write or
-// another document, or "later" (and nothing changes) while the first screen
-// has not been painted yet: the rest would hold up its paint. Where the markup cannot be cut safely (see
+// another document. They are best sent once the first screen is painted
+// (firstPiecePaintedScript): the rest would hold up its paint. Where the markup cannot be cut safely (see
 // html::markupPieces), `rest` is empty and `first` writes it whole.
 struct BodyWriteScripts {
     QString first;
     QStringList rest;
+    quint64 id = 0;
 };
 
 // About a screenful of a rewritten board page: the first piece.
@@ -54,7 +55,10 @@ inline constexpr qsizetype FirstBodyPiece = 16 * 1024;
 // before it takes the next, so a piece is a short stretch of its work.
 inline constexpr qsizetype LaterBodyPiece = 512 * 1024;
 
-// `id` tells this write's pieces from another's in the same document.
+// `id` tells this write's pieces from another's in the same document. The
+// later pieces grow, each twice the one before from `laterPiece` on: the
+// browser lays the body out again after each, and fewer pieces mean less of
+// that work.
 BodyWriteScripts bodyWriteScripts(const PageBody& body, BodyAttributeWrite how, bool readBefore, quint64 id,
                                   qsizetype firstPiece = FirstBodyPiece, qsizetype laterPiece = LaterBodyPiece);
 
@@ -64,6 +68,9 @@ BodyWriteScripts bodyWriteScripts(const PageBody& body, BodyAttributeWrite how, 
 // page's size is turned into a Qt value on the interface thread at once and
 // holds the window up for tens of milliseconds.
 QString storedTextStatements(const QString& expression);
+// Answers whether the first piece of the write `id` has been painted; null
+// when the page holds no such write (another write or document).
+QString firstPiecePaintedScript(quint64 id);
 // Answers `length` characters of the text stored under `key` from `from` on,
 // or null when there is no such text (the document is another by now); the
 // `last` piece's reading forgets the text.

@@ -6,6 +6,7 @@
 #include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
 #include "catalogue/BoardSelection.h"
+#include "integration/BodyWriteScript.h"
 #include "integration/PageVersions.h"
 
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -217,4 +219,124 @@ TEST(ShownPage, ADocumentStartsCoveredWithItsScriptsRunningUntilItIsRevealed)
     browser.revealPage();
     EXPECT_EQ(evaluate(&view, state).toString(), QStringLiteral("block|Доска"));
     EXPECT_EQ(browser.renderersEnded(), 0);
+}
+
+namespace {
+
+// Runs one of the program's scripts (its own world) in the view's page and
+// waits for the answer.
+QVariant runProgramScript(QWebEngineView& view, const QString& script)
+{
+    struct Answer {
+        QVariant value;
+        bool done = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    view.page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant& value) {
+        answer->value = value;
+        answer->done = true;
+    });
+    (void)QTest::qWaitFor([&] { return answer->done; }, 20000);
+    return answer->value;
+}
+
+const QString BodyMarkup = QStringLiteral("document.body.innerHTML");
+
+QString repeated(const QString& text, int count)
+{
+    return text.repeated(count);
+}
+
+} // namespace
+
+TEST(ShownPage, ABodyWrittenInPiecesIsTheBodyWrittenWhole)
+{
+    // Chromium's own parse decides: each markup written whole, then in
+    // pieces, must leave the same body.
+    QWebEngineView view;
+    view.resize(600, 400);
+    view.show();
+    const QString row = QStringLiteral(
+        "<tr bgcolor=#E1F2FD><td><b>ООО «Лесторг»</b>, г. Вологда &amp; обл.</td><td>Доска 50х150 "
+        "<a href=\"/ad?id=1\">подробнее</a><br></td></tr>\n");
+    const struct {
+        const char* what;
+        QString markup;
+    } cases[] = {
+        { "a listing table", QStringLiteral("<center><h2><font color=white><b>Доска</b></font></h2></center>"
+                                            "<table width='85%' border=0><tbody>")
+              + repeated(row, 200) + QStringLiteral("</tbody></TABLE><br><p>подвал</p>") },
+        { "entries in a cell of a layout table",
+          QStringLiteral("<table><tbody><tr><td>меню</td><td>")
+              + repeated(QStringLiteral("<p><b>Андрей</b> (Челябинск): арматура А500С.</p><hr size=1>\n"), 300)
+              + QStringLiteral("</td></tr></tbody></table><a name=write></a>") },
+        { "nested divs and lists", QStringLiteral("<div id=page><ul><li>меню<ul><li>а</li></ul></li></ul><div id=ads>")
+              + repeated(QStringLiteral("<div class=ad><script>var x = '</div>';</script><!-- </div> -->"
+                                        "<p>Продам <i>трубу</i></p><form><input name=q></form></div>\n"),
+                         200)
+              + QStringLiteral("</div><ol>") + repeated(QStringLiteral("<li>пункт</li>"), 300)
+              + QStringLiteral("</ol></div><hr>") },
+        { "centered tables between rules",
+          repeated(QStringLiteral("<center><table width=\"98%\"><tbody><tr><td>Продам швеллер 16П</td></tr>"
+                                  "</tbody></table></center>\n<hr>\n"),
+                   300) },
+        { "markup written whole (rows without a table body)",
+          QStringLiteral("<table>") + repeated(row, 200) + QStringLiteral("</table>") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(loadHtmlSync(view, QStringLiteral("<html><body bgcolor=white><p>до</p></body></html>")));
+        const PageBody body { c.markup, { { QStringLiteral("text"), QStringLiteral("#000000") } } };
+        ASSERT_TRUE(runProgramScript(view, bodyWriteScript(body, BodyAttributeWrite::Set, false)).toBool());
+        const QString whole = evaluate(&view, BodyMarkup).toString();
+        ASSERT_FALSE(whole.isEmpty());
+
+        ASSERT_TRUE(loadHtmlSync(view, QStringLiteral("<html><body bgcolor=white><p>до</p></body></html>")));
+        const BodyWriteScripts scripts = bodyWriteScripts(body, BodyAttributeWrite::Set, false, 7, 2048, 2048);
+        const bool cut = !QString::fromLatin1(c.what).contains(QStringLiteral("whole"));
+        EXPECT_EQ(!scripts.rest.isEmpty(), cut);
+        ASSERT_TRUE(runProgramScript(view, scripts.first).toBool());
+        if (cut) {
+            // The first piece alone: a part of the body, the page uncovered.
+            const QString first = evaluate(&view, BodyMarkup).toString();
+            EXPECT_LT(first.size(), whole.size() / 2);
+        }
+        for (const QString& piece : scripts.rest)
+            EXPECT_EQ(runProgramScript(view, piece), QVariant(true));
+        EXPECT_EQ(evaluate(&view, BodyMarkup).toString(), whole);
+        EXPECT_EQ(evaluate(&view, QStringLiteral("document.body.getAttribute('text') + "
+                                                 "getComputedStyle(document.documentElement).display"))
+                      .toString(),
+                  QStringLiteral("#000000block"));
+    }
+}
+
+TEST(ShownPage, PiecesOfAWriteThatWasReplacedLandNowhere)
+{
+    QWebEngineView view;
+    view.resize(600, 400);
+    view.show();
+    const QString markup = QStringLiteral("<div id=ads>")
+        + repeated(QStringLiteral("<div class=ad>Продам трубу 57х3,5</div>\n"), 400) + QStringLiteral("</div>");
+    const BodyWriteScripts scripts = bodyWriteScripts(PageBody { markup, {} }, BodyAttributeWrite::Set, false, 3, 1024, 1024);
+    ASSERT_GE(scripts.rest.size(), 2);
+
+    // 1. Another write (the original/rewritten switch) after the first piece.
+    ASSERT_TRUE(loadHtmlSync(view, QStringLiteral("<html><body></body></html>")));
+    ASSERT_TRUE(runProgramScript(view, scripts.first).toBool());
+    EXPECT_EQ(runProgramScript(view, scripts.rest[0]), QVariant(true));
+    ASSERT_TRUE(runProgramScript(view, bodyWriteScript(PageBody { QStringLiteral("<p>исходная</p>"), {} },
+                                                       BodyAttributeWrite::Replace, false))
+                    .toBool());
+    for (const QString& piece : scripts.rest.mid(1))
+        EXPECT_EQ(runProgramScript(view, piece), QVariant(false));
+    EXPECT_EQ(evaluate(&view, BodyMarkup).toString(), QStringLiteral("<p>исходная</p>"));
+
+    // 2. Another document after the first piece.
+    ASSERT_TRUE(runProgramScript(view, scripts.first).toBool());
+    ASSERT_TRUE(loadHtmlSync(view, QStringLiteral("<html><body><p>следующая</p></body></html>")));
+    for (const QString& piece : scripts.rest)
+        EXPECT_EQ(runProgramScript(view, piece), QVariant(false));
+    EXPECT_EQ(evaluate(&view, BodyMarkup).toString(), QStringLiteral("<p>следующая</p>"));
+    EXPECT_EQ(runProgramScript(view, firstPiecePaintedScript(3)), QVariant());
 }
