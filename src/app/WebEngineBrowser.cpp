@@ -45,6 +45,8 @@ constexpr qint64 TextPiece = 256 * 1024;
 // How long a piece of a body write waits before it is offered again while the
 // page's first screen is being painted: a part of a frame.
 constexpr std::chrono::milliseconds PaintWait { 4 };
+// How long the rest of a body write waits for the first screen's paint.
+constexpr std::chrono::milliseconds PaintWaitLimit { 250 };
 
 // The program's scripts run apart from the page's own.
 constexpr quint32 ProgramWorld = QWebEngineScript::ApplicationWorld;
@@ -448,28 +450,39 @@ void WebEngineBrowser::writeBodyPieces(quint64 generation, quint64 id, std::shar
         return;
     }
     // The first screen is painted before the rest is laid out, or the rest
-    // holds up its paint: until then the page is asked again in a moment.
+    // holds up its paint: until then the page is asked again in a moment,
+    // for a while at most (a page that paints nothing would never take it).
     if (next == 0) {
-        runScript(firstPiecePaintedScript(id), [self = QPointer<WebEngineBrowser>(this), generation, id, pieces,
-                                                whole = std::move(whole)](const QVariant& painted) mutable {
-            if (!self)
-                return;
-            if (painted.isNull()) {
-                whole(false);
-                return;
-            }
-            if (painted.toBool()) {
-                self->sendBodyPiece(generation, id, std::move(pieces), 0, std::move(whole));
-                return;
-            }
-            QTimer::singleShot(PaintWait, self, [self, generation, id, pieces, whole = std::move(whole)]() mutable {
-                if (self)
-                    self->writeBodyPieces(generation, id, std::move(pieces), 0, std::move(whole));
-            });
-        });
+        awaitFirstPaint(generation, id, std::move(pieces), std::move(whole), QDeadlineTimer(PaintWaitLimit));
         return;
     }
     sendBodyPiece(generation, id, std::move(pieces), next, std::move(whole));
+}
+
+void WebEngineBrowser::awaitFirstPaint(quint64 generation, quint64 id, std::shared_ptr<const QStringList> pieces,
+                                       std::function<void(bool)> whole, QDeadlineTimer until)
+{
+    if (!m_view || !m_loader || generation != m_loader->generation()) {
+        whole(false);
+        return;
+    }
+    runScript(firstPiecePaintedScript(id), [self = QPointer<WebEngineBrowser>(this), generation, id, pieces,
+                                            whole = std::move(whole), until](const QVariant& painted) mutable {
+        if (!self)
+            return;
+        if (painted.isNull()) {
+            whole(false);
+            return;
+        }
+        if (painted.toBool() || until.hasExpired()) {
+            self->sendBodyPiece(generation, id, std::move(pieces), 0, std::move(whole));
+            return;
+        }
+        QTimer::singleShot(PaintWait, self, [self, generation, id, pieces, whole = std::move(whole), until]() mutable {
+            if (self)
+                self->awaitFirstPaint(generation, id, std::move(pieces), std::move(whole), until);
+        });
+    });
 }
 
 void WebEngineBrowser::sendBodyPiece(quint64 generation, quint64 id, std::shared_ptr<const QStringList> pieces,

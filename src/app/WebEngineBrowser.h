@@ -113,6 +113,10 @@ private:
     // Sends the pieces of a body write from `next` on, one after the other's answer.
     void writeBodyPieces(quint64 generation, quint64 id, std::shared_ptr<const QStringList> pieces,
                          qsizetype next, std::function<void(bool)> whole);
+    // Asks the page until the first piece is painted (or `until` passes),
+    // then sends the rest.
+    void awaitFirstPaint(quint64 generation, quint64 id, std::shared_ptr<const QStringList> pieces,
+                         std::function<void(bool)> whole, QDeadlineTimer until);
     void sendBodyPiece(quint64 generation, quint64 id, std::shared_ptr<const QStringList> pieces, qsizetype next,
                        std::function<void(bool)> whole);
     // Starts the Open that waited for a Stop to be answered; false when none waits.

@@ -211,7 +211,9 @@ BodyWriteScripts bodyWriteScripts(const PageBody& body, BodyAttributeWrite how, 
     } else {
         script += QStringLiteral("  var open = [body];\n");
         script += openAfterStatements(0, head.leftOpen);
-        script += QStringLiteral("  var pieces = window.%1 = { id: %2, open: open, painted: false };\n"
+        script += QStringLiteral("  var pieces = window.%1 = { id: %2, open: open,\n"
+                                 // A hidden page paints no frame.
+                                 "    painted: document.visibilityState !== 'visible' };\n"
                                  // Once a frame has been painted with it: the
                                  // timer's task runs after that frame's work.
                                  "  requestAnimationFrame(function () {\n"

@@ -8,6 +8,7 @@
 #include "catalogue/BoardSelection.h"
 #include "integration/BodyWriteScript.h"
 #include "integration/PageVersions.h"
+#include "loading/ShownPageIntegration.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -339,4 +340,152 @@ TEST(ShownPage, PiecesOfAWriteThatWasReplacedLandNowhere)
         EXPECT_EQ(runProgramScript(view, piece), QVariant(false));
     EXPECT_EQ(evaluate(&view, BodyMarkup).toString(), QStringLiteral("<p>следующая</p>"));
     EXPECT_EQ(runProgramScript(view, firstPiecePaintedScript(3)), QVariant());
+}
+
+namespace {
+
+// A ZBook guestbook page whose listing (the fifth table) holds `rows` entries
+// that carry `word`: big enough that its rewritten body goes to the page in
+// several pieces.
+QByteArray bigZBookPage(const QString& word, int rows)
+{
+    const QString row = QStringLiteral("<tr><td><b>ООО «%1»</b>, г. Вологда</td><td>Доска обрезная 50х150, сосна. "
+                                       "Тел. (8172) 55-12-34 <a href=\"/ad?id=1\">подробнее</a></td></tr>\n")
+                            .arg(word);
+    QString page = QStringLiteral("<html><head><meta charset=\"utf-8\"><title>Доска</title></head>"
+                                  "<body bgcolor=#FFFFFF text=#333333>");
+    page += QStringLiteral("<table width=\"100%\"><tr><td>шапка</td></tr></table>\n").repeated(4);
+    page += QStringLiteral("<table border=\"1\"><tr><td><b>a</b><a>b</a><b>c</b><a>d</a><b>e</b></td></tr>");
+    page += row.repeated(rows);
+    page += QStringLiteral("</table></body></html>");
+    return page.toUtf8();
+}
+
+int occurrences(const QString& text, const QString& word)
+{
+    return int(text.count(word));
+}
+
+// The window on a ZBook board of `server`, with the rewrites' outcomes recorded.
+struct AppendingStage {
+    LoopbackServer server;
+    SiteTable sites = SiteTable::defaults();
+    std::unique_ptr<f_Show> window;
+    QList<std::pair<quint64, bool>> finished; // generation, with a body
+    bool ready = false;
+
+    explicit AppendingStage(int rows = 9000)
+        : server(LoopbackServer::utf8Page(bigZBookPage(QStringLiteral("Первая"), rows)))
+    {
+        if (!server.listening() || !sites.setBaseAddress(SiteKind::ZBookHost, server.base()))
+            return;
+        window = startedWindow(sites);
+        if (!window || !selectZBookBoard(*window, sites))
+            return;
+        auto* integration = window->findChild<ShownPageIntegration*>();
+        if (!integration)
+            return;
+        QObject::connect(integration, &ShownPageIntegration::finished, window.get(),
+                         [this](quint64 generation, const IntegrationOutcome& outcome) {
+                             finished.append({ generation, outcome.body.has_value() });
+                         });
+        ready = true;
+    }
+    QWebEngineView* web() { return &widget<QWebEngineView>(*window, "Web"); }
+    // Runs `then` as the load of the next Open ends: the first screen is in
+    // the page, the rest still to come.
+    void openAndAtFirstScreen(std::function<void()> then)
+    {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(&window->loader(), &PageLoader::loadingChanged, window.get(),
+                                       [connection, then = std::move(then)](bool loading) {
+                                           if (loading)
+                                               return;
+                                           QObject::disconnect(*connection);
+                                           then();
+                                       });
+        widget<QToolButton>(*window, "cmdOpen").click();
+    }
+    bool finishedWithBody(quint64 generation) const
+    {
+        for (const auto& [g, body] : finished)
+            if (g == generation && body)
+                return true;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(ShownPage, AnOpenDuringTheAppendingShowsOnlyTheNextPage)
+{
+    AppendingStage stage;
+    ASSERT_TRUE(stage.ready);
+    quint64 first = 0;
+    bool stillAppending = false;
+    stage.openAndAtFirstScreen([&] {
+        first = stage.window->loader().generation();
+        stillAppending = stage.finished.isEmpty();
+        stage.server.setAnswer(LoopbackServer::utf8Page(bigZBookPage(QStringLiteral("Вторая"), 300)));
+        widget<QToolButton>(*stage.window, "cmdOpen").click();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first != 0 && stage.finishedWithBody(stage.window->loader().generation())
+                                             && stage.window->loader().generation() > first; },
+                                30000));
+    EXPECT_TRUE(stillAppending) << "the first page was whole before its load ended";
+    // Whatever was still to come for the first page lands nowhere, however late.
+    QTest::qWait(500);
+    const QString shown = evaluate(stage.web(), BodyMarkup).toString();
+    EXPECT_EQ(occurrences(shown, QStringLiteral("Первая")), 0);
+    EXPECT_EQ(occurrences(shown, QStringLiteral("Вторая")), 300);
+    EXPECT_FALSE(stage.finishedWithBody(first)) << "the cut-short rewrite was finished as written";
+    EXPECT_EQ(stage.window->browser().renderersEnded(), 0);
+}
+
+TEST(ShownPage, StopDuringTheAppendingLeavesTheWholePageAndBothLooks)
+{
+    AppendingStage stage;
+    ASSERT_TRUE(stage.ready);
+    quint64 generation = 0;
+    bool stillAppending = false;
+    stage.openAndAtFirstScreen([&] {
+        generation = stage.window->loader().generation();
+        stillAppending = stage.finished.isEmpty();
+        // Only a part of the rows is in the page yet.
+        stage.window->loader().Stop();
+    });
+    QToolButton* toggle = &widget<QToolButton>(*stage.window, "chkOriginal");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return generation != 0 && stage.finishedWithBody(generation); }, 30000));
+    EXPECT_TRUE(stillAppending);
+    // Whole, as the rule wrote it, and the switch offered once it is.
+    QString shown = evaluate(stage.web(), BodyMarkup).toString();
+    EXPECT_EQ(occurrences(shown, QStringLiteral("Первая")), 9000);
+    ASSERT_TRUE(stage.window->pageVersions().rewritten().has_value());
+    EXPECT_EQ(occurrences(stage.window->pageVersions().rewritten()->markup, QStringLiteral("Первая")), 9000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toggle->isEnabled(); }, 20000));
+
+    // The original, whole: its layout tables and every entry.
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    shown = waitForBody(stage.web(), [](const QString& body) { return body.contains(QStringLiteral("шапка")); });
+    EXPECT_EQ(occurrences(shown, QStringLiteral("шапка")), 4);
+    EXPECT_EQ(occurrences(shown, QStringLiteral("Первая")), 9000);
+    // And back: the rewritten body, whole.
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    shown = waitForBody(stage.web(), [](const QString& body) { return !body.contains(QStringLiteral("шапка")); });
+    EXPECT_EQ(occurrences(shown, QStringLiteral("Первая")), 9000);
+    EXPECT_EQ(stage.window->browser().renderersEnded(), 0);
+}
+
+TEST(ShownPage, AWindowHiddenDuringTheAppendingStillTakesTheWholeBody)
+{
+    // A hidden page paints no frame: the rest of its body must not wait for one.
+    AppendingStage stage(3000);
+    ASSERT_TRUE(stage.ready);
+    quint64 generation = 0;
+    stage.openAndAtFirstScreen([&] {
+        generation = stage.window->loader().generation();
+        stage.window->hide();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return generation != 0 && stage.finishedWithBody(generation); }, 30000));
+    EXPECT_EQ(occurrences(evaluate(stage.web(), BodyMarkup).toString(), QStringLiteral("Первая")), 3000);
 }
