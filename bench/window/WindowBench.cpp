@@ -108,8 +108,6 @@ struct Stage {
         if (!window)
             return;
         integration = window->findChild<ShownPageIntegration*>();
-        if (integration && qEnvironmentVariableIsSet("TRY_LATER"))
-            integration->setBodyPieces(qEnvironmentVariableIntValue("TRY_FIRST") ? qEnvironmentVariableIntValue("TRY_FIRST") : FirstBodyPiece, qEnvironmentVariableIntValue("TRY_LATER"));
         plain = std::make_unique<QWebEngineView>();
         plain->resize(widget<QWebEngineView>(*window, "Web").size());
         QWebEngineScript observer;
@@ -127,6 +125,7 @@ struct Stage {
     // splash box gone.
     qint64 lastWrittenAfter = 0;
     qint64 lastFirstScreenAfter = 0;
+    qint64 lastUncoveredAfter = 0;
     // Of the last openPlain: its first contentful paint, from its start.
     qint64 lastPlainFirstAfter = 0;
 
@@ -168,6 +167,7 @@ struct Stage {
         QObject::disconnect(uncovered);
         lastWrittenAfter = writtenAt - start;
         lastFirstScreenAfter = std::max(g_firstAt, uncoveredAt) - start;
+        lastUncoveredAfter = uncoveredAt - start;
         return done ? end - start : -1;
     }
 
@@ -210,7 +210,8 @@ void WindowAgainstPlainView(benchmark::State& state)
     const QByteArray bytes = page.toUtf8();
     stage.server.setAnswer(LoopbackServer::utf8Page(bytes));
     bench::Heartbeat heartbeat;
-    double windowNs = 0, plainNs = 0, writtenNs = 0, firstNs = 0, plainFirstNs = 0, stallMs = 0, plainStallMs = 0;
+    double windowNs = 0, plainNs = 0, writtenNs = 0, firstNs = 0, uncoveredNs = 0, plainFirstNs = 0, stallMs = 0,
+           plainStallMs = 0;
     int runs = 0;
     for (auto _ : state) {
         // The plain view's own stalls are the browser engine's work on this
@@ -232,6 +233,7 @@ void WindowAgainstPlainView(benchmark::State& state)
         windowNs += double(window);
         writtenNs += double(stage.lastWrittenAfter);
         firstNs += double(stage.lastFirstScreenAfter);
+        uncoveredNs += double(stage.lastUncoveredAfter);
         plainNs += double(plain);
         plainFirstNs += double(stage.lastPlainFirstAfter);
         stallMs = std::max(stallMs, stall);
@@ -243,6 +245,11 @@ void WindowAgainstPlainView(benchmark::State& state)
     state.counters["first_ms"] = firstNs / runs / 1e6;
     state.counters["plain_first_ms"] = plainFirstNs / runs / 1e6;
     state.counters["first/plain_first"] = firstNs / plainFirstNs;
+    // Of that, Open until the first piece is in the page and the splash box
+    // gone (download under the cover, page read, parse, rule, marks, the
+    // first piece's write), against the plain view's whole time.
+    state.counters["shown_ms"] = uncoveredNs / runs / 1e6;
+    state.counters["shown/plain"] = uncoveredNs / plainNs;
     // The whole page painted, both ways.
     state.counters["window_ms"] = windowNs / runs / 1e6;
     state.counters["plain_ms"] = plainNs / runs / 1e6;

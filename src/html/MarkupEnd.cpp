@@ -1,7 +1,6 @@
 #include "html/MarkupEnd.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace nivaro::html {
 
@@ -570,11 +569,12 @@ bool onlySpace(Position from, Position to)
 // Follows the markup's elements and says where it may be cut.
 class Cutter {
 public:
-    Cutter(QStringView markup, qsizetype firstSize, qsizetype laterSize)
+    Cutter(QStringView markup, qsizetype firstSize, qsizetype laterSize, qsizetype largestSize)
         : m_begin(markup.utf16())
         , m_end(m_begin + markup.size())
         , m_firstSize(firstSize)
         , m_laterSize(laterSize)
+        , m_largestSize(largestSize)
     {
     }
 
@@ -785,9 +785,9 @@ private:
         closePiece(at);
         m_pieceDepth = int(m_open.size());
         m_pieceStart = at;
-        // Each later piece twice the one before.
-        if (!first && m_laterSize <= std::numeric_limits<qsizetype>::max() / 2)
-            m_laterSize *= 2;
+        // Each later piece twice the one before, up to the largest.
+        if (!first)
+            m_laterSize = std::max(m_laterSize, std::min(2 * m_laterSize, m_largestSize));
     }
 
     // The piece under way ends at `at`, leaving the elements opened since
@@ -814,6 +814,7 @@ private:
     const Position m_end;
     const qsizetype m_firstSize;
     qsizetype m_laterSize;
+    const qsizetype m_largestSize;
     std::vector<OpenElement> m_open;
     Position m_pieceStart = nullptr;
     int m_pieceDepth = 0;
@@ -821,12 +822,13 @@ private:
 
 } // namespace
 
-std::vector<MarkupPiece> markupPieces(QStringView markup, qsizetype firstSize, qsizetype laterSize)
+std::vector<MarkupPiece> markupPieces(QStringView markup, qsizetype firstSize, qsizetype laterSize,
+                                      qsizetype largestSize)
 {
     std::vector<MarkupPiece> whole { MarkupPiece { 0, 0, markup, QString() } };
     if (markup.size() <= firstSize)
         return whole;
-    Cutter cutter(markup, firstSize, laterSize);
+    Cutter cutter(markup, firstSize, laterSize, std::max(laterSize, largestSize));
     if (!cutter.run() || cutter.pieces.empty())
         return whole;
     return std::move(cutter.pieces);

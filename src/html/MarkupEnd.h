@@ -41,13 +41,15 @@ struct MarkupPiece {
     QString closing;      // the end tags of the elements it leaves open
 };
 
-// The body's inner `markup` cut into pieces of at least `firstSize` and then
-// `laterSize` characters, each closed and cut only between elements that a
+// The body's inner `markup` cut into pieces of at least `firstSize`, then
+// `laterSize` characters, each later one twice the one before up to
+// `largestSize` (the last may be smaller), each closed and cut only between elements that a
 // parse puts where the pieces would; one piece, the whole markup, when the
 // look cannot be sure of that anywhere in it (markup the parser would mend:
 // misnested or unclosed elements, text or stray tags inside a table's
 // structure, foreign content, forms, lists whose items close each other …).
 // The pieces are views of `markup`.
-std::vector<MarkupPiece> markupPieces(QStringView markup, qsizetype firstSize, qsizetype laterSize);
+std::vector<MarkupPiece> markupPieces(QStringView markup, qsizetype firstSize, qsizetype laterSize,
+                                      qsizetype largestSize = 0);
 
 } // namespace nivaro::html

@@ -175,9 +175,10 @@ QString pieceScript(const html::MarkupPiece& piece, quint64 id, bool last)
 } // namespace
 
 BodyWriteScripts bodyWriteScripts(const PageBody& body, BodyAttributeWrite how, bool readBefore, quint64 id,
-                                  qsizetype firstPiece, qsizetype laterPiece)
+                                  qsizetype firstPiece, qsizetype laterPiece, qsizetype largestPiece)
 {
-    const std::vector<html::MarkupPiece> pieces = html::markupPieces(body.markup, firstPiece, laterPiece);
+    const std::vector<html::MarkupPiece> pieces
+        = html::markupPieces(body.markup, firstPiece, laterPiece, largestPiece);
     const html::MarkupPiece& head = pieces.front();
     BodyWriteScripts scripts;
     scripts.id = id;

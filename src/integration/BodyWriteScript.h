@@ -51,16 +51,17 @@ struct BodyWriteScripts {
 
 // About a screenful of a rewritten board page: the first piece.
 inline constexpr qsizetype FirstBodyPiece = 16 * 1024;
-// The later pieces: each is parsed, laid out and painted by the browser
-// before it takes the next, so a piece is a short stretch of its work.
-inline constexpr qsizetype LaterBodyPiece = 512 * 1024;
+// The later pieces: the browser parses, lays out and paints each before it
+// takes the next, and lays the body out again after each, so they grow, each
+// twice the one before from LaterBodyPiece on, up to LargestBodyPiece, whose
+// script costs the interface thread some milliseconds to send.
+inline constexpr qsizetype LaterBodyPiece = 256 * 1024;
+inline constexpr qsizetype LargestBodyPiece = 1024 * 1024;
 
-// `id` tells this write's pieces from another's in the same document. The
-// later pieces grow, each twice the one before from `laterPiece` on: the
-// browser lays the body out again after each, and fewer pieces mean less of
-// that work.
+// `id` tells this write's pieces from another's in the same document.
 BodyWriteScripts bodyWriteScripts(const PageBody& body, BodyAttributeWrite how, bool readBefore, quint64 id,
-                                  qsizetype firstPiece = FirstBodyPiece, qsizetype laterPiece = LaterBodyPiece);
+                                  qsizetype firstPiece = FirstBodyPiece, qsizetype laterPiece = LaterBodyPiece,
+                                  qsizetype largestPiece = LargestBodyPiece);
 
 // Statements that keep the string value of `expression` in the page, in the
 // program's world, under a new key, and leave { key, length } in the variable

@@ -69,7 +69,7 @@ QString listing(int count)
 TEST(MarkupPieces, ABoardListingIsCutBetweenRowsFirstScreenFirst)
 {
     const QString markup = listing(3000);
-    const std::vector<MarkupPiece> pieces = markupPieces(markup, 16 * 1024, 64 * 1024);
+    const std::vector<MarkupPiece> pieces = markupPieces(markup, 16 * 1024, 64 * 1024, 128 * 1024);
     ASSERT_GT(pieces.size(), 3u);
     EXPECT_TRUE(piecesCoverTheMarkup(markup, pieces));
     // The first holds the caption and the table's first rows, about as much
@@ -82,10 +82,15 @@ TEST(MarkupPieces, ABoardListingIsCutBetweenRowsFirstScreenFirst)
     EXPECT_TRUE(first.markup.endsWith(u"</tr>"));
     EXPECT_EQ(first.leftOpen, 2);
     EXPECT_EQ(first.closing, QStringLiteral("</tbody></table>"));
-    // Later pieces go into the table's body, and grow.
+    // Later pieces go into the table's body, and grow up to the largest.
     EXPECT_EQ(pieces[1].depth, 2);
     EXPECT_TRUE(pieces[1].markup.startsWith(u"\n<tr>"));
-    EXPECT_GE(pieces[2].markup.size(), 2 * 64 * 1024);
+    EXPECT_GE(pieces[1].markup.size(), 64 * 1024);
+    EXPECT_LT(pieces[1].markup.size(), 2 * 64 * 1024);
+    for (std::size_t i = 2; i + 2 < pieces.size(); ++i) {
+        EXPECT_GE(pieces[i].markup.size(), 128 * 1024) << i;
+        EXPECT_LT(pieces[i].markup.size(), 128 * 1024 + Row.size() + 1) << i;
+    }
     // What follows the table goes into the body.
     EXPECT_EQ(pieces.back().depth, 0);
     EXPECT_EQ(pieces.back().markup, u"<br><p>подвал</p>");
