@@ -343,6 +343,22 @@ void WebEngineBrowser::readStoredText(const QVariant& stored,
     const QVariantMap text = stored.toMap();
     bool known = false;
     const qint64 key = text.value(QStringLiteral("key")).toLongLong(&known);
+    // A text the page makes only now: its length first.
+    if (known && text.value(QStringLiteral("later")).toBool()) {
+        runScript(storedTextLengthScript(key), [self = QPointer<WebEngineBrowser>(this), key,
+                                                done = std::move(done)](const QVariant& length) mutable {
+            if (!self)
+                return;
+            if (length.isNull()) {
+                done(std::nullopt);
+                return;
+            }
+            self->readStoredText(QVariantMap { { QStringLiteral("key"), key },
+                                               { QStringLiteral("length"), length.toLongLong() } },
+                                 std::move(done));
+        });
+        return;
+    }
     const qint64 length = text.value(QStringLiteral("length")).toLongLong();
     if (!known || length <= 0) {
         if (known)

@@ -54,6 +54,26 @@ QString storedTextStatements(const QString& expression)
         .arg(StoredTextsName, StoredTextCountName, expression);
 }
 
+QString storedLaterTextStatements(const QString& function)
+{
+    return QStringLiteral("  var texts = window.%1 || (window.%1 = {});\n"
+                          "  var stored = { key: (window.%2 = (window.%2 || 0) + 1), later: true };\n"
+                          "  texts[stored.key] = %3;\n")
+        .arg(StoredTextsName, StoredTextCountName, function);
+}
+
+QString storedTextLengthScript(qint64 key)
+{
+    return QStringLiteral("(function () {\n"
+                          "  var texts = window.%1;\n"
+                          "  var text = texts && texts[%2];\n"
+                          "  if (typeof text === 'function') text = texts[%2] = String(text());\n"
+                          "  return typeof text === 'string' ? text.length : null;\n"
+                          "})()")
+        .arg(StoredTextsName)
+        .arg(key);
+}
+
 QString storedTextPieceScript(qint64 key, qint64 from, qint64 length, bool last)
 {
     return QStringLiteral("(function () {\n"
@@ -187,10 +207,18 @@ BodyWriteScripts bodyWriteScripts(const PageBody& body, BodyAttributeWrite how, 
     script += QStringLiteral("(function () {\n  var body = document.body;\n"
                              "  if (!body) return null;\n");
     if (readBefore) {
-        // Read before anything changes, in the same call: nothing of the
+        // Taken before anything changes, in the same call: nothing of the
         // page's own can run in between. The markup stays in the page, to be
         // read in pieces (see storedTextStatements).
-        script += storedTextStatements(QStringLiteral("body.innerHTML"));
+        // The old body's nodes are kept as they are and written out as markup
+        // only when it is read: the first screen does not wait for a
+        // page-sized serialisation.
+        script += QStringLiteral("  var range = document.createRange();\n"
+                                 "  range.selectNodeContents(body);\n"
+                                 "  var kept = range.extractContents();\n");
+        script += storedLaterTextStatements(QStringLiteral(
+            "function () { var holder = document.createElement('body');"
+            " holder.appendChild(kept); return holder.innerHTML; }"));
         script += QStringLiteral("  var before = { text: stored, attributes: [] };\n"
                                  "  for (var i = 0; i < body.attributes.length; ++i)\n"
                                  "    before.attributes.push([body.attributes[i].name, body.attributes[i].value]);\n");

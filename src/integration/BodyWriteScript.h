@@ -72,6 +72,11 @@ QString storedTextStatements(const QString& expression);
 // Answers whether the first piece of the write `id` has been painted; null
 // when the page holds no such write (another write or document).
 QString firstPiecePaintedScript(quint64 id);
+// The same for a text made when it is first read, by calling the function
+// `function`: `stored` is { key, later: true }, and storedTextLengthScript
+// makes the text and answers its length.
+QString storedLaterTextStatements(const QString& function);
+QString storedTextLengthScript(qint64 key);
 // Answers `length` characters of the text stored under `key` from `from` on,
 // or null when there is no such text (the document is another by now); the
 // `last` piece's reading forgets the text.

@@ -460,9 +460,9 @@ TEST(ShownPage, StopDuringTheAppendingLeavesTheWholePageAndBothLooks)
     // Whole, as the rule wrote it, and the switch offered once it is.
     QString shown = evaluate(stage.web(), BodyMarkup).toString();
     EXPECT_EQ(occurrences(shown, QStringLiteral("Первая")), 9000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toggle->isEnabled(); }, 20000));
     ASSERT_TRUE(stage.window->pageVersions().rewritten().has_value());
     EXPECT_EQ(occurrences(stage.window->pageVersions().rewritten()->markup, QStringLiteral("Первая")), 9000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return toggle->isEnabled(); }, 20000));
 
     // The original, whole: its layout tables and every entry.
     QTest::mouseClick(toggle, Qt::LeftButton);
