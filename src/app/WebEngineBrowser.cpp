@@ -42,8 +42,8 @@ QString readPageScript()
 // milliseconds of the interface thread each.
 constexpr qint64 TextPiece = 256 * 1024;
 
-// How long a piece of a body write waits before it is offered again while the
-// page's first screen is being painted: a part of a frame.
+// How long the window waits before it asks the page again whether the first
+// screen of a body written in pieces has been painted: a part of a frame.
 constexpr std::chrono::milliseconds PaintWait { 4 };
 // How long the rest of a body write waits for the first screen's paint.
 constexpr std::chrono::milliseconds PaintWaitLimit { 250 };

@@ -148,8 +148,7 @@ void ShownPageIntegration::start(HandOff handOff)
                                                     deadline.remainingTimeAsDuration())) };
     BodyFinish finish = m_finishing ? m_finishing(handOff.generation, handOff.address) : BodyFinish {};
     watcher->setFuture(QtConcurrent::run([handOff = std::move(handOff), host, sites = m_sites,
-                                          options, deadline, finish = std::move(finish),
-                                          firstPiece = m_firstPiece, laterPiece = m_laterPiece]() mutable {
+                                          options, deadline, finish = std::move(finish)]() mutable {
         auto rewrite = std::make_shared<Rewrite>();
         rewrite->generation = handOff.generation;
         PageIntegration integration(*host, sites, BodyWrite::ResultOnly);
@@ -185,7 +184,7 @@ void ShownPageIntegration::start(HandOff handOff)
         if (const std::optional<PageBody>& body = rewrite->outcome.body)
             rewrite->writeScripts = bodyWriteScripts(
                 finish ? PageBody { finish(body->markup), body->attributes } : *body,
-                BodyAttributeWrite::Set, true, rewrite->generation, firstPiece, laterPiece);
+                BodyAttributeWrite::Set, true, rewrite->generation);
         rewrite->steps = std::move(host->steps);
         return rewrite;
     }));

@@ -71,14 +71,6 @@ public:
 
     int parsesStarted() const { return m_parsesStarted; }
 
-    // The size of the body's first piece and of the later ones (see
-    // bodyWriteScripts).
-    void setBodyPieces(qsizetype first, qsizetype later)
-    {
-        m_firstPiece = first;
-        m_laterPiece = later;
-    }
-
 Q_SIGNALS:
     // A notice for the status bar (a page left as loaded).
     void notice(const QString& text);
@@ -111,8 +103,6 @@ private:
     std::optional<quint64> m_gaveUp;  // a load whose page passed the time limit
     std::optional<HandOff> m_waiting;
     int m_parsesStarted = 0;
-    qsizetype m_firstPiece = FirstBodyPiece;
-    qsizetype m_laterPiece = LaterBodyPiece;
 };
 
 // The status bar text for a page left as loaded because its parse took too long.
