@@ -12,8 +12,8 @@ ShownPageIntegration* installPageIntegration(f_Show& window)
 {
     auto* integration = new ShownPageIntegration(
         window.loader(), window.boards(), window.boards().sites(),
-        [&window](quint64 generation, const QString& script, std::function<void(bool)> done) {
-            window.writePreparedBody(generation, script, std::move(done));
+        [&window](quint64 generation, const BodyWriteScripts& scripts, ShownPageIntegration::WriteAnswers answers) {
+            window.writePreparedBody(generation, scripts, std::move(answers.shown), std::move(answers.whole));
         },
         &window);
     // The limit counts from the page's arrival and covers its snapshot too.

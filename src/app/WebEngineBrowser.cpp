@@ -44,6 +44,12 @@ QString readPageScript()
 // milliseconds of the interface thread each.
 constexpr qint64 TextPiece = 256 * 1024;
 
+// How long the window waits before it asks the page again whether the first
+// screen of a body written in pieces has been painted: a part of a frame.
+constexpr std::chrono::milliseconds PaintWait { 4 };
+// How long the rest of a body write waits for the first screen's paint.
+constexpr std::chrono::milliseconds PaintWaitLimit { 250 };
+
 // The program's scripts run apart from the page's own.
 constexpr quint32 ProgramWorld = QWebEngineScript::ApplicationWorld;
 
@@ -336,6 +342,22 @@ void WebEngineBrowser::readStoredText(const QVariant& stored,
     const QVariantMap text = stored.toMap();
     bool known = false;
     const qint64 key = text.value(QStringLiteral("key")).toLongLong(&known);
+    // A text the page makes only now: its length first.
+    if (known && text.value(QStringLiteral("later")).toBool()) {
+        runScript(storedTextLengthScript(key), [self = QPointer<WebEngineBrowser>(this), key,
+                                                done = std::move(done)](const QVariant& length) mutable {
+            if (!self)
+                return;
+            if (length.isNull()) {
+                done(std::nullopt);
+                return;
+            }
+            self->readStoredText(QVariantMap { { QStringLiteral("key"), key },
+                                               { QStringLiteral("length"), length.toLongLong() } },
+                                 std::move(done));
+        });
+        return;
+    }
     const qint64 length = text.value(QStringLiteral("length")).toLongLong();
     if (!known || length <= 0) {
         if (known)
@@ -369,47 +391,131 @@ void WebEngineBrowser::writeBody(quint64 generation, const PageBody& body, BodyA
 {
     if (!m_view || !m_loader || generation != m_loader->generation())
         return;
-    writePreparedBody(generation, bodyWriteScript(body, how, bool(replaced)),
+    writePreparedBody(generation, BodyWriteScripts { bodyWriteScript(body, how, bool(replaced)), {} },
                       std::move(replaced));
 }
 
-void WebEngineBrowser::writePreparedBody(quint64 generation, const QString& script,
-                                         ReplacedBody replaced, std::function<void(bool)> answered)
+void WebEngineBrowser::writePreparedBody(quint64 generation, const BodyWriteScripts& scripts,
+                                         ReplacedBody replaced, std::function<void(bool)> shown,
+                                         std::function<void(bool)> whole)
 {
     if (!m_view || !m_loader || generation != m_loader->generation()) {
-        if (answered)
-            answered(false);
+        if (shown)
+            shown(false);
         return;
     }
-    runScript(script, [self = QPointer<WebEngineBrowser>(this), generation, replaced,
-                       answered](const QVariant& answer) {
+    auto rest = std::make_shared<const QStringList>(scripts.rest);
+    runScript(scripts.first, [self = QPointer<WebEngineBrowser>(this), generation, replaced, shown, whole,
+                              rest, id = scripts.id](const QVariant& answer) {
         // The answer of a load that has been replaced since belongs to no shown page.
         const bool current = self && self->m_loader && generation == self->m_loader->generation();
-        if (answered)
-            answered(current && !answer.isNull());
+        const bool written = current && !answer.isNull();
+        if (shown)
+            shown(written);
         const QVariantMap before = answer.toMap();
-        if (self && before.contains(QStringLiteral("text"))) {
-            PageBody body;
-            for (const QVariant& pair : before.value(QStringLiteral("attributes")).toList()) {
-                const QVariantList nameValue = pair.toList();
-                if (nameValue.size() == 2)
-                    body.attributes.append({ nameValue[0].toString(), nameValue[1].toString() });
-            }
-            // The markup the write replaced follows in pieces, once the write
-            // has been answered and the load has ended: the renderer may lay
-            // out a big page first, which the watchdog must not take for a
-            // stuck one. It is read even when no longer wanted, since the
-            // page forgets it with the last piece.
-            self->readStoredText(before.value(QStringLiteral("text")),
-                                 [self, generation, replaced, body = std::move(body)](
-                                     const std::optional<QString>& markup) mutable {
-                                     if (!self || !self->m_loader || generation != self->m_loader->generation()
-                                         || !replaced || !markup)
-                                         return;
-                                     body.markup = *markup;
-                                     replaced(body);
-                                 });
+        if (!self || !before.contains(QStringLiteral("text")))
+            return;
+        PageBody body;
+        for (const QVariant& pair : before.value(QStringLiteral("attributes")).toList()) {
+            const QVariantList nameValue = pair.toList();
+            if (nameValue.size() == 2)
+                body.attributes.append({ nameValue[0].toString(), nameValue[1].toString() });
         }
+        // The markup the write replaced follows in pieces, once the rest of
+        // the new body is in and the load has ended: the renderer may lay out
+        // a big page first, which the watchdog must not take for a stuck one.
+        // It is read even when no longer wanted, since the page forgets it
+        // with the last piece.
+        auto readOriginal = [self, generation, replaced, body = std::move(body),
+                             stored = before.value(QStringLiteral("text"))]() mutable {
+            if (!self)
+                return;
+            self->readStoredText(stored, [self, generation, replaced, body = std::move(body)](
+                                             const std::optional<QString>& markup) mutable {
+                if (!self || !self->m_loader || generation != self->m_loader->generation() || !replaced
+                    || !markup)
+                    return;
+                body.markup = *markup;
+                replaced(body);
+            });
+        };
+        if (!written) {
+            readOriginal();
+            return;
+        }
+        self->writeBodyPieces(generation, id, rest, 0,
+                              [whole, readOriginal = std::move(readOriginal)](bool complete) mutable {
+                                  if (whole)
+                                      whole(complete);
+                                  readOriginal();
+                              });
+    });
+}
+
+void WebEngineBrowser::writeBodyPieces(quint64 generation, quint64 id, std::shared_ptr<const QStringList> pieces,
+                                       qsizetype next, std::function<void(bool)> whole)
+{
+    if (next >= pieces->size()) {
+        whole(true);
+        return;
+    }
+    // A later load's page takes none of them.
+    if (!m_view || !m_loader || generation != m_loader->generation()) {
+        whole(false);
+        return;
+    }
+    // The first screen is painted before the rest is laid out, or the rest
+    // holds up its paint: until then the page is asked again in a moment,
+    // for a while at most (a page that paints nothing would never take it).
+    if (next == 0) {
+        awaitFirstPaint(generation, id, std::move(pieces), std::move(whole), QDeadlineTimer(PaintWaitLimit));
+        return;
+    }
+    sendBodyPiece(generation, id, std::move(pieces), next, std::move(whole));
+}
+
+void WebEngineBrowser::awaitFirstPaint(quint64 generation, quint64 id, std::shared_ptr<const QStringList> pieces,
+                                       std::function<void(bool)> whole, QDeadlineTimer until)
+{
+    if (!m_view || !m_loader || generation != m_loader->generation()) {
+        whole(false);
+        return;
+    }
+    runScript(firstPiecePaintedScript(id), [self = QPointer<WebEngineBrowser>(this), generation, id, pieces,
+                                            whole = std::move(whole), until](const QVariant& painted) mutable {
+        if (!self)
+            return;
+        if (painted.isNull()) {
+            whole(false);
+            return;
+        }
+        if (painted.toBool() || until.hasExpired()) {
+            self->sendBodyPiece(generation, id, std::move(pieces), 0, std::move(whole));
+            return;
+        }
+        QTimer::singleShot(PaintWait, self, [self, generation, id, pieces, whole = std::move(whole), until]() mutable {
+            if (self)
+                self->awaitFirstPaint(generation, id, std::move(pieces), std::move(whole), until);
+        });
+    });
+}
+
+void WebEngineBrowser::sendBodyPiece(quint64 generation, quint64 id, std::shared_ptr<const QStringList> pieces,
+                                     qsizetype next, std::function<void(bool)> whole)
+{
+    if (!m_view || !m_loader || generation != m_loader->generation()) {
+        whole(false);
+        return;
+    }
+    runScript(pieces->at(next), [self = QPointer<WebEngineBrowser>(this), generation, id, pieces, next,
+                                 whole = std::move(whole)](const QVariant& answer) mutable {
+        if (!self)
+            return;
+        if (!answer.toBool()) {
+            whole(false);
+            return;
+        }
+        self->writeBodyPieces(generation, id, std::move(pieces), next + 1, std::move(whole));
     });
 }
 

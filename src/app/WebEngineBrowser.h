@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class QWebEngineView;
 class QWebEngineLoadingInfo;
@@ -63,11 +64,16 @@ public:
     // has changed by the time the answer arrives.
     void writeBody(quint64 generation, const PageBody& body, BodyAttributeWrite how = BodyAttributeWrite::Set,
                    ReplacedBody replaced = {});
-    // The same with a script made by bodyWriteScript (with the body read
-    // before); `answered` follows the page's answer, with false when the write
-    // was dropped or found no body.
-    void writePreparedBody(quint64 generation, const QString& script, ReplacedBody replaced,
-                           std::function<void(bool)> answered = {});
+    // The same with scripts made by bodyWriteScripts (with the body read
+    // before): the first, then each of the rest once the page has answered
+    // the one before (so that it lays out and paints between them), as long
+    // as the load of `generation` is the current one. `shown` follows the
+    // page's answer to the first, with false when the write was dropped or
+    // found no body; after a true one, `whole` follows the last piece's
+    // answer, with false when the pieces stopped short. The body the write
+    // replaced is read once the rest is in.
+    void writePreparedBody(quint64 generation, const BodyWriteScripts& scripts, ReplacedBody replaced,
+                           std::function<void(bool)> shown = {}, std::function<void(bool)> whole = {});
 
     // How long the renderer may leave a load, a Stop, or a script call made
     // during a load, unanswered before it is ended.
@@ -106,6 +112,15 @@ private:
     // Reads a text the page keeps (see storedTextStatements) in pieces and
     // hands it to `done`; null when it could not be read whole.
     void readStoredText(const QVariant& stored, std::function<void(const std::optional<QString>&)> done);
+    // Sends the pieces of a body write from `next` on, one after the other's answer.
+    void writeBodyPieces(quint64 generation, quint64 id, std::shared_ptr<const QStringList> pieces,
+                         qsizetype next, std::function<void(bool)> whole);
+    // Asks the page until the first piece is painted (or `until` passes),
+    // then sends the rest.
+    void awaitFirstPaint(quint64 generation, quint64 id, std::shared_ptr<const QStringList> pieces,
+                         std::function<void(bool)> whole, QDeadlineTimer until);
+    void sendBodyPiece(quint64 generation, quint64 id, std::shared_ptr<const QStringList> pieces, qsizetype next,
+                       std::function<void(bool)> whole);
     // Starts the Open that waited for a Stop to be answered; false when none waits.
     bool startNavigationAfterStop();
     void awaitAnswer();

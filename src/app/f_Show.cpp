@@ -292,9 +292,11 @@ void f_Show::writeBody(quint64 generation, const PageBody& body)
                          keepOriginal(m_versions, generation));
 }
 
-void f_Show::writePreparedBody(quint64 generation, const QString& script, std::function<void(bool)> done)
+void f_Show::writePreparedBody(quint64 generation, const BodyWriteScripts& scripts, std::function<void(bool)> shown,
+                               std::function<void(bool)> whole)
 {
-    m_browser->writePreparedBody(generation, script, keepOriginal(m_versions, generation), std::move(done));
+    m_browser->writePreparedBody(generation, scripts, keepOriginal(m_versions, generation), std::move(shown),
+                                 std::move(whole));
 }
 
 void f_Show::buildToolbar()

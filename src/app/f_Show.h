@@ -1,5 +1,6 @@
 #pragma once
 
+#include "integration/BodyWriteScript.h"
 #include "integration/IntegrationOutcome.h"
 #include "loading/PageBrowser.h"
 #include "loading/PageIntegrationSink.h"
@@ -70,9 +71,11 @@ public:
     // Writes the rewritten body back to the page shown for `generation`; the
     // body it replaces is kept as the page's original look.
     void writeBody(quint64 generation, const PageBody& body);
-    // The same with a script made by bodyWriteScript (body read before);
-    // `done` follows the page's answer.
-    void writePreparedBody(quint64 generation, const QString& script, std::function<void(bool)> done);
+    // The same with scripts made by bodyWriteScripts (body read before):
+    // `shown` follows the page's answer to the first, `whole` the last
+    // piece's (see WebEngineBrowser::writePreparedBody).
+    void writePreparedBody(quint64 generation, const BodyWriteScripts& scripts, std::function<void(bool)> shown,
+                           std::function<void(bool)> whole);
     // The shown page's original and rewritten looks, which chkOriginal switches.
     PageVersions& pageVersions() { return *m_versions; }
     // The section digest, the filter over the shown page's ads and the new ads' marks.

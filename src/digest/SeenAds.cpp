@@ -1,5 +1,7 @@
 #include "digest/SeenAds.h"
 
+#include <algorithm>
+
 #include "platform/AtomicSave.h"
 
 #include <QDir>
@@ -119,15 +121,27 @@ void SeenAds::record(const QString& board, const QStringList& fingerprints)
     Board& b = m_boards[board];
     m_order.removeOne(board);
     m_order.append(board);
-    for (const QString& print : fingerprints) {
-        if (b.prints.contains(print))
-            b.order.removeOne(print);
-        else
-            b.prints.insert(print);
-        b.order.append(print);
+    // The prints go to the end in the order of their last sighting, the ones
+    // seen before taken from where they stood: in one pass over each list, as
+    // a big page repeats its prints by the thousand and a search of the list
+    // for each of them held the window up for a tenth of a second.
+    QSet<QString> incoming(fingerprints.cbegin(), fingerprints.cend());
+    b.order.removeIf([&](const QString& print) { return incoming.contains(print); });
+    QStringList latest;
+    latest.reserve(incoming.size());
+    for (auto it = fingerprints.crbegin(); it != fingerprints.crend(); ++it)
+        if (incoming.remove(*it))
+            latest.append(*it);
+    std::reverse(latest.begin(), latest.end());
+    for (const QString& print : std::as_const(latest))
+        b.prints.insert(print);
+    b.order += latest;
+    if (b.order.size() > MaxPrintsPerBoard) {
+        const qsizetype extra = b.order.size() - MaxPrintsPerBoard;
+        for (qsizetype i = 0; i < extra; ++i)
+            b.prints.remove(b.order.at(i));
+        b.order.remove(0, extra);
     }
-    while (b.order.size() > MaxPrintsPerBoard)
-        b.prints.remove(b.order.takeFirst());
     while (m_order.size() > MaxBoards)
         m_boards.remove(m_order.takeFirst());
 }

@@ -1,5 +1,9 @@
 #include "integration/BodyWriteScript.h"
 
+#include "html/MarkupEnd.h"
+
+#include <limits>
+
 namespace nivaro {
 
 namespace {
@@ -10,6 +14,9 @@ constexpr QStringView CoverName = u"__nivaroCover";
 // Page-sized texts the program reads in pieces, by key, and the last key.
 constexpr QStringView StoredTextsName = u"__nivaroTexts";
 constexpr QStringView StoredTextCountName = u"__nivaroTextCount";
+// The body write in pieces under way: its id and the elements its pieces
+// left open, from the body down.
+constexpr QStringView PiecesName = u"__nivaroPieces";
 
 QString revealStatements()
 {
@@ -45,6 +52,26 @@ QString storedTextStatements(const QString& expression)
                           "  texts[stored.key] = String(%3);\n"
                           "  stored.length = texts[stored.key].length;\n")
         .arg(StoredTextsName, StoredTextCountName, expression);
+}
+
+QString storedLaterTextStatements(const QString& function)
+{
+    return QStringLiteral("  var texts = window.%1 || (window.%1 = {});\n"
+                          "  var stored = { key: (window.%2 = (window.%2 || 0) + 1), later: true };\n"
+                          "  texts[stored.key] = %3;\n")
+        .arg(StoredTextsName, StoredTextCountName, function);
+}
+
+QString storedTextLengthScript(qint64 key)
+{
+    return QStringLiteral("(function () {\n"
+                          "  var texts = window.%1;\n"
+                          "  var text = texts && texts[%2];\n"
+                          "  if (typeof text === 'function') text = texts[%2] = String(text());\n"
+                          "  return typeof text === 'string' ? text.length : null;\n"
+                          "})()")
+        .arg(StoredTextsName)
+        .arg(key);
 }
 
 QString storedTextPieceScript(qint64 key, qint64 from, qint64 length, bool last)
@@ -116,18 +143,82 @@ QString javaScriptString(QStringView text)
     return literal;
 }
 
-QString bodyWriteScript(const PageBody& body, BodyAttributeWrite how, bool readBefore)
+namespace {
+
+// The markup of a piece with the end tags of what it leaves open, as a
+// string literal.
+QString pieceLiteral(const html::MarkupPiece& piece)
 {
-    const QString& markup = body.markup;
+    QString markup;
+    markup.reserve(piece.markup.size() + piece.closing.size());
+    markup += piece.markup;
+    markup += piece.closing;
+    return javaScriptString(markup);
+}
+
+// Statements that follow the elements a piece left open down from element
+// `depth` of `open`.
+QString openAfterStatements(int depth, int leftOpen)
+{
+    if (leftOpen == 0)
+        return QStringLiteral("  open.length = %1;\n").arg(depth + 1);
+    return QStringLiteral("  open.length = %1;\n"
+                          "  for (var i = 0; i < %2; ++i) open.push(open[open.length - 1].lastElementChild);\n")
+        .arg(depth + 1)
+        .arg(leftOpen);
+}
+
+QString pieceScript(const html::MarkupPiece& piece, quint64 id, bool last)
+{
     QString script;
-    script.reserve(markup.size() + markup.size() / 16 + 1024);
+    script.reserve(piece.markup.size() + piece.markup.size() / 16 + 512);
+    script += QStringLiteral("(function () {\n"
+                             "  var pieces = window.%1;\n"
+                             "  if (!pieces || pieces.id !== %2) return false;\n"
+                             "  var open = pieces.open;\n"
+                             "  var into = open[%3];\n"
+                             // The page's own scripts may have taken the element away.
+                             "  if (!into || !into.isConnected) { window.%1 = null; return false; }\n"
+                             "  into.insertAdjacentHTML('beforeend', ")
+                  .arg(PiecesName)
+                  .arg(id)
+                  .arg(piece.depth);
+    script += pieceLiteral(piece);
+    script += QStringLiteral(");\n");
+    script += openAfterStatements(piece.depth, piece.leftOpen);
+    if (last)
+        script += QStringLiteral("  window.%1 = null;\n").arg(PiecesName);
+    script += QStringLiteral("  return true;\n})()");
+    return script;
+}
+
+} // namespace
+
+BodyWriteScripts bodyWriteScripts(const PageBody& body, BodyAttributeWrite how, bool readBefore, quint64 id,
+                                  qsizetype firstPiece, qsizetype laterPiece, qsizetype largestPiece)
+{
+    const std::vector<html::MarkupPiece> pieces
+        = html::markupPieces(body.markup, firstPiece, laterPiece, largestPiece);
+    const html::MarkupPiece& head = pieces.front();
+    BodyWriteScripts scripts;
+    scripts.id = id;
+    QString& script = scripts.first;
+    script.reserve(head.markup.size() + head.markup.size() / 16 + 1024);
     script += QStringLiteral("(function () {\n  var body = document.body;\n"
                              "  if (!body) return null;\n");
     if (readBefore) {
-        // Read before anything changes, in the same call: nothing of the
+        // Taken before anything changes, in the same call: nothing of the
         // page's own can run in between. The markup stays in the page, to be
         // read in pieces (see storedTextStatements).
-        script += storedTextStatements(QStringLiteral("body.innerHTML"));
+        // The old body's nodes are kept as they are and written out as markup
+        // only when it is read: the first screen does not wait for a
+        // page-sized serialisation.
+        script += QStringLiteral("  var range = document.createRange();\n"
+                                 "  range.selectNodeContents(body);\n"
+                                 "  var kept = range.extractContents();\n");
+        script += storedLaterTextStatements(QStringLiteral(
+            "function () { var holder = document.createElement('body');"
+            " holder.appendChild(kept); return holder.innerHTML; }"));
         script += QStringLiteral("  var before = { text: stored, attributes: [] };\n"
                                  "  for (var i = 0; i < body.attributes.length; ++i)\n"
                                  "    before.attributes.push([body.attributes[i].name, body.attributes[i].value]);\n");
@@ -135,7 +226,7 @@ QString bodyWriteScript(const PageBody& body, BodyAttributeWrite how, bool readB
         script += QStringLiteral("  var before = true;\n");
     }
     script += QStringLiteral("  body.innerHTML = ");
-    script += javaScriptString(markup);
+    script += pieceLiteral(head);
     script += QStringLiteral(";\n");
     if (how == BodyAttributeWrite::Replace)
         script += QStringLiteral("  var names = body.getAttributeNames();\n"
@@ -143,9 +234,45 @@ QString bodyWriteScript(const PageBody& body, BodyAttributeWrite how, bool readB
     for (const BodyAttribute& attribute : body.attributes)
         script += QStringLiteral("  body.setAttribute(%1, %2);\n")
                       .arg(javaScriptString(attribute.name), javaScriptString(attribute.value));
+    // Whatever another write left to come would land in this body.
+    if (pieces.size() == 1) {
+        script += QStringLiteral("  window.%1 = null;\n").arg(PiecesName);
+    } else {
+        script += QStringLiteral("  var open = [body];\n");
+        script += openAfterStatements(0, head.leftOpen);
+        script += QStringLiteral("  var pieces = window.%1 = { id: %2, open: open,\n"
+                                 // A hidden page paints no frame.
+                                 "    painted: document.visibilityState !== 'visible' };\n"
+                                 // Once a frame has been painted with it: the
+                                 // timer's task runs after that frame's work.
+                                 "  requestAnimationFrame(function () {\n"
+                                 "    setTimeout(function () { pieces.painted = true; }, 0);\n"
+                                 "  });\n")
+                      .arg(PiecesName)
+                      .arg(id);
+    }
     script += revealStatements();
     script += QStringLiteral("  return before;\n})()");
-    return script;
+    for (std::size_t i = 1; i < pieces.size(); ++i)
+        scripts.rest.append(pieceScript(pieces[i], id, i + 1 == pieces.size()));
+    return scripts;
+}
+
+QString firstPiecePaintedScript(quint64 id)
+{
+    return QStringLiteral("(function () {\n"
+                          "  var pieces = window.%1;\n"
+                          "  if (!pieces || pieces.id !== %2) return null;\n"
+                          "  return pieces.painted;\n"
+                          "})()")
+        .arg(PiecesName)
+        .arg(id);
+}
+
+QString bodyWriteScript(const PageBody& body, BodyAttributeWrite how, bool readBefore)
+{
+    // Never cut: the whole markup is the first piece.
+    return bodyWriteScripts(body, how, readBefore, 0, std::numeric_limits<qsizetype>::max()).first;
 }
 
 } // namespace nivaro

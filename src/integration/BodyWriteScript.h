@@ -3,6 +3,7 @@
 #include "integration/IntegrationOutcome.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace nivaro {
@@ -30,8 +31,37 @@ enum class BodyAttributeWrite {
 // attributes: [[name, value], ...] }, its inner markup stored in the page
 // under `key` (read it with storedTextPieceScript); else the answer is true. With
 // no body the answer is null and nothing changes. Built where the markup was
-// made: for a big page this is page-sized work.
+// made: for a big page this is page-sized work. A write in pieces still
+// under way in the page is given up.
 QString bodyWriteScript(const PageBody& body, BodyAttributeWrite how, bool readBefore);
+
+// A body written in pieces: the first script does what bodyWriteScript does
+// with the body's first screenful, a small, closed part of its markup, so
+// that the browser lays out and paints that much at once; each of `rest`,
+// run in turn after it, appends the next piece where it belongs, answering
+// true, or false (and nothing changes) once the page holds another write or
+// another document. They are best sent once the first screen is painted
+// (firstPiecePaintedScript): the rest would hold up its paint. Where the markup cannot be cut safely (see
+// html::markupPieces), `rest` is empty and `first` writes it whole.
+struct BodyWriteScripts {
+    QString first;
+    QStringList rest;
+    quint64 id = 0;
+};
+
+// About a screenful of a rewritten board page: the first piece.
+inline constexpr qsizetype FirstBodyPiece = 16 * 1024;
+// The later pieces: the browser parses, lays out and paints each before it
+// takes the next, and lays the body out again after each, so they grow, each
+// twice the one before from LaterBodyPiece on, up to LargestBodyPiece, whose
+// script costs the interface thread some milliseconds to send.
+inline constexpr qsizetype LaterBodyPiece = 256 * 1024;
+inline constexpr qsizetype LargestBodyPiece = 1024 * 1024;
+
+// `id` tells this write's pieces from another's in the same document.
+BodyWriteScripts bodyWriteScripts(const PageBody& body, BodyAttributeWrite how, bool readBefore, quint64 id,
+                                  qsizetype firstPiece = FirstBodyPiece, qsizetype laterPiece = LaterBodyPiece,
+                                  qsizetype largestPiece = LargestBodyPiece);
 
 // Statements that keep the string value of `expression` in the page, in the
 // program's world, under a new key, and leave { key, length } in the variable
@@ -39,6 +69,14 @@ QString bodyWriteScript(const PageBody& body, BodyAttributeWrite how, bool readB
 // page's size is turned into a Qt value on the interface thread at once and
 // holds the window up for tens of milliseconds.
 QString storedTextStatements(const QString& expression);
+// Answers whether the first piece of the write `id` has been painted; null
+// when the page holds no such write (another write or document).
+QString firstPiecePaintedScript(quint64 id);
+// The same for a text made when it is first read, by calling the function
+// `function`: `stored` is { key, later: true }, and storedTextLengthScript
+// makes the text and answers its length.
+QString storedLaterTextStatements(const QString& function);
+QString storedTextLengthScript(qint64 key);
 // Answers `length` characters of the text stored under `key` from `from` on,
 // or null when there is no such text (the document is another by now); the
 // `last` piece's reading forgets the text.

@@ -74,7 +74,7 @@ struct ShownPageIntegration::Rewrite {
     bool timedOut = false;
     IntegrationOutcome outcome;
     std::vector<WindowStep> steps;
-    QString writeScript;
+    BodyWriteScripts writeScripts;
 };
 
 ShownPageIntegration::ShownPageIntegration(PageLoader& loader, const BoardSelection& boards,
@@ -193,9 +193,9 @@ void ShownPageIntegration::start(HandOff handOff)
         }
         parsed.document.reset();
         if (const std::optional<PageBody>& body = rewrite->outcome.body)
-            rewrite->writeScript = bodyWriteScript(
+            rewrite->writeScripts = bodyWriteScripts(
                 finish ? PageBody { finish(body->markup), body->attributes } : *body,
-                BodyAttributeWrite::Set, true);
+                BodyAttributeWrite::Set, true, rewrite->generation);
         rewrite->steps = std::move(host->steps);
         return rewrite;
     }));
@@ -222,18 +222,30 @@ void ShownPageIntegration::handBack(std::shared_ptr<Rewrite> rewrite)
         bool writing = false;
         for (const WindowStep& step : rewrite->steps) {
             if (const auto* integrated = std::get_if<SetPageIntegrated>(&step)) {
-                if (!rewrite->writeScript.isEmpty() && m_writer && !writing) {
+                if (!rewrite->writeScripts.first.isEmpty() && m_writer && !writing) {
                     writing = true;
                     m_writing = generation;
                     m_loader.rewrittenInTime(generation);
-                    m_writer(generation, std::exchange(rewrite->writeScript, QString()),
-                             [self = QPointer<ShownPageIntegration>(this), generation,
-                              outcome](bool) {
-                                 if (self && self->m_writing == generation) {
-                                     self->m_writing.reset();
-                                     self->end(generation, outcome);
-                                 }
-                             });
+                    QPointer<ShownPageIntegration> self(this);
+                    WriteAnswers answers;
+                    // The first screen is in the page: the load ends. A write
+                    // that went nowhere ends the rewrite too.
+                    answers.shown = [self, generation, outcome](bool shown) {
+                        if (!self || self->m_writing != generation)
+                            return;
+                        self->m_writing.reset();
+                        if (!shown)
+                            Q_EMIT self->finished(generation, outcome);
+                        self->m_loader.integrationEnded(generation);
+                    };
+                    // The rest is in too: what reads the written page (the
+                    // marks of its ads, the original/rewritten switch) may.
+                    answers.whole = [self, generation, outcome](bool whole) {
+                        if (self)
+                            Q_EMIT self->finished(generation, whole ? outcome : IntegrationOutcome {});
+                    };
+                    m_writer(generation, std::exchange(rewrite->writeScripts, BodyWriteScripts {}),
+                             std::move(answers));
                 }
                 m_loader.setPageIntegrated(integrated->integrated);
             } else if (const auto* failed = std::get_if<SetLoadFailed>(&step)) {

@@ -2,6 +2,7 @@
 
 #include "loading/PageIntegrationSink.h"
 #include "catalogue/SiteTable.h"
+#include "integration/BodyWriteScript.h"
 #include "integration/IntegrationOutcome.h"
 
 #include <QObject>
@@ -27,14 +28,24 @@ class PageLoader;
 // script to the page. One page is worked on at a time; hand-offs of the same
 // load that arrive meanwhile are dropped, the latest of a newer load waits
 // for its turn.
+//
+// The body goes to the page in pieces, its first screenful first: the load
+// ends (splash box gone, page uncovered) once that is in the page, and the
+// rewrite is finished once the rest is.
 class ShownPageIntegration : public QObject, public PageIntegrationSink {
     Q_OBJECT
 public:
-    // Sends `script` (bodyWriteScript with the body read before, for the load
-    // `generation`) to the shown page; `written` is called once the page has
-    // answered, with false when the write was dropped or found no body.
-    using BodyWriter = std::function<void(quint64 generation, const QString& script,
-                                          std::function<void(bool written)> done)>;
+    // Sends `scripts` (bodyWriteScripts with the body read before, for the
+    // load `generation`) to the shown page: `shown` is called once the page
+    // has answered the first, with false when the write was dropped or found
+    // no body (nothing more is sent then); after a true one, `whole` once
+    // the page has taken the rest, with false when the pieces stopped short
+    // (another load).
+    struct WriteAnswers {
+        std::function<void(bool shown)> shown;
+        std::function<void(bool whole)> whole;
+    };
+    using BodyWriter = std::function<void(quint64 generation, const BodyWriteScripts& scripts, WriteAnswers answers)>;
 
     ShownPageIntegration(PageLoader& loader, const BoardSelection& boards, SiteTable sites,
                          BodyWriter writer, QObject* parent = nullptr);
@@ -64,7 +75,8 @@ Q_SIGNALS:
     // A notice for the status bar (a page left as loaded).
     void notice(const QString& text);
     // A hand-off has been through IntegratePage and its result, if any, has
-    // been written to the page (or it was given up).
+    // been written to the page whole (or it was given up: the outcome is
+    // empty when a later load took the page before the rest was in).
     void finished(quint64 generation, const nivaro::IntegrationOutcome& outcome);
 
 private:
@@ -87,7 +99,7 @@ private:
     BodyFinishing m_finishing;
     std::chrono::milliseconds m_parseLimit { 5000 };
     std::optional<quint64> m_running; // generation of the rewrite in flight
-    std::optional<quint64> m_writing; // generation whose write-back is awaited
+    std::optional<quint64> m_writing; // generation whose first piece is awaited
     std::optional<quint64> m_gaveUp;  // a load whose page passed the time limit
     std::optional<HandOff> m_waiting;
     int m_parsesStarted = 0;

@@ -165,3 +165,38 @@ TEST_F(SeenAdsTest, StaysWithinItsBounds)
     EXPECT_EQ(again.boardCount(), SeenAds::MaxBoards);
     EXPECT_LT(QFileInfo(path()).size(), 64 * 1024);
 }
+
+// The prints a board keeps are its latest sightings, whatever a page repeats:
+// a print seen again moves to the end, the oldest go first.
+TEST_F(SeenAdsTest, KeepsTheLatestSightingsOfRepeatedPrints)
+{
+    const auto print = [](int i) { return adFingerprint(QString::number(i)); };
+    const int max = SeenAds::MaxPrintsPerBoard;
+    SeenAds seen(path());
+    QStringList first;
+    for (int i = 0; i < max; ++i)
+        first.append(print(i));
+    seen.record(board, first);
+    // A page that shows prints 0..9 a hundred times each, then two new ones:
+    // 0..9 and the new ones are the latest now, 10 and 11 the oldest.
+    QStringList page;
+    for (int round = 0; round < 100; ++round)
+        for (int i = 0; i < 10; ++i)
+            page.append(print(i));
+    page.append({ print(max), print(max + 1) });
+    seen.record(board, page);
+    for (int i : { 0, 9, 12, max - 1, max, max + 1 })
+        EXPECT_TRUE(seen.seen(board, print(i))) << i;
+    for (int i : { 10, 11 })
+        EXPECT_FALSE(seen.seen(board, print(i))) << i;
+    EXPECT_EQ(seen.printsOf(board).size(), max);
+    // The order survives the file: the next two new prints push out 12 and 13.
+    ASSERT_TRUE(seen.save());
+    SeenAds again(path());
+    again.record(board, { print(max + 2), print(max + 3), print(max + 2) });
+    for (int i : { 12, 13 })
+        EXPECT_FALSE(again.seen(board, print(i))) << i;
+    for (int i : { 0, 9, 14, max + 2, max + 3 })
+        EXPECT_TRUE(again.seen(board, print(i))) << i;
+    EXPECT_EQ(again.printsOf(board).size(), max);
+}

@@ -71,19 +71,22 @@ struct Window {
     QList<Written> written;
     // The page's answers to the writes, held until the test gives them.
     bool holdAnswers = false;
-    QList<std::function<void(bool)>> unanswered;
+    QList<ShownPageIntegration::WriteAnswers> unanswered;
     QStringList notices;
     QList<IntegrationOutcome> outcomes;
     int finished = 0;
     ShownPageIntegration integration {
         loader, boards, SiteTable::defaults(),
-        [this](quint64 generation, const QString& script, std::function<void(bool)> done) {
+        [this](quint64 generation, const BodyWriteScripts& scripts, ShownPageIntegration::WriteAnswers answers) {
             log << QStringLiteral("write");
-            written.append({ generation, script, loader.PageIntegrated() });
+            written.append({ generation, scripts.first, loader.PageIntegrated() });
             if (holdAnswers)
-                unanswered.append(std::move(done));
+                unanswered.append(std::move(answers));
             else
-                QTimer::singleShot(0, &integration, [done] { done(true); });
+                QTimer::singleShot(0, &integration, [answers] {
+                    answers.shown(true);
+                    answers.whole(true);
+                });
         }
     };
 
@@ -145,7 +148,8 @@ TEST(ShownPageIntegration, HandOffsDuringOneParseStartNoOtherParse)
     EXPECT_EQ(outcome.body->markup, caption(window.boards.SelectedBoardCaption()) + QStringLiteral("<p>Сообщение</p>"));
     EXPECT_EQ(outcome.body->attributes.value(0), (BodyAttribute { QStringLiteral("bgcolor"), QStringLiteral("#669999") }));
     // The script that goes to the page was made with the result, whole.
-    EXPECT_EQ(window.written[0].script, bodyWriteScript(*outcome.body, BodyAttributeWrite::Set, true));
+    EXPECT_EQ(window.written[0].script,
+              bodyWriteScripts(*outcome.body, BodyAttributeWrite::Set, true, generation).first);
     EXPECT_FALSE(window.written[0].integratedBefore);
     EXPECT_TRUE(window.loader.PageIntegrated());
 
@@ -230,11 +234,54 @@ TEST(ShownPageIntegration, TheLoadEndsOnceTheRewrittenBodyIsWritten)
     EXPECT_EQ(window.finished, 0);
     EXPECT_TRUE(window.integration.integrating(window.loader.generation()));
     ASSERT_EQ(window.unanswered.size(), 1);
-    window.unanswered.takeFirst()(true);
-    EXPECT_EQ(window.finished, 1);
+    const ShownPageIntegration::WriteAnswers answers = window.unanswered.takeFirst();
+    // The first screen is in: the load ends, while the rest is still to come.
+    answers.shown(true);
+    EXPECT_EQ(window.finished, 0);
     EXPECT_FALSE(window.loader.Loading());
     EXPECT_FALSE(window.view.splashVisible);
     EXPECT_EQ(window.browser.reveals, 1);
+    EXPECT_FALSE(window.integration.integrating(window.loader.generation()));
+    // The rest is in: the rewrite is finished, with its outcome.
+    answers.whole(true);
+    ASSERT_EQ(window.finished, 1);
+    EXPECT_EQ(window.outcomes[0].status, IntegrationOutcome::Status::Rewritten);
+    EXPECT_TRUE(window.outcomes[0].body.has_value());
+}
+
+TEST(ShownPageIntegration, AWriteThatGoesNowhereOrStopsShortEndsWithoutItsBody)
+{
+    // A write dropped or finding no body ends the rewrite and the load at
+    // once; one whose rest a later load cut short ends without a body, so that
+    // nothing takes the page for the rewritten one.
+    const struct {
+        const char* what;
+        bool shown;
+        bool whole;
+        bool bodyInOutcome;
+    } cases[] = {
+        { "written whole", true, true, true },
+        { "the rest cut short", true, false, false },
+        { "dropped", false, false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window window;
+        window.holdAnswers = true;
+        window.loader.DownloadBegin();
+        window.loader.ProgressChange(-1, 100);
+        window.loader.pageRead(window.loader.generation(), addressOf(SiteKind::NetGuestbook), NetPage);
+        ASSERT_TRUE(window.waitUntil([&] { return !window.unanswered.isEmpty(); }));
+        const ShownPageIntegration::WriteAnswers answers = window.unanswered.takeFirst();
+        answers.shown(c.shown);
+        EXPECT_FALSE(window.loader.Loading());
+        if (c.shown) {
+            EXPECT_EQ(window.finished, 0);
+            answers.whole(c.whole);
+        }
+        ASSERT_EQ(window.finished, 1);
+        EXPECT_EQ(window.outcomes[0].body.has_value(), c.bodyInOutcome);
+    }
 }
 
 TEST(ShownPageIntegration, WhatTheRuleAsksOfTheWindowIsDoneThereInItsOrder)

@@ -6,13 +6,16 @@
 #include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
 #include "catalogue/BoardSelection.h"
+#include "integration/BodyWriteScript.h"
 #include "integration/PageVersions.h"
+#include "loading/ShownPageIntegration.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -228,4 +231,272 @@ TEST(ShownPage, ADocumentStartsCoveredWithItsScriptsRunningUntilItIsRevealed)
     browser.revealPage();
     EXPECT_EQ(evaluate(&view, state).toString(), QStringLiteral("block|Доска"));
     EXPECT_EQ(browser.renderersEnded(), 0);
+}
+
+namespace {
+
+// Runs one of the program's scripts (its own world) in the view's page and
+// waits for the answer.
+QVariant runProgramScript(QWebEngineView& view, const QString& script)
+{
+    struct Answer {
+        QVariant value;
+        bool done = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    view.page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant& value) {
+        answer->value = value;
+        answer->done = true;
+    });
+    (void)QTest::qWaitFor([&] { return answer->done; }, 20000);
+    return answer->value;
+}
+
+const QString BodyMarkup = QStringLiteral("document.body.innerHTML");
+
+QString repeated(const QString& text, int count)
+{
+    return text.repeated(count);
+}
+
+} // namespace
+
+TEST(ShownPage, ABodyWrittenInPiecesIsTheBodyWrittenWhole)
+{
+    // Chromium's own parse decides: each markup written whole, then in
+    // pieces, must leave the same body.
+    QWebEngineView view;
+    view.resize(600, 400);
+    view.show();
+    const QString row = QStringLiteral(
+        "<tr bgcolor=#E1F2FD><td><b>ООО «Лесторг»</b>, г. Вологда &amp; обл.</td><td>Доска 50х150 "
+        "<a href=\"/ad?id=1\">подробнее</a><br></td></tr>\n");
+    const struct {
+        const char* what;
+        QString markup;
+    } cases[] = {
+        { "a listing table", QStringLiteral("<center><h2><font color=white><b>Доска</b></font></h2></center>"
+                                            "<table width='85%' border=0><tbody>")
+              + repeated(row, 200) + QStringLiteral("</tbody></TABLE><br><p>подвал</p>") },
+        { "entries in a cell of a layout table",
+          QStringLiteral("<table><tbody><tr><td>меню</td><td>")
+              + repeated(QStringLiteral("<p><b>Андрей</b> (Челябинск): арматура А500С.</p><hr size=1>\n"), 300)
+              + QStringLiteral("</td></tr></tbody></table><a name=write></a>") },
+        { "nested divs and lists", QStringLiteral("<div id=page><ul><li>меню<ul><li>а</li></ul></li></ul><div id=ads>")
+              + repeated(QStringLiteral("<div class=ad><script>var x = '</div>';</script><!-- </div> -->"
+                                        "<p>Продам <i>трубу</i></p><form><input name=q></form></div>\n"),
+                         200)
+              + QStringLiteral("</div><ol>") + repeated(QStringLiteral("<li>пункт</li>"), 300)
+              + QStringLiteral("</ol></div><hr>") },
+        { "centered tables between rules",
+          repeated(QStringLiteral("<center><table width=\"98%\"><tbody><tr><td>Продам швеллер 16П</td></tr>"
+                                  "</tbody></table></center>\n<hr>\n"),
+                   300) },
+        { "markup written whole (rows without a table body)",
+          QStringLiteral("<table>") + repeated(row, 200) + QStringLiteral("</table>") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(loadHtmlSync(view, QStringLiteral("<html><body bgcolor=white><p>до</p></body></html>")));
+        const PageBody body { c.markup, { { QStringLiteral("text"), QStringLiteral("#000000") } } };
+        ASSERT_TRUE(runProgramScript(view, bodyWriteScript(body, BodyAttributeWrite::Set, false)).toBool());
+        const QString whole = evaluate(&view, BodyMarkup).toString();
+        ASSERT_FALSE(whole.isEmpty());
+
+        ASSERT_TRUE(loadHtmlSync(view, QStringLiteral("<html><body bgcolor=white><p>до</p></body></html>")));
+        const BodyWriteScripts scripts = bodyWriteScripts(body, BodyAttributeWrite::Set, false, 7, 2048, 2048);
+        const bool cut = !QString::fromLatin1(c.what).contains(QStringLiteral("whole"));
+        EXPECT_EQ(!scripts.rest.isEmpty(), cut);
+        ASSERT_TRUE(runProgramScript(view, scripts.first).toBool());
+        if (cut) {
+            // The first piece alone: a part of the body, the page uncovered.
+            const QString first = evaluate(&view, BodyMarkup).toString();
+            EXPECT_LT(first.size(), whole.size() / 2);
+        }
+        for (const QString& piece : scripts.rest)
+            EXPECT_EQ(runProgramScript(view, piece), QVariant(true));
+        EXPECT_EQ(evaluate(&view, BodyMarkup).toString(), whole);
+        EXPECT_EQ(evaluate(&view, QStringLiteral("document.body.getAttribute('text') + "
+                                                 "getComputedStyle(document.documentElement).display"))
+                      .toString(),
+                  QStringLiteral("#000000block"));
+    }
+}
+
+TEST(ShownPage, PiecesOfAWriteThatWasReplacedLandNowhere)
+{
+    QWebEngineView view;
+    view.resize(600, 400);
+    view.show();
+    const QString markup = QStringLiteral("<div id=ads>")
+        + repeated(QStringLiteral("<div class=ad>Продам трубу 57х3,5</div>\n"), 400) + QStringLiteral("</div>");
+    const BodyWriteScripts scripts = bodyWriteScripts(PageBody { markup, {} }, BodyAttributeWrite::Set, false, 3, 1024, 1024);
+    ASSERT_GE(scripts.rest.size(), 2);
+
+    // 1. Another write (the original/rewritten switch) after the first piece.
+    ASSERT_TRUE(loadHtmlSync(view, QStringLiteral("<html><body></body></html>")));
+    ASSERT_TRUE(runProgramScript(view, scripts.first).toBool());
+    EXPECT_EQ(runProgramScript(view, scripts.rest[0]), QVariant(true));
+    ASSERT_TRUE(runProgramScript(view, bodyWriteScript(PageBody { QStringLiteral("<p>исходная</p>"), {} },
+                                                       BodyAttributeWrite::Replace, false))
+                    .toBool());
+    for (const QString& piece : scripts.rest.mid(1))
+        EXPECT_EQ(runProgramScript(view, piece), QVariant(false));
+    EXPECT_EQ(evaluate(&view, BodyMarkup).toString(), QStringLiteral("<p>исходная</p>"));
+
+    // 2. Another document after the first piece.
+    ASSERT_TRUE(runProgramScript(view, scripts.first).toBool());
+    ASSERT_TRUE(loadHtmlSync(view, QStringLiteral("<html><body><p>следующая</p></body></html>")));
+    for (const QString& piece : scripts.rest)
+        EXPECT_EQ(runProgramScript(view, piece), QVariant(false));
+    EXPECT_EQ(evaluate(&view, BodyMarkup).toString(), QStringLiteral("<p>следующая</p>"));
+    EXPECT_EQ(runProgramScript(view, firstPiecePaintedScript(3)), QVariant());
+}
+
+namespace {
+
+// A ZBook guestbook page whose listing (the fifth table) holds `rows` entries
+// that carry `word`: big enough that its rewritten body goes to the page in
+// several pieces.
+QByteArray bigZBookPage(const QString& word, int rows)
+{
+    const QString row = QStringLiteral("<tr><td><b>ООО «%1»</b>, г. Вологда</td><td>Доска обрезная 50х150, сосна. "
+                                       "Тел. (8172) 55-12-34 <a href=\"/ad?id=1\">подробнее</a></td></tr>\n")
+                            .arg(word);
+    QString page = QStringLiteral("<html><head><meta charset=\"utf-8\"><title>Доска</title></head>"
+                                  "<body bgcolor=#FFFFFF text=#333333>");
+    page += QStringLiteral("<table width=\"100%\"><tr><td>шапка</td></tr></table>\n").repeated(4);
+    page += QStringLiteral("<table border=\"1\"><tr><td><b>a</b><a>b</a><b>c</b><a>d</a><b>e</b></td></tr>");
+    page += row.repeated(rows);
+    page += QStringLiteral("</table></body></html>");
+    return page.toUtf8();
+}
+
+int occurrences(const QString& text, const QString& word)
+{
+    return int(text.count(word));
+}
+
+// The window on a ZBook board of `server`, with the rewrites' outcomes recorded.
+struct AppendingStage {
+    LoopbackServer server;
+    SiteTable sites = SiteTable::defaults();
+    std::unique_ptr<f_Show> window;
+    QList<std::pair<quint64, bool>> finished; // generation, with a body
+    bool ready = false;
+
+    explicit AppendingStage(int rows = 9000)
+        : server(LoopbackServer::utf8Page(bigZBookPage(QStringLiteral("Первая"), rows)))
+    {
+        if (!server.listening() || !sites.setBaseAddress(SiteKind::ZBookHost, server.base()))
+            return;
+        window = startedWindow(sites);
+        if (!window || !selectZBookBoard(*window, sites))
+            return;
+        auto* integration = window->findChild<ShownPageIntegration*>();
+        if (!integration)
+            return;
+        QObject::connect(integration, &ShownPageIntegration::finished, window.get(),
+                         [this](quint64 generation, const IntegrationOutcome& outcome) {
+                             finished.append({ generation, outcome.body.has_value() });
+                         });
+        ready = true;
+    }
+    QWebEngineView* web() { return &widget<QWebEngineView>(*window, "Web"); }
+    // Runs `then` as the load of the next Open ends: the first screen is in
+    // the page, the rest still to come.
+    void openAndAtFirstScreen(std::function<void()> then)
+    {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(&window->loader(), &PageLoader::loadingChanged, window.get(),
+                                       [connection, then = std::move(then)](bool loading) {
+                                           if (loading)
+                                               return;
+                                           QObject::disconnect(*connection);
+                                           then();
+                                       });
+        widget<QToolButton>(*window, "cmdOpen").click();
+    }
+    bool finishedWithBody(quint64 generation) const
+    {
+        for (const auto& [g, body] : finished)
+            if (g == generation && body)
+                return true;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(ShownPage, AnOpenDuringTheAppendingShowsOnlyTheNextPage)
+{
+    AppendingStage stage;
+    ASSERT_TRUE(stage.ready);
+    quint64 first = 0;
+    bool stillAppending = false;
+    stage.openAndAtFirstScreen([&] {
+        first = stage.window->loader().generation();
+        stillAppending = stage.finished.isEmpty();
+        stage.server.setAnswer(LoopbackServer::utf8Page(bigZBookPage(QStringLiteral("Вторая"), 300)));
+        widget<QToolButton>(*stage.window, "cmdOpen").click();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first != 0 && stage.finishedWithBody(stage.window->loader().generation())
+                                             && stage.window->loader().generation() > first; },
+                                30000));
+    EXPECT_TRUE(stillAppending) << "the first page was whole before its load ended";
+    // Whatever was still to come for the first page lands nowhere, however late.
+    QTest::qWait(500);
+    const QString shown = evaluate(stage.web(), BodyMarkup).toString();
+    EXPECT_EQ(occurrences(shown, QStringLiteral("Первая")), 0);
+    EXPECT_EQ(occurrences(shown, QStringLiteral("Вторая")), 300);
+    EXPECT_FALSE(stage.finishedWithBody(first)) << "the cut-short rewrite was finished as written";
+    EXPECT_EQ(stage.window->browser().renderersEnded(), 0);
+}
+
+TEST(ShownPage, StopDuringTheAppendingLeavesTheWholePageAndBothLooks)
+{
+    AppendingStage stage;
+    ASSERT_TRUE(stage.ready);
+    quint64 generation = 0;
+    bool stillAppending = false;
+    stage.openAndAtFirstScreen([&] {
+        generation = stage.window->loader().generation();
+        stillAppending = stage.finished.isEmpty();
+        // Only a part of the rows is in the page yet.
+        stage.window->loader().Stop();
+    });
+    QToolButton* toggle = &widget<QToolButton>(*stage.window, "chkOriginal");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return generation != 0 && stage.finishedWithBody(generation); }, 30000));
+    EXPECT_TRUE(stillAppending);
+    // Whole, as the rule wrote it, and the switch offered once it is.
+    QString shown = evaluate(stage.web(), BodyMarkup).toString();
+    EXPECT_EQ(occurrences(shown, QStringLiteral("Первая")), 9000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toggle->isEnabled(); }, 20000));
+    ASSERT_TRUE(stage.window->pageVersions().rewritten().has_value());
+    EXPECT_EQ(occurrences(stage.window->pageVersions().rewritten()->markup, QStringLiteral("Первая")), 9000);
+
+    // The original, whole: its layout tables and every entry.
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    shown = waitForBody(stage.web(), [](const QString& body) { return body.contains(QStringLiteral("шапка")); });
+    EXPECT_EQ(occurrences(shown, QStringLiteral("шапка")), 4);
+    EXPECT_EQ(occurrences(shown, QStringLiteral("Первая")), 9000);
+    // And back: the rewritten body, whole.
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    shown = waitForBody(stage.web(), [](const QString& body) { return !body.contains(QStringLiteral("шапка")); });
+    EXPECT_EQ(occurrences(shown, QStringLiteral("Первая")), 9000);
+    EXPECT_EQ(stage.window->browser().renderersEnded(), 0);
+}
+
+TEST(ShownPage, AWindowHiddenDuringTheAppendingStillTakesTheWholeBody)
+{
+    // A hidden page paints no frame: the rest of its body must not wait for one.
+    AppendingStage stage(3000);
+    ASSERT_TRUE(stage.ready);
+    quint64 generation = 0;
+    stage.openAndAtFirstScreen([&] {
+        generation = stage.window->loader().generation();
+        stage.window->hide();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return generation != 0 && stage.finishedWithBody(generation); }, 30000));
+    EXPECT_EQ(occurrences(evaluate(stage.web(), BodyMarkup).toString(), QStringLiteral("Первая")), 3000);
 }
