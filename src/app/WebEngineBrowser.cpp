@@ -1,6 +1,7 @@
 #include "app/WebEngineBrowser.h"
 
 #include "loading/PageLoader.h"
+#include "platform/ProcessEnd.h"
 
 #include <QDateTime>
 #include <QWebEngineHistory>
@@ -11,9 +12,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#include <csignal>
 #include <memory>
-#include <sys/types.h>
 
 namespace nivaro {
 
@@ -159,8 +158,10 @@ void WebEngineBrowser::endUnansweringRenderer()
     ++m_renderersEnded;
     m_endingRenderer = true;
     // The renderer is this program's own child; it cannot be asked to stop
-    // in the middle of its work, so it is ended.
-    ::kill(pid_t(pid), SIGKILL);
+    // in the middle of its work, so it is ended. The browser engine learns
+    // of its end once it has freed its memory, which is given back at once
+    // (a gigabyte for a big page, seconds on a busy machine otherwise).
+    endProcessNow(pid);
 }
 
 void WebEngineBrowser::onRendererTerminated()
