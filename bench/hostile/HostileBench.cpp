@@ -28,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <sys/types.h>
@@ -37,16 +38,6 @@ using namespace nivaro;
 namespace {
 
 constexpr int PlainLimitMs = 60000;
-
-// Whether the view's page answers `script` within `ms`; waits while the
-// event loop runs as the program's does.
-bool answers(QWebEngineView& view, const QString& script, int ms, const std::function<bool()>& giveUp)
-{
-    auto done = std::make_shared<bool>(false);
-    view.page()->runJavaScript(script, [done](const QVariant&) { *done = true; });
-    (void)waitAwake([&] { return *done || giveUp(); }, ms);
-    return *done;
-}
 
 // Reading the text lays the page out first.
 const QString LaidOutProbe = QStringLiteral("document.body ? document.body.innerText.length : -1");
@@ -104,15 +95,23 @@ struct Stage {
         Window times;
         if (waitAwake([&] { return server.pageRequests() > requests; }, 20000)) {
             clock.start();
-            const auto shown = [&] {
-                if (window->loader().Loading())
-                    return false;
+            // The probe's answer is awaited by the bench's own loop, not by a
+            // loop nested in one of its events: there the window's next
+            // repaint would run before the heartbeat's tick that is due, a
+            // wait that input to the window does not have.
+            bool shown = false;
+            while (!shown && clock.elapsed() < 60000) {
+                if (!waitAwake([&] { return !window->loader().Loading(); }, int(60000 - clock.elapsed())))
+                    break;
                 const int ended = window->browser().renderersEnded();
-                return answers(view, LaidOutProbe, 60000, [&] {
-                    return window->browser().renderersEnded() != ended || window->loader().Loading();
-                });
-            };
-            if (waitAwake(shown, 60000)) {
+                auto answered = std::make_shared<bool>(false);
+                view.page()->runJavaScript(LaidOutProbe, [answered](const QVariant&) { *answered = true; });
+                (void)waitAwake([&] {
+                    return *answered || window->browser().renderersEnded() != ended || window->loader().Loading();
+                }, int(std::max<qint64>(1, 60000 - clock.elapsed())));
+                shown = *answered;
+            }
+            if (shown) {
                 times.afterRequestNs = clock.nsecsElapsed();
                 times.afterArrivalNs = arrivedAt < 0 ? -1 : times.afterRequestNs - arrivedAt;
             }

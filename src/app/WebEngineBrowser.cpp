@@ -3,6 +3,7 @@
 #include "loading/LinkHandling.h"
 #include "loading/LoadFailure.h"
 #include "loading/PageLoader.h"
+#include "platform/ProcessEnd.h"
 
 #include <QDateTime>
 #include <QWebEngineHistory>
@@ -13,9 +14,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#include <csignal>
 #include <memory>
-#include <sys/types.h>
 
 namespace nivaro {
 
@@ -164,8 +163,10 @@ void WebEngineBrowser::endUnansweringRenderer()
     ++m_renderersEnded;
     m_endingRenderer = true;
     // The renderer is this program's own child; it cannot be asked to stop
-    // in the middle of its work, so it is ended.
-    ::kill(pid_t(pid), SIGKILL);
+    // in the middle of its work, so it is ended. The browser engine learns
+    // of its end once it has freed its memory, which is given back at once
+    // (a gigabyte for a big page, seconds on a busy machine otherwise).
+    endProcessNow(pid);
 }
 
 void WebEngineBrowser::onRendererTerminated()

@@ -43,6 +43,7 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <utility>
 
 namespace nivaro {
 
@@ -880,7 +881,27 @@ void f_Show::setHourglass(bool on)
 
 void f_Show::processPendingEvents()
 {
+    // Pending events run here, a timer tick or a browser event among them;
+    // the window's own repaint waits until the caller's changes are made.
+    // What it would paint now is about to change, and every repaint composes
+    // the whole window with the browser's picture: without a graphics card,
+    // on a busy machine, tens of milliseconds each, one after another.
+    const bool holding = std::exchange(m_holdRepaint, true);
     QCoreApplication::processEvents();
+    m_holdRepaint = holding;
+    if (!holding && std::exchange(m_repaintHeld, false))
+        QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+}
+
+bool f_Show::event(QEvent* event)
+{
+    // The window's widgets are painted on an update request; one held back
+    // is asked for again once the pending events have run.
+    if (event->type() == QEvent::UpdateRequest && m_holdRepaint) {
+        m_repaintHeld = true;
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void f_Show::setSplashText(const QString& text)

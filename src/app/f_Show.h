@@ -104,6 +104,7 @@ Q_SIGNALS:
     void findRequested();
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -180,6 +181,10 @@ private:
     bool m_hourglass = false;
     bool m_printBusy = false;
     bool m_laidOut = false;
+    // While pending events are let run, the window's repaint waits: held,
+    // and whether one came meanwhile.
+    bool m_holdRepaint = false;
+    bool m_repaintHeld = false;
     QMetaObject::Connection m_blankPageLoad;
 
     // The window's widgets, each named as its object name (tests find them by it).

@@ -180,6 +180,44 @@ TEST(MainWindow, CheckBoxesShowAndHideTheOverlaysIndependently)
     EXPECT_EQ(widget<QWebEngineView>(*window, "Web").height(), 0);
 }
 
+// Counts the paints one widget receives.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget& widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST(MainWindow, LettingPendingEventsRunHoldsTheRepaintUntilTheCallerIsDone)
+{
+    const auto window = startWindow(QStringLiteral("http://127.0.0.1:9/"));
+    auto& status = widget<QLabel>(*window, "lblStatus");
+    ASSERT_TRUE(status.isVisible());
+    QTest::qWait(50);
+    PaintCount count(status);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const int before = count.paints;
+        // A change waits for its repaint; an event posted meanwhile runs when
+        // pending events are let run, the repaint does not.
+        status.setText(QStringLiteral("round %1").arg(round));
+        bool ran = false;
+        QMetaObject::invokeMethod(window.get(), [&] { ran = true; }, Qt::QueuedConnection);
+        window->loader().processPendingEvents();
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(count.paints, before);
+        // Once the caller is done, the held repaint comes.
+        EXPECT_TRUE(waitFor([&] { return count.paints > before; }, 5000));
+    }
+}
+
 TEST(MainWindow, OpensABoardWithTheWaitingNoticeAndProgressThenIntegratesIt)
 {
     LoopbackServer server { LoopbackServer::utf8Page("<html><head><title>Board</title></head><body><p id=\"ad\">"
