@@ -39,6 +39,15 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000)
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
+// Until the page has painted, the renderer has nothing to hit-test a click
+// against and drops it: a click sent before that would test nothing.
+bool waitPainted(QWebEngineView& view)
+{
+    evaluateJavaScriptSync(view, QStringLiteral(
+        "requestAnimationFrame(function () { requestAnimationFrame(function () { window.nivaroPainted = 1; }); }); 0"));
+    return waitFor([&] { return evaluateJavaScriptSync(view, QStringLiteral("window.nivaroPainted === 1")).toBool(); });
+}
+
 const QByteArray BoardPage = "<html><body><p>Объявления</p></body></html>";
 
 struct WindowExtras : ::testing::Test {
@@ -241,6 +250,7 @@ TEST_F(WindowExtras, LinksToNoWebPageGoToTheDesktopOrTheStatusBarSaysWhy)
     ASSERT_TRUE(loadHtmlSync(view, page));
     ASSERT_TRUE(waitFor([&] { return !window->loader().Loading(); }));
     evaluateJavaScriptSync(view, QStringLiteral("window.stillHere = 1"));
+    ASSERT_TRUE(waitPainted(view));
 
     struct Case {
         const char* name;
@@ -300,6 +310,7 @@ TEST_F(WindowExtras, ALinkForANewWindowOpensInThePage)
     ASSERT_TRUE(loadHtmlSync(view, QStringLiteral("<html><body style=\"margin:0\">%1%2</body></html>")
                                        .arg(link.arg(target), link.arg(QStringLiteral("mailto:a@kedr.example.ru")))));
     ASSERT_TRUE(waitFor([&] { return !window->loader().Loading(); }));
+    ASSERT_TRUE(waitPainted(view));
     QStringList opened;
     window->externalLinks().setOpener([&](const QUrl& url) {
         opened.append(url.toString());
