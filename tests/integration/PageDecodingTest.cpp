@@ -157,12 +157,35 @@ TEST(Utf8TextStart, OnlyValidUtf8PagesAreTheirOwnText)
         { "windows-1251 by default", "<p>\xCB\xE5\xF1</p>", -1 },
         { "declared windows-1251, ASCII bytes", "<meta charset=windows-1251><p>x</p>", -1 },
         { "UTF-16 mark", QByteArray("\xFF\xFE<\0p\0", 6), -1 },
+        { "three and four bytes", "<meta charset=utf-8><p>\xE2\x82\xAC\xED\x9F\xBF\xEE\x80\x80\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF", 0 },
+        { "overlong two bytes", "<meta charset=utf-8><p>\xC1\xBF", -1 },
+        { "overlong three bytes", "<meta charset=utf-8><p>\xE0\x9F\xBF", -1 },
+        { "overlong four bytes", "<meta charset=utf-8><p>\xF0\x8F\xBF\xBF", -1 },
+        { "past U+10FFFF", "<meta charset=utf-8><p>\xF4\x90\x80\x80", -1 },
+        { "no such lead byte", "<meta charset=utf-8><p>\xF5\x80\x80\x80", -1 },
+        { "a continuation byte alone", "<meta charset=utf-8><p>\x80", -1 },
+        { "cut at the end", "<meta charset=utf-8><p>\xE2\x82", -1 },
+        { "a lead byte before ASCII", "<meta charset=utf-8><p>\xD0<", -1 },
     };
     for (const Case& c : cases) {
         const qsizetype start = utf8TextStart(c.bytes);
         EXPECT_EQ(start, c.start) << c.what;
         if (start >= 0)
             EXPECT_EQ(decodePage(c.bytes), QString::fromUtf8(c.bytes.sliced(start))) << c.what;
+    }
+}
+
+// Long runs of ASCII are passed over in blocks: a stray byte is found wherever
+// it stands after one, and a well-formed sequence there is kept.
+TEST(Utf8TextStart, AStrayByteAnywhereAfterAsciiRuns)
+{
+    for (int ascii = 0; ascii < 40; ++ascii) {
+        const QByteArray run = "<meta charset=utf-8>" + QByteArray(ascii, 'a');
+        for (const char* tail : { "", "b", "bcdefghijklmnopqrstu" }) {
+            EXPECT_EQ(utf8TextStart(run + "\xD0\x9B" + tail), 0) << ascii << " " << tail;
+            EXPECT_EQ(utf8TextStart(run + "\xCB" + tail), -1) << ascii << " " << tail;
+            EXPECT_EQ(utf8TextStart(run + "\xE2\x82" + tail), -1) << ascii << " " << tail;
+        }
     }
 }
 
