@@ -638,9 +638,11 @@ QString pageEncoding(QByteArrayView bytes)
 namespace {
 
 // Whether every sequence is well formed UTF-8 (no overlong forms, surrogates
-// or code points past U+10FFFF), as Qt's own check has it, in a few
-// instructions a byte: a big page's check took nearly as long as the copy of
-// its tree. Runs of ASCII are passed over sixteen bytes at a time.
+// or code points past U+10FFFF), as Qt's own check has it, in about an
+// instruction a byte: a big page's check took nearly as long as the copy of
+// its tree. Sixteen bytes of ASCII and two-byte sequences (Cyrillic, Greek,
+// Latin letters with marks) are checked at once; longer sequences and the
+// last bytes one by one.
 bool isWellFormedUtf8(QByteArrayView bytes)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -648,9 +650,32 @@ bool isWellFormedUtf8(QByteArrayView bytes)
     auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
     while (p != end) {
 #if defined(__SSE2__)
-        while (end - p >= 16
-               && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) == 0)
-            p += 16;
+        // As signed bytes: ASCII is 0 to 127, continuation bytes -128 to -65,
+        // the lead bytes of two-byte sequences C2-DF -62 to -33, longer ones' from -32.
+        const __m128i belowLead = _mm_set1_epi8(-64);
+        const __m128i leadFloor = _mm_set1_epi8(-63);
+        const __m128i longerLead = _mm_set1_epi8(-32);
+        while (end - p >= 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const unsigned nonAscii = unsigned(_mm_movemask_epi8(block));
+            if (nonAscii == 0) {
+                p += 16;
+                continue;
+            }
+            const unsigned continuations = unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(belowLead, block)));
+            const unsigned leads = unsigned(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpgt_epi8(block, leadFloor), _mm_cmpgt_epi8(longerLead, block))));
+            // C0, C1 or the lead of a longer sequence: looked at one by one.
+            if ((continuations | leads) != nonAscii)
+                break;
+            // Every lead followed by a continuation byte and every
+            // continuation byte preceded by a lead; a lead in the last place
+            // is left to the next block.
+            const unsigned lastLead = leads & 0x8000u;
+            if (((leads & ~lastLead) << 1) != continuations)
+                break;
+            p += lastLead ? 15 : 16;
+        }
         if (p == end)
             break;
 #endif

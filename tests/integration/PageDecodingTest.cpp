@@ -175,16 +175,29 @@ TEST(Utf8TextStart, OnlyValidUtf8PagesAreTheirOwnText)
     }
 }
 
-// Long runs of ASCII are passed over in blocks: a stray byte is found wherever
-// it stands after one, and a well-formed sequence there is kept.
-TEST(Utf8TextStart, AStrayByteAnywhereAfterAsciiRuns)
+// Runs of ASCII and of two-byte sequences are checked in blocks: a sequence
+// that is not well formed is found wherever it stands after such a run (and
+// at every alignment), and a well-formed one there is kept.
+TEST(Utf8TextStart, AFaultAnywhereAfterRunsOfAsciiOrLetters)
 {
-    for (int ascii = 0; ascii < 40; ++ascii) {
-        const QByteArray run = "<meta charset=utf-8>" + QByteArray(ascii, 'a');
-        for (const char* tail : { "", "b", "bcdefghijklmnopqrstu" }) {
-            EXPECT_EQ(utf8TextStart(run + "\xD0\x9B" + tail), 0) << ascii << " " << tail;
-            EXPECT_EQ(utf8TextStart(run + "\xCB" + tail), -1) << ascii << " " << tail;
-            EXPECT_EQ(utf8TextStart(run + "\xE2\x82" + tail), -1) << ascii << " " << tail;
+    struct Ending {
+        const char* bytes;
+        bool wellFormed;
+    };
+    const Ending endings[] = {
+        { "\xD0\x9B", true },        { "\xE2\x82\xAC", true }, { "\xF0\x9F\x98\x80", true },
+        { "\xCB", false },            { "\x80", false },          { "\xC1\xBF", false },
+        { "\xD0\x9B\x9B", false },    { "\xE2\x82", false },     { "\xED\xA0\x80", false },
+    };
+    for (const char* unit : { "a", "\xD0\xB6", "a\xD0\xB6" }) {
+        for (int units = 0; units < 24; ++units) {
+            const QByteArray run = QByteArray("<meta charset=utf-8>") + QByteArray(unit).repeated(units);
+            for (const Ending& ending : endings) {
+                for (const char* tail : { "", "b", "bcdefghijklmnopqrstu", "\xD0\xB6\xD0\xB6\xD0\xB6\xD0\xB6\xD0\xB6\xD0\xB6\xD0\xB6\xD0\xB6\xD0\xB6" }) {
+                    EXPECT_EQ(utf8TextStart(run + ending.bytes + tail), ending.wellFormed ? 0 : -1)
+                        << unit << " x" << units << ", " << QByteArray(ending.bytes).toHex().constData() << ", " << tail;
+                }
+            }
         }
     }
 }
