@@ -21,14 +21,9 @@
 #include <QStringEncoder>
 #include <QUrl>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 using namespace nivaro;
 
@@ -39,67 +34,12 @@ void printError(const QString& text)
     std::fprintf(stderr, "nivaro-integrate: %s\n", text.toLocal8Bit().constData());
 }
 
-// UTF-8 of `units` into `out`, up to the first surrogate; returns the units
-// encoded. A page's text is nearly all ASCII and two-byte letters, where
-// Qt's general encoder spent more time than the rest of the printing.
-qsizetype encodeUpToSurrogate(QStringView units, char* out, qsizetype* written)
-{
-    const char16_t* const begin = units.utf16();
-    const char16_t* const end = begin + units.size();
-    const char16_t* p = begin;
-    char* o = out;
-    while (p != end) {
-#if defined(__SSE2__)
-        // Eight ASCII characters at once.
-        while (end - p >= 8) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, _mm_set1_epi16(short(0xFF80))),
-                                                  _mm_setzero_si128()))
-                != 0xFFFF)
-                break;
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(block, block));
-            p += 8;
-            o += 8;
-        }
-        if (p == end)
-            break;
-#endif
-        const char16_t c = *p;
-        if (c < 0x80) {
-            *o++ = char(c);
-        } else if (c < 0x800) {
-            *o++ = char(0xC0 | (c >> 6));
-            *o++ = char(0x80 | (c & 0x3F));
-        } else if (QChar::isSurrogate(c)) {
-            break;
-        } else {
-            *o++ = char(0xE0 | (c >> 12));
-            *o++ = char(0x80 | ((c >> 6) & 0x3F));
-            *o++ = char(0x80 | (c & 0x3F));
-        }
-        ++p;
-    }
-    *written = o - out;
-    return p - begin;
-}
-
 // In pieces, so that a page is not held once more in UTF-8 beside its text.
-// From a surrogate on, pairs and lone ones are Qt's encoder's to write.
 void printOut(const QString& text)
 {
-    constexpr qsizetype Piece = 1 << 16;
-    static QByteArray buffer(3 * Piece, Qt::Uninitialized);
-    qsizetype at = 0;
-    while (at < text.size()) {
-        qsizetype bytes = 0;
-        const qsizetype units = encodeUpToSurrogate(QStringView(text).mid(at, Piece), buffer.data(), &bytes);
-        std::fwrite(buffer.constData(), 1, static_cast<std::size_t>(bytes), stdout);
-        at += units;
-        if (units < std::min(Piece, text.size() - at + units))
-            break;
-    }
     QStringEncoder encoder(QStringConverter::Utf8);
-    for (; at < text.size(); at += Piece) {
+    constexpr qsizetype Piece = 1 << 16;
+    for (qsizetype at = 0; at < text.size(); at += Piece) {
         const QByteArray bytes = encoder.encode(QStringView(text).mid(at, Piece));
         std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
     }
