@@ -39,8 +39,8 @@ bool equalsAsciiLower(QStringView text, QStringView lower)
 }
 
 // The first `c` at or after `from`, eight characters at a time where the
-// processor can compare them so: markup puts its "<" a few characters
-// apart, and a call into Qt's search cost more than such a run.
+// processor can compare them so, with no call into Qt's search, which
+// costs more to start than markup's runs between one "<" and the next.
 Position find(Position from, Position end, char16_t c)
 {
 #if defined(__SSE2__)

@@ -638,8 +638,8 @@ QString pageEncoding(QByteArrayView bytes)
 namespace {
 
 // Whether every sequence is well formed UTF-8 (no overlong forms, surrogates
-// or code points past U+10FFFF), as Qt's own check has it, in about an
-// instruction a byte: a big page's check took nearly as long as the copy of
+// or code points past U+10FFFF), as Qt's own check has it, in under two
+// instructions a byte: a big page's check took nearly as long as the copy of
 // its tree. Sixteen bytes of ASCII and two-byte sequences (Cyrillic, Greek,
 // Latin letters with marks) are checked at once; longer sequences and the
 // last bytes one by one.
