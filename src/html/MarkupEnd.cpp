@@ -1,6 +1,11 @@
 #include "html/MarkupEnd.h"
 
 #include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nivaro::html {
 
@@ -33,20 +38,23 @@ bool equalsAsciiLower(QStringView text, QStringView lower)
     return true;
 }
 
-// Markup puts its "<" a few characters apart, where a plain look at each
-// character is quickest; Qt's vectorised search, which costs more to start,
-// takes over for long runs of text.
+// The first `c` at or after `from`, eight characters at a time where the
+// processor can compare them so, with no call into Qt's search, which
+// costs more to start than markup's runs between one "<" and the next.
 Position find(Position from, Position end, char16_t c)
 {
-    constexpr std::ptrdiff_t Near = 32;
-    const Position near = end - from > Near ? from + Near : end;
-    for (; from != near; ++from)
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(short(c));
+    for (; end - from >= 8; from += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(units, wanted)))
+            return from + std::countr_zero(unsigned(mask)) / 2;
+    }
+#endif
+    for (; from != end; ++from)
         if (*from == c)
             return from;
-    if (from == end)
-        return end;
-    const qsizetype at = QStringView(from, end).indexOf(QChar(c));
-    return at < 0 ? end : from + at;
+    return end;
 }
 
 // Past the ">" that ends a tag whose name ends at `p` (a space, "/" or ">"),
@@ -290,6 +298,9 @@ AfterStartTag contentAfterStartTag(QStringView name)
     static constexpr QStringView text[] = { u"title", u"textarea", u"style", u"xmp",
                                             u"iframe", u"noembed", u"noframes", u"noscript" };
     static constexpr QStringView unfollowed[] = { u"svg", u"math", u"select", u"template", u"plaintext", u"frameset" };
+    // The names most tags have (a, b, p, td, tr, …) are none of these.
+    if (name.size() < 3)
+        return {};
     if (equalsAsciiLower(name, u"script"))
         return { Content::Script, u"script" };
     for (QStringView known : text)

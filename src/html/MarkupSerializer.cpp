@@ -3,9 +3,14 @@
 #include "html/DomElement.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nivaro::html {
 
@@ -94,20 +99,44 @@ constexpr std::uint64_t bitsOf(std::initializer_list<char16_t> characters)
 constexpr std::uint64_t TextReferences = bitsOf({ u'&', u'<', u'>' });
 constexpr std::uint64_t AttributeReferences = bitsOf({ u'&', u'"' });
 
+// The first character at or after `p` that takes a reference, or `end`. Text
+// is mostly long runs of letters: eight characters at a time are compared
+// with the four that may need one, and only a block holding one is looked
+// at character by character.
+const char16_t* nextReference(const char16_t* p, const char16_t* end, Escape mode)
+{
+    const std::uint64_t low = mode == Escape::Text ? TextReferences : AttributeReferences;
+#if defined(__SSE2__)
+    const __m128i amp = _mm_set1_epi16(short(u'&'));
+    const __m128i nbsp = _mm_set1_epi16(short(0x00A0));
+    // Text: "<" and ">"; attribute values: '"' twice.
+    const __m128i other1 = _mm_set1_epi16(short(mode == Escape::Text ? u'<' : u'"'));
+    const __m128i other2 = _mm_set1_epi16(short(mode == Escape::Text ? u'>' : u'"'));
+    for (; end - p >= 8; p += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, amp), _mm_cmpeq_epi16(units, nbsp)),
+                                          _mm_or_si128(_mm_cmpeq_epi16(units, other1), _mm_cmpeq_epi16(units, other2)));
+        if (const int mask = _mm_movemask_epi8(hits))
+            return p + (std::countr_zero(unsigned(mask)) / 2);
+    }
+#endif
+    for (; p != end; ++p) {
+        const char16_t c = *p;
+        if (c < 64 ? ((low >> c) & 1) != 0 : c == 0x00A0)
+            return p;
+    }
+    return end;
+}
+
 // Appends `text`, replacing "&", no-break space and either "<" and ">" (text)
 // or '"' (attribute values) by character references.
 void appendEscaped(Writer& out, QStringView text, Escape mode)
 {
-    const std::uint64_t low = mode == Escape::Text ? TextReferences : AttributeReferences;
-    const char16_t* const begin = text.utf16();
-    const char16_t* const end = begin + text.size();
-    const char16_t* run = begin;
-    for (const char16_t* p = begin; p != end; ++p) {
-        const char16_t c = *p;
-        if (c < 64 ? ((low >> c) & 1) == 0 : c != 0x00A0)
-            continue;
+    const char16_t* const end = text.utf16() + text.size();
+    const char16_t* run = text.utf16();
+    for (const char16_t* p = nextReference(run, end, mode); p != end; p = nextReference(run, end, mode)) {
         out.append(QStringView(run, p - run));
-        switch (c) {
+        switch (*p) {
         case u'&':
             out.appendAscii("&amp;");
             break;

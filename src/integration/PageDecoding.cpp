@@ -7,6 +7,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace nivaro {
 
 namespace {
@@ -631,13 +635,88 @@ QString pageEncoding(QByteArrayView bytes)
     return utf8.hasError() ? QStringLiteral("windows-1251") : QStringLiteral("UTF-8");
 }
 
+namespace {
+
+// Whether every sequence is well formed UTF-8 (no overlong forms, surrogates
+// or code points past U+10FFFF), as Qt's own check has it, in under two
+// instructions a byte: a big page's check took nearly as long as the copy of
+// its tree. Sixteen bytes of ASCII and two-byte sequences (Cyrillic, Greek,
+// Latin letters with marks) are checked at once; longer sequences and the
+// last bytes one by one.
+bool isWellFormedUtf8(QByteArrayView bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    while (p != end) {
+#if defined(__SSE2__)
+        // As signed bytes: ASCII is 0 to 127, continuation bytes -128 to -65,
+        // the lead bytes of two-byte sequences C2-DF -62 to -33, longer ones' from -32.
+        const __m128i belowLead = _mm_set1_epi8(-64);
+        const __m128i leadFloor = _mm_set1_epi8(-63);
+        const __m128i longerLead = _mm_set1_epi8(-32);
+        while (end - p >= 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const unsigned nonAscii = unsigned(_mm_movemask_epi8(block));
+            if (nonAscii == 0) {
+                p += 16;
+                continue;
+            }
+            const unsigned continuations = unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(belowLead, block)));
+            const unsigned leads = unsigned(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpgt_epi8(block, leadFloor), _mm_cmpgt_epi8(longerLead, block))));
+            // C0, C1 or the lead of a longer sequence: looked at one by one.
+            if ((continuations | leads) != nonAscii)
+                break;
+            // Every lead followed by a continuation byte and every
+            // continuation byte preceded by a lead; a lead in the last place
+            // is left to the next block.
+            const unsigned lastLead = leads & 0x8000u;
+            if (((leads & ~lastLead) << 1) != continuations)
+                break;
+            p += lastLead ? 15 : 16;
+        }
+        if (p == end)
+            break;
+#endif
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            if (end - p < 2 || !continuation(p[1]))
+                return false;
+            p += 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            if (end - p < 3 || !continuation(p[1]) || !continuation(p[2]))
+                return false;
+            // E0 needs a second byte of A0 or more (else overlong), ED one
+            // below A0 (else a surrogate).
+            if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] >= 0xA0))
+                return false;
+            p += 3;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            if (end - p < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3]))
+                return false;
+            // F0 needs 90 or more (else overlong), F4 below 90 (else past U+10FFFF).
+            if ((c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] >= 0x90))
+                return false;
+            p += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 qsizetype utf8TextStart(QByteArrayView bytes)
 {
     qsizetype bom = 0;
     QString encoding = bomEncoding(bytes, &bom);
     if (encoding.isEmpty())
         encoding = pageEncoding(bytes);
-    if (encoding != u"UTF-8" || !QUtf8StringView(bytes.sliced(bom)).isValidUtf8())
+    if (encoding != u"UTF-8" || !isWellFormedUtf8(bytes.sliced(bom)))
         return -1;
     return bom;
 }

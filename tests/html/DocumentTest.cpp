@@ -379,6 +379,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, Serialize,
             u"<svg viewBox=\"0 0 1 1\"><foreignObject></foreignObject></svg>" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The escaping looks at several characters at a time: a character that takes
+// a reference must be found wherever it stands in a long run of letters
+// (first, last, at a block's edge, two in one block), and one that takes
+// none must be left alone there.
+TEST(Serialize, ReferencesAnywhereInLongRuns)
+{
+    struct Case {
+        const char16_t* written; // markup for the character, as the serialisation writes it
+        bool inAttribute;
+    };
+    const Case cases[] = {
+        { u"&amp;", false }, { u"&lt;", false }, { u"&gt;", false }, { u"&nbsp;", false }, { u"\"", false },
+        { u"&amp;", true }, { u"&quot;", true }, { u"&nbsp;", true }, { u"<", true }, { u">", true },
+    };
+    constexpr int Length = 41;
+    for (const Case& c : cases) {
+        for (int at = 0; at < Length; ++at) {
+            QString run(Length, QChar(u'\u0436'));
+            const int other = Length - 1 - at;
+            QString markup;
+            for (int i = 0; i < Length; ++i)
+                markup += i == at || i == other ? QString::fromUtf16(c.written) : QString(run[i]);
+            const QString body
+                = c.inAttribute ? QStringLiteral("<p title=\"") + markup + QStringLiteral("\"></p>") : markup;
+            auto document = parsed(body);
+            EXPECT_EQ(document->body()->innerHTML(AttributeStyle::Standard), body)
+                << QString::fromUtf16(c.written).toStdString() << " at " << at << " and " << other;
+        }
+    }
+}
+
 // Serialising into a string that has room uses the room: many small tables
 // appended one by one to a string reserved for them never reallocate it.
 TEST(Serialize, AppendsUseTheRoomAString)

@@ -94,4 +94,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, MarkupEndTable, ::testing::Values(
     EndCase { "SVG left open", QStringLiteral("<svg><g>x"), Unsure, true },
     EndCase { "a template", QStringLiteral("<template><col><title>x"), Unsure, true }));
 
+// The look searches runs of text several characters at a time: what ends a
+// run ("<", a closing quote, a comment's dashes) is found wherever it stands.
+TEST(MarkupEnd, FindsWhatEndsARunOfAnyLength)
+{
+    struct Shape {
+        const char16_t* markup; // "R" stands for the run
+        MarkupEnd look;
+    };
+    const Shape shapes[] = {
+        { u"R<a title=\"R\" href='R'>R</a>R", MarkupEnd::Closed },
+        { u"R<!--R-->R<!--R--!>R", MarkupEnd::Closed },
+        { u"R<title>R</title>R<script>R</script>R", MarkupEnd::Closed },
+        { u"R<p>R<title>R", MarkupEnd::Unsure },
+        { u"R<a title=\"R", MarkupEnd::Unsure },
+        { u"R<!--R- ->R", MarkupEnd::Unsure },
+    };
+    for (const Shape& shape : shapes) {
+        for (int length = 0; length <= 20; ++length) {
+            const QString markup
+                = QString::fromUtf16(shape.markup).replace(u'R', QString(length, QChar(u'\u0436')));
+            EXPECT_EQ(markupEnd(markup), shape.look) << markup.toStdString();
+        }
+    }
+}
+
 } // namespace

@@ -123,3 +123,23 @@ TEST(IntegrateTool, ABodyCutInsideACommentEndsThePrintedDocument)
     EXPECT_FALSE(run.out.contains(QStringLiteral("Подвал сайта")));
     EXPECT_FALSE(run.out.contains(QStringLiteral("</body>"))) << run.out.toStdString();
 }
+
+TEST(IntegrateTool, PrintsEveryCharacterAsUtf8)
+{
+    // Runs of ASCII of every length between letters of two, three and four
+    // bytes, over more than one of the pieces the document is printed in,
+    // with characters outside the BMP before and after a piece's end.
+    QString text;
+    for (int i = 0; text.size() < 150000; ++i) {
+        text += QString(i % 19, QChar(u'a'));
+        text += i % 7 == 0 ? QStringLiteral("€ж") : QStringLiteral("ж");
+        if (i % 1000 == 999)
+            text += QString::fromUcs4(U"\U0001F600");
+    }
+    text.insert(65535, QString::fromUcs4(U"\U0001F600"));
+    const QString document = QStringLiteral("<html><head></head><body>") + text + QStringLiteral("</body></html>");
+    const ToolRun run = runTool({ QStringLiteral("--address"), QStringLiteral("http://unknown.example/x") },
+                                document.toUtf8());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out == document) << run.out.size() << " characters against " << document.size();
+}

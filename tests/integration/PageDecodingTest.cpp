@@ -157,12 +157,48 @@ TEST(Utf8TextStart, OnlyValidUtf8PagesAreTheirOwnText)
         { "windows-1251 by default", "<p>\xCB\xE5\xF1</p>", -1 },
         { "declared windows-1251, ASCII bytes", "<meta charset=windows-1251><p>x</p>", -1 },
         { "UTF-16 mark", QByteArray("\xFF\xFE<\0p\0", 6), -1 },
+        { "three and four bytes", "<meta charset=utf-8><p>\xE2\x82\xAC\xED\x9F\xBF\xEE\x80\x80\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF", 0 },
+        { "overlong two bytes", "<meta charset=utf-8><p>\xC1\xBF", -1 },
+        { "overlong three bytes", "<meta charset=utf-8><p>\xE0\x9F\xBF", -1 },
+        { "overlong four bytes", "<meta charset=utf-8><p>\xF0\x8F\xBF\xBF", -1 },
+        { "past U+10FFFF", "<meta charset=utf-8><p>\xF4\x90\x80\x80", -1 },
+        { "no such lead byte", "<meta charset=utf-8><p>\xF5\x80\x80\x80", -1 },
+        { "a continuation byte alone", "<meta charset=utf-8><p>\x80", -1 },
+        { "cut at the end", "<meta charset=utf-8><p>\xE2\x82", -1 },
+        { "a lead byte before ASCII", "<meta charset=utf-8><p>\xD0<", -1 },
     };
     for (const Case& c : cases) {
         const qsizetype start = utf8TextStart(c.bytes);
         EXPECT_EQ(start, c.start) << c.what;
         if (start >= 0)
             EXPECT_EQ(decodePage(c.bytes), QString::fromUtf8(c.bytes.sliced(start))) << c.what;
+    }
+}
+
+// Runs of ASCII and of two-byte sequences are checked in blocks: a sequence
+// that is not well formed is found wherever it stands after such a run (and
+// at every alignment), and a well-formed one there is kept.
+TEST(Utf8TextStart, AFaultAnywhereAfterRunsOfAsciiOrLetters)
+{
+    struct Ending {
+        const char* bytes;
+        bool wellFormed;
+    };
+    const Ending endings[] = {
+        { "\xD0\x9B", true },        { "\xE2\x82\xAC", true }, { "\xF0\x9F\x98\x80", true },
+        { "\xCB", false },            { "\x80", false },          { "\xC1\xBF", false },
+        { "\xD0\x9B\x9B", false },    { "\xE2\x82", false },     { "\xED\xA0\x80", false },
+    };
+    for (const char* unit : { "a", "\xD0\xB6", "a\xD0\xB6" }) {
+        for (int units = 0; units < 24; ++units) {
+            const QByteArray run = QByteArray("<meta charset=utf-8>") + QByteArray(unit).repeated(units);
+            for (const Ending& ending : endings) {
+                for (const char* tail : { "", "b", "bcdefghijklmnopqrstu", "\xD0\xB6\xD0\xB6\xD0\xB6\xD0\xB6\xD0\xB6\xD0\xB6\xD0\xB6\xD0\xB6\xD0\xB6" }) {
+                    EXPECT_EQ(utf8TextStart(run + ending.bytes + tail), ending.wellFormed ? 0 : -1)
+                        << unit << " x" << units << ", " << QByteArray(ending.bytes).toHex().constData() << ", " << tail;
+                }
+            }
+        }
     }
 }
 
