@@ -170,8 +170,9 @@ TEST(Utf8TextStart, OnlyValidUtf8PagesAreTheirOwnText)
     for (const Case& c : cases) {
         const qsizetype start = utf8TextStart(c.bytes);
         EXPECT_EQ(start, c.start) << c.what;
-        if (start >= 0)
+        if (start >= 0) {
             EXPECT_EQ(decodePage(c.bytes), QString::fromUtf8(c.bytes.sliced(start))) << c.what;
+        }
     }
 }
 
