@@ -75,6 +75,11 @@ public:
     // The same markup appended to `out`: a big table's rows go straight into
     // the string that wraps them, with no second copy of the page's size.
     virtual void appendInnerHTML(QString& out, AttributeStyle style = AttributeStyle::Unquoted) const = 0;
+    // Told from the tree without serialising it: whether innerHTML is empty,
+    // and false when it certainly does not hold `letters` (five or more ASCII
+    // letters, compared without case), true when it may.
+    virtual bool innerHTMLIsEmpty() const = 0;
+    virtual bool innerHTMLMayHold(QStringView letters) const = 0;
     // Replaces the children by `markup` parsed as a fragment in this element's
     // context (a "<td>x" written into a row gives a cell). Returns false, and
     // changes nothing, when the element cannot take markup (a void element),

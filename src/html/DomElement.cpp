@@ -116,6 +116,16 @@ void DomElement::appendInnerHTML(QString& out, AttributeStyle style) const
     serializeChildren(*this, style, out);
 }
 
+bool DomElement::innerHTMLIsEmpty() const
+{
+    return m_tag->isVoid || serializesChildrenEmpty(*this);
+}
+
+bool DomElement::innerHTMLMayHold(QStringView letters) const
+{
+    return !m_tag->isVoid && serializedChildrenMayHold(*this, letters);
+}
+
 QString DomElement::outerHTML(AttributeStyle style) const
 {
     QString out;

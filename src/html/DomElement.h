@@ -69,6 +69,8 @@ public:
     void setAttribute(QStringView name, const QString& value) override;
     QString innerHTML(AttributeStyle style = AttributeStyle::Unquoted) const override;
     void appendInnerHTML(QString& out, AttributeStyle style = AttributeStyle::Unquoted) const override;
+    bool innerHTMLIsEmpty() const override;
+    bool innerHTMLMayHold(QStringView letters) const override;
     [[nodiscard]] bool setInnerHTML(QStringView markup) override;
     void setInnerText(QStringView text) override;
     QString textContent() const override;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -302,6 +303,102 @@ void serializeNode(const DomNode& node, AttributeStyle style, QString& out)
         return;
     writeChildren(writer, node, style);
     appendEndTag(writer, static_cast<const DomElement&>(node));
+}
+
+bool serializesChildrenEmpty(const DomNode& node)
+{
+    for (const DomNode* child = node.firstChild; child; child = child->nextSibling)
+        if (child->kind() != NodeKind::Text || !child->characters().isEmpty())
+            return false;
+    return true;
+}
+
+namespace {
+
+// Whether a character other than the letter's two ASCII forms folds to it, as
+// QString compares without case ("ſ" to "s", the Kelvin sign to "k"): only
+// for a letter that none does is its plain presence a sure first look.
+bool othersFoldTo(char16_t letter)
+{
+    static const std::u16string folding = [] {
+        std::u16string letters;
+        for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
+            const char16_t folded = QChar::toCaseFolded(char16_t(c));
+            if (folded < 0x80)
+                letters += folded;
+        }
+        return letters;
+    }();
+    return folding.find(char16_t(letter | 0x20)) != std::u16string::npos;
+}
+
+// Whether `text` holds `key` in either ASCII case, eight characters at a time.
+bool holdsEitherCase(QStringView text, char16_t key)
+{
+    const char16_t lower = char16_t(key | 0x20);
+    const char16_t upper = char16_t(lower & ~0x20);
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+#if defined(__SSE2__)
+    const __m128i l = _mm_set1_epi16(short(lower));
+    const __m128i u = _mm_set1_epi16(short(upper));
+    for (; end - p >= 8; p += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, l), _mm_cmpeq_epi16(units, u))))
+            return true;
+    }
+#endif
+    for (; p != end; ++p)
+        if (*p == lower || *p == upper)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool serializedChildrenMayHold(const DomNode& node, QStringView letters)
+{
+    Q_ASSERT(letters.size() >= 5);
+    // A piece without one letter of the word, one that nothing else folds
+    // to, is passed over without Qt's search, which folds every character.
+    char16_t key = 0;
+    for (QChar letter : letters)
+        if (!othersFoldTo(letter.unicode())) {
+            key = letter.unicode();
+            break;
+        }
+    const auto holds = [letters, key](QStringView piece) {
+        return piece.size() >= letters.size() && (key == 0 || holdsEitherCase(piece, key))
+            && piece.contains(letters, Qt::CaseInsensitive);
+    };
+    for (const DomNode* child = node.firstChild; child; child = child->nextInTree(&node)) {
+        switch (child->kind()) {
+        case NodeKind::Element: {
+            const auto& element = static_cast<const DomElement&>(*child);
+            if (holds(element.info().localName))
+                return true;
+            for (const Attribute& attribute : element.attributes)
+                if (holds(attribute.name) || holds(attribute.value))
+                    return true;
+            break;
+        }
+        case NodeKind::Text:
+            // Texts side by side are written with nothing between them.
+            if (child->nextSibling && child->nextSibling->kind() == NodeKind::Text)
+                return true;
+            if (holds(child->characters()))
+                return true;
+            break;
+        case NodeKind::Comment:
+            if (holds(child->characters()))
+                return true;
+            break;
+        case NodeKind::Doctype:
+        case NodeKind::Document:
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace nivaro::html

@@ -25,6 +25,24 @@ void applyRule(SiteKind kind, RuleContext& context)
     }
 }
 
+// The rules whose new markup starts empty and that need the page markup
+// neither whole nor for its size: they read only the tree.
+bool buildsFromNothing(SiteKind kind)
+{
+    return kind == SiteKind::ZBookHost || kind == SiteKind::MetalExchange || kind == SiteKind::TradeBoard;
+}
+
+// A word of the error page's text, as long as any of its words: the tree can
+// tell that markup does not hold it (Element::innerHTMLMayHold).
+QStringView errorPageWord()
+{
+    QStringView longest;
+    for (const QStringView word : ErrorPageText.tokenize(u' '))
+        if (word.size() > longest.size())
+            longest = word;
+    return longest;
+}
+
 // Clears the busy flag however the call ends.
 class BusyScope {
 public:
@@ -54,10 +72,22 @@ QString PageIntegration::bodyMarkup(html::Document& document)
 
 IntegrationOutcome PageIntegration::IntegratePage(html::Document& document)
 {
+    // A page-sized serialisation of the body is made only for a rule that
+    // reads it, or when the tree cannot tell that the page is no error page.
+    const html::Element* body = document.body();
+    const std::optional<SiteKind> kind = m_sites.recognise(document.address());
+    if (body && kind && buildsFromNothing(*kind) && !body->innerHTMLIsEmpty()
+        && !body->innerHTMLMayHold(errorPageWord()))
+        return integrate(document, nullptr);
     return IntegratePage(document, bodyMarkup(document));
 }
 
 IntegrationOutcome PageIntegration::IntegratePage(html::Document& document, const QString& markup)
+{
+    return integrate(document, &markup);
+}
+
+IntegrationOutcome PageIntegration::integrate(html::Document& document, const QString* markup)
 {
     using Status = IntegrationOutcome::Status;
     IntegrationOutcome outcome;
@@ -70,14 +100,15 @@ IntegrationOutcome PageIntegration::IntegratePage(html::Document& document, cons
     }
     const BusyScope busy(m_busy);
 
-    // 2. The rule gets a copy of the markup.
-    if (markup.isEmpty()) {
+    // 2. The rule gets a copy of the markup. Without markup the body is known
+    //    to be neither empty nor the error page.
+    if (markup && markup->isEmpty()) {
         outcome.status = Status::EmptyMarkup;
         return outcome;
     }
 
     // 3. The browser's own error page: report it, touch nothing.
-    if (markup.contains(ErrorPageText, Qt::CaseInsensitive)) {
+    if (markup && markup->contains(ErrorPageText, Qt::CaseInsensitive)) {
         m_host.setLoadFailed(true);
         m_host.setSplashText(ErrorPageText.toString());
         outcome.status = Status::ErrorPage;
@@ -96,7 +127,12 @@ IntegrationOutcome PageIntegration::IntegratePage(html::Document& document, cons
     // 6. The first kind in the integration order whose prefix the address holds.
     outcome.kind = m_sites.recognise(address);
     if (outcome.kind) {
-        RuleContext context(document, markup, m_host, m_sites, m_bodyWrite);
+        std::optional<RuleContext> made;
+        if (markup)
+            made.emplace(document, *markup, m_host, m_sites, m_bodyWrite);
+        else
+            made.emplace(document, m_host, m_sites, m_bodyWrite);
+        RuleContext& context = *made;
         applyRule(*outcome.kind, context);
         outcome.status = Status::Rewritten;
         outcome.body = context.writtenBody();

@@ -22,7 +22,8 @@ public:
     // rule works on `document`, the model of the same page, and writes the new
     // body markup into it. Runs on the interface thread.
     IntegrationOutcome IntegratePage(html::Document& document, const QString& markup);
-    // As above, with the body's inner markup as the model serialises it.
+    // As above, with the body's inner markup as the model serialises it; a
+    // rule that builds its markup from nothing gets none.
     IntegrationOutcome IntegratePage(html::Document& document);
 
     bool isBusy() const { return m_busy; }
@@ -33,6 +34,10 @@ public:
     static QString bodyMarkup(html::Document& document);
 
 private:
+    // `markup` null: the rule builds from nothing and the body is neither
+    // empty nor the error page.
+    IntegrationOutcome integrate(html::Document& document, const QString* markup);
+
     IntegrationHost& m_host;
     SiteTable m_sites;
     BodyWrite m_bodyWrite;

@@ -15,12 +15,31 @@ RuleContext::RuleContext(html::Document& document, const QString& pageMarkup, In
 {
 }
 
+RuleContext::RuleContext(html::Document& document, IntegrationHost& host, const SiteTable& sites,
+                         BodyWrite bodyWrite)
+    : m_document(document)
+    , m_host(host)
+    , m_sites(sites)
+    , m_bodyWrite(bodyWrite)
+{
+}
+
+const QString& RuleContext::pageMarkup() const
+{
+    if (!m_pageMarkup) {
+        const html::Element* body = m_document.body();
+        m_pageMarkup = body ? body->innerHTML(html::AttributeStyle::Unquoted) : QString();
+    }
+    return *m_pageMarkup;
+}
+
 QString RuleContext::withRoomForPage(const QString& heading) const
 {
-    // A little more than the page, for the wrap pieces and attributes a rule adds.
+    // A little more than the page, for the wrap pieces and attributes a rule
+    // adds; a page not serialised is not serialised for this.
     constexpr qsizetype Spare = 4096;
     QString markup;
-    markup.reserve(heading.size() + m_pageMarkup.size() + Spare);
+    markup.reserve(heading.size() + (m_pageMarkup ? m_pageMarkup->size() : 0) + Spare);
     markup += heading;
     return markup;
 }
@@ -119,7 +138,7 @@ void RuleContext::writeBody(const QString& markup)
 qsizetype RuleContext::collectLimit() const
 {
     constexpr qsizetype Floor = 1 << 20;
-    return Floor + 4 * m_pageMarkup.size();
+    return Floor + 4 * pageMarkup().size();
 }
 
 } // namespace nivaro

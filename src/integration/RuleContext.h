@@ -27,15 +27,21 @@ class RuleContext {
 public:
     RuleContext(html::Document& document, const QString& pageMarkup, IntegrationHost& host,
                 const SiteTable& sites, BodyWrite bodyWrite = BodyWrite::IntoDocument);
+    // For a rule that builds its new markup from nothing: the new markup
+    // starts empty, and the page markup is serialised from the body only if
+    // the rule asks for it (or for its size).
+    RuleContext(html::Document& document, IntegrationHost& host, const SiteTable& sites,
+                BodyWrite bodyWrite = BodyWrite::IntoDocument);
 
     html::Document& document() { return m_document; }
     // The document's list of all its elements.
     html::ElementList& elements() { return m_document.all(); }
-    const QString& pageMarkup() const { return m_pageMarkup; }
+    const QString& pageMarkup() const;
     IntegrationHost& host() { return m_host; }
     const SiteTable& sites() const { return m_sites; }
 
-    // Starts as a copy of the page markup (shared until changed).
+    // Starts as a copy of the page markup (shared until changed), or empty
+    // for a rule that builds it from nothing.
     QString newMarkup;
     // Makes the new markup `heading` alone, with room after it for as much
     // markup as the page holds: a rule that serialises page-sized markup into
@@ -89,7 +95,8 @@ private:
     void setBodyAttribute(const QString& name, const QString& value);
 
     html::Document& m_document;
-    const QString m_pageMarkup;
+    // Absent until asked for, when the context was made without it.
+    mutable std::optional<QString> m_pageMarkup;
     IntegrationHost& m_host;
     const SiteTable& m_sites;
     BodyWrite m_bodyWrite;

@@ -410,6 +410,64 @@ TEST(Serialize, ReferencesAnywhereInLongRuns)
     }
 }
 
+// What the tree tells of the body's markup without serialising it: whether it
+// is empty, and whether it may hold a word. "May hold" must never be false for
+// markup that holds the word (the caller then skips its own search), and is
+// false for markup that does not, unless nodes make it unsure.
+TEST(Serialize, WhatTheTreeTellsOfTheMarkup)
+{
+    struct Case {
+        const char* name;
+        const char16_t* body;
+        bool mayHold; // "displayed"
+    };
+    const Case cases[] = {
+        { "Empty", u"", false },
+        { "Unrelated", u"<p title=x>Page shown</p><!-- fine -->", false },
+        { "SplitByATag", u"dis<b>played</b>", false },
+        { "SplitByAReference", u"displaye&amp;d displ&nbsp;ayed", false },
+        { "SplitBySpace", u"display ed", false },
+        { "InText", u"<p>was Displayed here</p>", true },
+        { "InTextAtABlocksEnd", u"<p>xxxxxxxxxxxxxxxxxxxxxxxdisplayeD</p>", true },
+        { "InRawText", u"x<script>var s = 'DISPLAYED';</script>", true },
+        { "InEscapedRawText", u"<textarea>&lt;displayed&gt;</textarea>", true },
+        { "InAComment", u"x<!--displayed-->", true },
+        { "InAnAttributeValue", u"<a title='cannot be displayed'>x</a>", true },
+        { "InAnUnquotedValue", u"<a name=displayed>x</a>", true },
+        { "AsAnAttributeName", u"<a displayed>x</a>", true },
+        { "AsATagName", u"<displayed-list></displayed-list>", true },
+        { "WithALongS", u"<p>di\u017Fplayed</p>", true },
+    };
+    for (const Case& c : cases) {
+        auto document = parsed(c.body);
+        Element& body = *document->body();
+        const QString markup = body.innerHTML();
+        EXPECT_EQ(body.innerHTMLIsEmpty(), markup.isEmpty()) << c.name;
+        EXPECT_EQ(body.innerHTMLMayHold(u"displayed"), c.mayHold) << c.name << ": " << markup.toStdString();
+        EXPECT_TRUE(!markup.contains(u"displayed", Qt::CaseInsensitive) || body.innerHTMLMayHold(u"displayed"))
+            << c.name;
+    }
+}
+
+// Texts side by side, as a script's changes leave them, are written with
+// nothing between them: the word may be split across them, and an empty text
+// writes nothing.
+TEST(Serialize, WhatTheTreeTellsOfTextsSideBySide)
+{
+    auto document = parsed(u"");
+    auto& dom = static_cast<DomDocument&>(*document);
+    DomElement& body = *dom.bodyElement();
+    EXPECT_TRUE(body.innerHTMLIsEmpty());
+    body.appendChild(dom.createNode(NodeKind::Text));
+    EXPECT_TRUE(body.innerHTMLIsEmpty());
+    EXPECT_FALSE(body.innerHTMLMayHold(u"displayed"));
+    body.appendChild(dom.createNode(NodeKind::Text, QStringLiteral("Dis")));
+    body.appendChild(dom.createNode(NodeKind::Text, QStringLiteral("played")));
+    EXPECT_FALSE(body.innerHTMLIsEmpty());
+    ASSERT_TRUE(body.innerHTML().contains(u"displayed", Qt::CaseInsensitive));
+    EXPECT_TRUE(body.innerHTMLMayHold(u"displayed"));
+}
+
 // Serialising into a string that has room uses the room: many small tables
 // appended one by one to a string reserved for them never reallocate it.
 TEST(Serialize, AppendsUseTheRoomAString)

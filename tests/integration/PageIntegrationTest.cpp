@@ -62,6 +62,65 @@ TEST(IntegratePage, ErrorPageIsReportedInAnyLetterCase)
     }
 }
 
+// Given only the document, IntegratePage serialises the body for the rules
+// that read its markup, and for the others tells the empty and the error page
+// from the tree. Either way the outcome is the one the body's markup, handed
+// over, gives: for every kind, on error pages with the text anywhere in the
+// markup, on pages that only seem to hold it, and on each kind's fixture page.
+TEST(IntegratePage, TheDocumentAloneGivesWhatTheMarkupGives)
+{
+    struct Case {
+        const char* name;
+        QString body;
+        std::optional<Status> status; // checked when set
+    };
+    const QString table = QStringLiteral("<table><tr><td>1</td></tr></table>");
+    const QList<Case> cases = {
+        { "Empty", QString(), Status::EmptyMarkup },
+        { "ErrorTextInAHeading", QStringLiteral("<h1>The page cannot be displayed</h1>") + table.repeated(6),
+          Status::ErrorPage },
+        { "ErrorTextInAComment", table.repeated(6) + QStringLiteral("<!-- THE PAGE CANNOT BE DISPLAYED -->"),
+          Status::ErrorPage },
+        { "ErrorTextInAnAttribute", QStringLiteral("<p title='the page cannot be displayed'>x</p>") + table.repeated(6),
+          Status::ErrorPage },
+        { "ErrorTextWithALongS", QStringLiteral("<p>The page cannot be di\u017Fplayed</p>") + table.repeated(6),
+          Status::ErrorPage },
+        { "ErrorTextSplitByATag", QStringLiteral("<p>The page cannot be dis<b>played</b></p>") + table.repeated(6),
+          Status::Rewritten },
+        { "ErrorTextSplitByAReference", QStringLiteral("<p>The page cannot&nbsp;be displayed</p>") + table.repeated(6),
+          Status::Rewritten },
+    };
+    for (const SiteKind kind : AllSiteKinds) {
+        QList<Case> pages = cases;
+        pages.append({ "Fixture", QString(), std::nullopt });
+        for (const Case& c : pages) {
+            const QString address = addressOf(kind, QStringLiteral("page"));
+            const QString markup = c.status ? pageWithBody(c.body)
+                                            : fixturePage(siteKindName(kind).toLower() + QStringLiteral(".html"));
+            const std::string where = siteKindName(kind).toStdString() + " " + c.name;
+            ASSERT_FALSE(markup.isEmpty()) << where;
+            auto alone = parsePage(markup, address);
+            auto given = parsePage(markup, address);
+            ASSERT_TRUE(alone && given);
+            FakeHost aloneHost;
+            FakeHost givenHost;
+            PageIntegration aloneIntegration(aloneHost, SiteTable::defaults());
+            PageIntegration givenIntegration(givenHost, SiteTable::defaults());
+            const IntegrationOutcome a = aloneIntegration.IntegratePage(*alone);
+            const IntegrationOutcome g = givenIntegration.IntegratePage(*given, PageIntegration::bodyMarkup(*given));
+            if (c.status) {
+                EXPECT_EQ(a.status, *c.status) << where;
+            }
+            EXPECT_EQ(a.status, g.status) << where;
+            EXPECT_EQ(a.body, g.body) << where;
+            EXPECT_EQ(a.heading, g.heading) << where;
+            EXPECT_EQ(a.keptNothing, g.keptNothing) << where;
+            EXPECT_EQ(aloneHost.loadFailed, givenHost.loadFailed) << where;
+            EXPECT_EQ(PageIntegration::bodyMarkup(*alone), PageIntegration::bodyMarkup(*given)) << where;
+        }
+    }
+}
+
 TEST(IntegratePage, PageIsRewrittenOncePerLoad)
 {
     Page page(NetBody);
