@@ -29,7 +29,8 @@ public:
                 const SiteTable& sites, BodyWrite bodyWrite = BodyWrite::IntoDocument);
     // For a rule that builds its new markup from nothing: the new markup
     // starts empty, and the page markup is serialised from the body only if
-    // the rule asks for it (or for its size).
+    // the rule asks for it (or for collectLimit), as the body is at that
+    // moment: such a rule asks before it changes the tree.
     RuleContext(html::Document& document, IntegrationHost& host, const SiteTable& sites,
                 BodyWrite bodyWrite = BodyWrite::IntoDocument);
 
