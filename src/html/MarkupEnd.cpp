@@ -1,11 +1,8 @@
 #include "html/MarkupEnd.h"
 
-#include <algorithm>
-#include <bit>
+#include "html/CharacterScan.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <algorithm>
 
 namespace nivaro::html {
 
@@ -43,18 +40,7 @@ bool equalsAsciiLower(QStringView text, QStringView lower)
 // costs more to start than markup's runs between one "<" and the next.
 Position find(Position from, Position end, char16_t c)
 {
-#if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi16(short(c));
-    for (; end - from >= 8; from += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(units, wanted)))
-            return from + std::countr_zero(unsigned(mask)) / 2;
-    }
-#endif
-    for (; from != end; ++from)
-        if (*from == c)
-            return from;
-    return end;
+    return findFirstOf(from, end, c);
 }
 
 // Past the ">" that ends a tag whose name ends at `p` (a space, "/" or ">"),

@@ -1,17 +1,12 @@
 #include "html/MarkupSerializer.h"
 
+#include "html/CharacterScan.h"
 #include "html/DomElement.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <string>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace nivaro::html {
 
@@ -88,45 +83,11 @@ private:
 
 enum class Escape { Text, Attribute };
 
-// Below U+0040 a bit per character that takes a reference; of the characters
-// above, only the no-break space does.
-constexpr std::uint64_t bitsOf(std::initializer_list<char16_t> characters)
-{
-    std::uint64_t bits = 0;
-    for (char16_t c : characters)
-        bits |= std::uint64_t(1) << c;
-    return bits;
-}
-constexpr std::uint64_t TextReferences = bitsOf({ u'&', u'<', u'>' });
-constexpr std::uint64_t AttributeReferences = bitsOf({ u'&', u'"' });
-
-// The first character at or after `p` that takes a reference, or `end`. Text
-// is mostly long runs of letters: eight characters at a time are compared
-// with the four that may need one, and only a block holding one is looked
-// at character by character.
+// The first character at or after `p` that takes a reference, or `end`.
 const char16_t* nextReference(const char16_t* p, const char16_t* end, Escape mode)
 {
-    const std::uint64_t low = mode == Escape::Text ? TextReferences : AttributeReferences;
-#if defined(__SSE2__)
-    const __m128i amp = _mm_set1_epi16(short(u'&'));
-    const __m128i nbsp = _mm_set1_epi16(short(0x00A0));
-    // Text: "<" and ">"; attribute values: '"' twice.
-    const __m128i other1 = _mm_set1_epi16(short(mode == Escape::Text ? u'<' : u'"'));
-    const __m128i other2 = _mm_set1_epi16(short(mode == Escape::Text ? u'>' : u'"'));
-    for (; end - p >= 8; p += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, amp), _mm_cmpeq_epi16(units, nbsp)),
-                                          _mm_or_si128(_mm_cmpeq_epi16(units, other1), _mm_cmpeq_epi16(units, other2)));
-        if (const int mask = _mm_movemask_epi8(hits))
-            return p + (std::countr_zero(unsigned(mask)) / 2);
-    }
-#endif
-    for (; p != end; ++p) {
-        const char16_t c = *p;
-        if (c < 64 ? ((low >> c) & 1) != 0 : c == 0x00A0)
-            return p;
-    }
-    return end;
+    return mode == Escape::Text ? findFirstOf(p, end, u'&', u'<', u'>', char16_t(0x00A0))
+                                : findFirstOf(p, end, u'&', u'"', char16_t(0x00A0));
 }
 
 // Appends `text`, replacing "&", no-break space and either "<" and ">" (text)
@@ -337,21 +298,8 @@ bool holdsEitherCase(QStringView text, char16_t key)
 {
     const char16_t lower = char16_t(key | 0x20);
     const char16_t upper = char16_t(lower & ~0x20);
-    const char16_t* p = text.utf16();
-    const char16_t* const end = p + text.size();
-#if defined(__SSE2__)
-    const __m128i l = _mm_set1_epi16(short(lower));
-    const __m128i u = _mm_set1_epi16(short(upper));
-    for (; end - p >= 8; p += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, l), _mm_cmpeq_epi16(units, u))))
-            return true;
-    }
-#endif
-    for (; p != end; ++p)
-        if (*p == lower || *p == upper)
-            return true;
-    return false;
+    const char16_t* const end = text.utf16() + text.size();
+    return findFirstOf(text.utf16(), end, lower, upper) != end;
 }
 
 } // namespace

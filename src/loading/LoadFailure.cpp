@@ -48,6 +48,12 @@ std::optional<Words> knownWords(const QString& reason)
     if (reason == RendererEndedReason)
         return Words { QStringLiteral("процесс браузера, показывавший страницу, завершился."), TryAgain };
 
+    // Advice that several reasons share.
+    static constexpr const char* CheckBoardAddress = "Проверьте адрес доски в настройках программы.";
+    static constexpr const char* SiteTooSlow
+        = "Сайт перегружен или связь с ним слишком медленна. Попробуйте открыть страницу позже.";
+    static constexpr const char* NameNotFound
+        = "Имя сайта не удалось найти. Проверьте адрес доски в настройках программы и связь с интернетом.";
     enum class Match { Exact, Prefix };
     static const struct {
         Match match;
@@ -62,14 +68,10 @@ std::optional<Words> knownWords(const QString& reason)
         { Match::Exact, "net::ERR_CONNECTION_CLOSED", "сайт закрыл соединение, не ответив.", nullptr },
         { Match::Exact, "net::ERR_EMPTY_RESPONSE", "сайт закрыл соединение, не ответив.", nullptr },
         { Match::Exact, "net::ERR_CONNECTION_FAILED", "соединиться с сайтом не удалось.", nullptr },
-        { Match::Exact, "net::ERR_CONNECTION_TIMED_OUT", "сайт не ответил вовремя.",
-          "Сайт перегружен или связь с ним слишком медленна. Попробуйте открыть страницу позже." },
-        { Match::Exact, "net::ERR_TIMED_OUT", "сайт не ответил вовремя.",
-          "Сайт перегружен или связь с ним слишком медленна. Попробуйте открыть страницу позже." },
-        { Match::Exact, "net::ERR_NAME_NOT_RESOLVED", "такой сайт не найден.",
-          "Имя сайта не удалось найти. Проверьте адрес доски в настройках программы и связь с интернетом." },
-        { Match::Exact, "net::ERR_NAME_RESOLUTION_FAILED", "такой сайт не найден.",
-          "Имя сайта не удалось найти. Проверьте адрес доски в настройках программы и связь с интернетом." },
+        { Match::Exact, "net::ERR_CONNECTION_TIMED_OUT", "сайт не ответил вовремя.", SiteTooSlow },
+        { Match::Exact, "net::ERR_TIMED_OUT", "сайт не ответил вовремя.", SiteTooSlow },
+        { Match::Exact, "net::ERR_NAME_NOT_RESOLVED", "такой сайт не найден.", NameNotFound },
+        { Match::Exact, "net::ERR_NAME_RESOLUTION_FAILED", "такой сайт не найден.", NameNotFound },
         { Match::Exact, "net::ERR_ADDRESS_UNREACHABLE", "сайт недоступен из этой сети.",
           "Проверьте связь с интернетом." },
         { Match::Exact, "net::ERR_INTERNET_DISCONNECTED", "нет связи с сетью.",
@@ -79,19 +81,13 @@ std::optional<Words> knownWords(const QString& reason)
           "Проверьте настройки прокси-сервера в системе." },
         { Match::Exact, "net::ERR_TOO_MANY_REDIRECTS", "сайт перенаправляет по кругу.",
           "Сайт раз за разом отсылает на другой адрес и не выдаёт страницу. Попробуйте открыть её позже." },
-        { Match::Exact, "net::ERR_INVALID_RESPONSE", "сайт ответил не по протоколу HTTP.",
-          "Проверьте адрес доски в настройках программы." },
-        { Match::Exact, "net::ERR_INVALID_HTTP_RESPONSE", "сайт ответил не по протоколу HTTP.",
-          "Проверьте адрес доски в настройках программы." },
-        { Match::Exact, "net::ERR_UNSAFE_PORT", "браузер не открывает сайты на этом порту.",
-          "Проверьте адрес доски в настройках программы." },
+        { Match::Exact, "net::ERR_INVALID_RESPONSE", "сайт ответил не по протоколу HTTP.", CheckBoardAddress },
+        { Match::Exact, "net::ERR_INVALID_HTTP_RESPONSE", "сайт ответил не по протоколу HTTP.", CheckBoardAddress },
+        { Match::Exact, "net::ERR_UNSAFE_PORT", "браузер не открывает сайты на этом порту.", CheckBoardAddress },
         { Match::Exact, "net::ERR_ABORTED", "загрузка прервана.", nullptr },
-        { Match::Exact, "net::ERR_INVALID_URL", "адрес страницы неверен.",
-          "Проверьте адрес доски в настройках программы." },
-        { Match::Exact, "net::ERR_UNKNOWN_URL_SCHEME", "адрес такого вида браузер не открывает.",
-          "Проверьте адрес доски в настройках программы." },
-        { Match::Exact, "net::ERR_DISALLOWED_URL_SCHEME", "адрес такого вида браузер не открывает.",
-          "Проверьте адрес доски в настройках программы." },
+        { Match::Exact, "net::ERR_INVALID_URL", "адрес страницы неверен.", CheckBoardAddress },
+        { Match::Exact, "net::ERR_UNKNOWN_URL_SCHEME", "адрес такого вида браузер не открывает.", CheckBoardAddress },
+        { Match::Exact, "net::ERR_DISALLOWED_URL_SCHEME", "адрес такого вида браузер не открывает.", CheckBoardAddress },
         { Match::Exact, "net::ERR_FILE_NOT_FOUND", "файл не найден.", nullptr },
         { Match::Prefix, "net::ERR_CERT_", "сертификат защищённого соединения сайта недействителен.",
           "Сертификат просрочен, выдан другому сайту или не подтверждён. Страница не показана: по такому "
