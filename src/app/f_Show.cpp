@@ -468,6 +468,7 @@ void f_Show::buildBrowserArea()
     InputForm1->setObjectName(QStringLiteral("InputForm1"));
     InputForm1->hide();
     connect(InputForm1, &InputForm::statusMessage, this, &f_Show::showStatus);
+    connect(InputForm1, &InputForm::openBoardRequested, this, &f_Show::openBoardPage);
 }
 
 void f_Show::buildOptionsPanel()
@@ -724,6 +725,20 @@ void f_Show::chkSubmit_Click()
 void f_Show::cmdOpen_Click()
 {
     m_loader->Open();
+}
+
+void f_Show::openBoardPage(const QString& viewAddress)
+{
+    if (viewAddress.isEmpty())
+        return;
+    for (int i = 0; i < BoardSelection::slotCount(); ++i) {
+        const BoardSlot& slot = m_boards.slot(i);
+        if (slot.visible && slot.viewAddress.compare(viewAddress, Qt::CaseInsensitive) == 0)
+            m_boards.clickBoard(i);
+    }
+    // The page is what the user asked for; the composer would cover it.
+    chkSubmit->setChecked(false);
+    m_loader->OpenAddress(viewAddress);
 }
 
 void f_Show::cmdBack_Click()

@@ -124,6 +124,9 @@ private:
     void chkOptions_Click();
     void chkSubmit_Click();
     void cmdOpen_Click();
+    // Shows a board's page in the window (chosen in the composer's windows):
+    // its slot is selected when the shown section has it, the composer steps aside.
+    void openBoardPage(const QString& viewAddress);
     void cmdBack_Click();
     void cmdStop_Click();
     void cmdFind_Click();

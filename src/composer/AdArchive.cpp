@@ -1,6 +1,7 @@
 #include "composer/AdArchive.h"
 
 #include "composer/CodePage.h"
+#include "composer/PostingHistory.h"
 #include "composer/WriteFailure.h"
 #include "platform/DateTimeText.h"
 #include "platform/Settings.h"
@@ -188,7 +189,54 @@ const cObjav* AdArchive::find(const QString& key) const
 
 QString AdArchive::listEntry(const cObjav& record)
 {
-    return record.Data() + QStringLiteral(" = ") + record.Section();
+    QString entry = record.Data() + QStringLiteral(" = ") + record.Section();
+    if (!record.SenderName().isEmpty())
+        entry += QStringLiteral(" · ") + record.SenderName();
+    if (!record.Message().isEmpty())
+        entry += QStringLiteral(" · ") + PostingHistory::firstWords(record.Message(), 40);
+    return entry;
+}
+
+bool AdArchive::matches(const cObjav& record, QStringView typed)
+{
+    const QString haystack = (record.Data() + u' ' + record.Section() + u' ' + record.SenderName() + u' '
+                              + record.City() + u' ' + record.Message())
+                                 .toCaseFolded();
+    const QStringList words = typed.toString().toCaseFolded().split(u' ', Qt::SkipEmptyParts);
+    for (const QString& word : words) {
+        if (!haystack.contains(word))
+            return false;
+    }
+    return true;
+}
+
+AdArchive::DeleteResult AdArchive::DeleteAd(const QString& key)
+{
+    DeleteResult result;
+    const auto it = m_index.constFind(key.toCaseFolded());
+    if (it == m_index.constEnd()) {
+        result.message = QStringLiteral("Объявления «%1» нет в архиве.").arg(key);
+        return result;
+    }
+    ArchiveLock lock(filePath());
+    if (lock.busy()) {
+        result.message = QStringLiteral("Архив объявлений занят другой копией программы. "
+                                        "Объявление не удалено, попробуйте ещё раз.");
+        return result;
+    }
+    const QString name = m_records[*it].Data();
+    if (m_file.HasSection(name) && !m_file.DeleteSection(name)) {
+        result.message = QStringLiteral("Объявление не удалено из файла %1: %2.")
+                             .arg(QDir::toNativeSeparators(filePath()), describeWriteFailure(filePath()));
+        return result;
+    }
+    // Memory follows the file; the positions after it move up by one.
+    m_records.removeAt(*it);
+    m_index.clear();
+    for (qsizetype i = 0; i < m_records.size(); ++i)
+        m_index.insert(m_records[i].Data().toCaseFolded(), i);
+    result.deleted = true;
+    return result;
 }
 
 QString AdArchive::keyOfEntry(const QString& entry)
@@ -329,7 +377,7 @@ AdArchive::SaveResult AdArchive::SaveAd(const AdFields& ad, const QString& curre
         key = m_records[*existing].Data();
     }
     result.key = key;
-    result.entry = key + QStringLiteral(" = ") + sectionCaption;
+    result.entry = listEntry(m_records[m_index.value(key.toCaseFolded())]);
 
     // 4. The file: the list entry and the ten values in one write, which
     // lands whole or not at all; a write that fails ends the save with the

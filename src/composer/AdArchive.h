@@ -70,8 +70,12 @@ public:
 
     // The list entries, the highest number at the top.
     QStringList listEntries() const;
-    // "key = section caption".
+    // "key = section caption · firm · first words": the key first, so that
+    // two ads of one day and section still look apart, and keyOfEntry finds it.
     static QString listEntry(const cObjav& record);
+    // Whether the record's date, section, firm or text holds every word of
+    // `typed` (split at white space), letter case ignored.
+    static bool matches(const cObjav& record, QStringView typed);
     // The key of a list entry: its text before the first "=", trimmed.
     static QString keyOfEntry(const QString& entry);
 
@@ -93,6 +97,17 @@ public:
     // The caller has checked the fields.
     [[nodiscard]] SaveResult SaveAd(const AdFields& ad, const QString& currentKey,
                                     const QString& sectionCaption);
+
+    struct DeleteResult {
+        bool deleted = false;
+        QString message; // when not deleted: what to tell the user
+    };
+    // Removes the ad with `key` from the file and from memory. Only its own
+    // section goes: its numbered entry stays (a number is never given to
+    // another ad, and the loader passes over a number without its section),
+    // every other line of the file keeps its bytes, encoding and line ends,
+    // and the file is replaced whole or not at all.
+    [[nodiscard]] DeleteResult DeleteAd(const QString& key);
 
     // The key text for a first save at `when`: the program's date and time
     // text (dateTimeText), or the Russian form where that would hold a

@@ -4,6 +4,7 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
+#include <QByteArrayView>
 #include <QString>
 #include <QUrl>
 
@@ -19,7 +20,8 @@ struct SendResult {
     enum class Outcome { Sent, HttpError, NetworkError, TimedOut, Cancelled };
     Outcome outcome = Outcome::NetworkError;
     int httpStatus = 0;
-    QString text; // in Russian, for the user
+    QString text;      // in Russian, for the user
+    QString pageStart; // HttpError: the first words of the board's answer page
 
     bool ok() const { return outcome == Outcome::Sent; }
 };
@@ -27,6 +29,10 @@ struct SendResult {
 // Words for the user for a finished reply.
 QString describeSendResult(SendResult::Outcome outcome, int httpStatus,
                            QNetworkReply::NetworkError error);
+
+// The first words a reader sees on an answer page (its title and text,
+// scripts and styles left out), at most `maxCharacters`; empty for none.
+QString answerPageStart(QByteArrayView bytes, QByteArrayView contentType, qsizetype maxCharacters = 120);
 
 // Issues the requests of one submit as HTTP GETs, as a browser fetches an
 // address: all at once, asynchronously, redirects followed, each with a time

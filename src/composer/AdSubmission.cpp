@@ -13,7 +13,7 @@ AdSubmission::AdSubmission(Services services, QObject* parent)
     , m_services(std::move(services))
     , m_sender(new AdSender(this))
 {
-    connect(m_sender, &AdSender::itemFinished, this, &AdSubmission::record);
+    connect(m_sender, &AdSender::itemFinished, this, &AdSubmission::onSenderAnswer);
     connect(m_sender, &AdSender::finished, this, &AdSubmission::finished);
 }
 
@@ -29,6 +29,8 @@ AdSubmission::Prepared AdSubmission::prepare(const AdFields& ad, const Checklist
 {
     m_archiveKey = archiveKey;
     m_adText = ad.desc;
+    m_firm = ad.name;
+    m_sendingId = PostingHistory::newSendingId();
 
     // 1. The checks; then the requests of the shown, ticked boards.
     SubmitOutcome outcome = SubmitAd(ad, boxes, sites);
@@ -37,8 +39,19 @@ AdSubmission::Prepared AdSubmission::prepare(const AdFields& ad, const Checklist
         return Prepared::FailedCheck;
     }
     m_requests = std::move(outcome.requests);
-    if (m_requests.isEmpty())
+    m_passedOver = std::move(outcome.passedOver);
+    if (m_requests.isEmpty()) {
+        // Said, never silence: nothing ticked, or nothing ticked takes ads.
+        if (m_passedOver.isEmpty()) {
+            m_services.messages.information(
+                QStringLiteral("Не отмечено ни одной доски. Отметьте в списке «Разместить на» "
+                               "доски, на которые нужно отправить объявление."));
+        } else {
+            recordPassedOver();
+            Q_EMIT statusMessage(noRequestsText(m_passedOver));
+        }
         return Prepared::NoRequests;
+    }
 
     // 2. The same text to a board that took it within the week: ask first.
     const SubmitRequests toSend = dropRecentRepeats(m_requests);
@@ -56,7 +69,7 @@ AdSubmission::Prepared AdSubmission::prepare(const AdFields& ad, const Checklist
     // 4. The list of what goes out, unless the user turned it off.
     if (sendPreviewEnabled()) {
         const SendConfirmation::Answer answer
-            = m_services.confirmation.confirm(sendPreviewRows(m_outgoing));
+            = m_services.confirmation.confirm(sendPreviewRows(m_outgoing), m_passedOver);
         if (!answer.showNextTime)
             setSendPreviewEnabled(false);
         if (!answer.send) {
@@ -147,14 +160,69 @@ void AdSubmission::setTimeout(std::chrono::milliseconds timeout)
     m_sender->setTimeout(timeout);
 }
 
+QString AdSubmission::noRequestsText(const QList<PassedOverBoard>& passedOver)
+{
+    QStringList names;
+    for (const PassedOverBoard& board : passedOver)
+        names.append(QStringLiteral("«%1»").arg(board.caption));
+    return QStringLiteral("Объявление не отправлено: %1 не принимает объявления из программы. "
+                          "Откройте страницу доски и разместите объявление на ней вручную.")
+        .arg(passedOver.size() == 1 ? QStringLiteral("доска %1").arg(names.constFirst())
+                                    : QStringLiteral("ни одна из выбранных досок (%1)").arg(names.join(QStringLiteral(", "))));
+}
+
 void AdSubmission::start()
 {
     // 5. Each request as its wire address.
+    m_results = QList<std::optional<SendResult>>(m_outgoing.size());
+    recordPassedOver();
+    QList<int> rows;
+    for (int row = 0; row < m_outgoing.size(); ++row)
+        rows.append(row);
+    sendRows(rows);
+}
+
+QList<int> AdSubmission::failedRows() const
+{
+    QList<int> rows;
+    for (int row = 0; row < m_results.size(); ++row) {
+        if (m_results[row] && !m_results[row]->ok())
+            rows.append(row);
+    }
+    return rows;
+}
+
+bool AdSubmission::retryFailed()
+{
+    const QList<int> rows = failedRows();
+    if (rows.isEmpty() || isSending())
+        return false;
+    for (int row : rows)
+        m_results[row].reset();
+    sendRows(rows);
+    return true;
+}
+
+void AdSubmission::sendRows(const QList<int>& rows)
+{
     QList<AdSender::Item> items;
-    items.reserve(m_outgoing.size());
-    for (const OutgoingRequest& out : std::as_const(m_outgoing))
+    items.reserve(rows.size());
+    for (int row : rows) {
+        const OutgoingRequest& out = m_outgoing[row];
         items.append({ out.entry.key, out.entry.caption, out.wire });
+    }
+    m_batch = rows;
     m_sender->send(items);
+}
+
+void AdSubmission::onSenderAnswer(int batchRow, const SendResult& result)
+{
+    if (batchRow < 0 || batchRow >= m_batch.size())
+        return;
+    const int row = m_batch[batchRow];
+    if (row >= 0 && row < m_results.size())
+        m_results[row] = result;
+    record(row, result);
 }
 
 void AdSubmission::cancel()
@@ -175,13 +243,8 @@ void AdSubmission::record(int row, const SendResult& result)
         using R = PostingRecord::Outcome;
         const RequestEntry& entry = m_outgoing[row].entry;
         const PostingHistory& history = m_services.history;
-        PostingRecord record;
-        record.archiveKey = m_archiveKey;
-        record.textDigest = PostingHistory::digestOf(m_adText);
-        record.board = entry.caption;
-        record.boardAddress = entry.viewAddress;
+        PostingRecord record = recordOf(entry.caption, entry.viewAddress);
         record.request = entry.request.text();
-        record.time = history.now();
         switch (result.outcome) {
         case O::Sent: record.outcome = R::Sent; break;
         case O::HttpError: record.outcome = R::HttpError; break;
@@ -196,6 +259,38 @@ void AdSubmission::record(int row, const SendResult& result)
                                      .arg(history.filePath()));
     }
     Q_EMIT answered(row, result);
+}
+
+PostingRecord AdSubmission::recordOf(const QString& caption, const QString& viewAddress) const
+{
+    PostingRecord record;
+    record.archiveKey = m_archiveKey;
+    record.textDigest = PostingHistory::digestOf(m_adText);
+    record.board = caption;
+    record.boardAddress = viewAddress;
+    record.time = m_services.history.now();
+    record.sending = m_sendingId;
+    record.firm = m_firm;
+    record.adStart = PostingHistory::firstWords(m_adText);
+    return record;
+}
+
+void AdSubmission::recordPassedOver()
+{
+    // Once per sending: the history lists every ticked board.
+    if (m_passedOverRecorded)
+        return;
+    m_passedOverRecorded = true;
+    bool failed = false;
+    for (const PassedOverBoard& board : std::as_const(m_passedOver)) {
+        PostingRecord record = recordOf(board.caption, board.viewAddress);
+        record.outcome = PostingRecord::Outcome::NotSent;
+        record.answer = QStringLiteral("Не отправлено: %1").arg(board.reason);
+        failed = !m_services.history.append(record) || failed;
+    }
+    if (failed)
+        Q_EMIT statusMessage(QStringLiteral("История отправки не записана: файл %1 недоступен.")
+                                 .arg(m_services.history.filePath()));
 }
 
 } // namespace nivaro

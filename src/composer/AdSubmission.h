@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 namespace nivaro {
 
@@ -28,8 +29,11 @@ class UserMessages;
 //   5. the requests issued, each in its board's code page (AdSender);
 //   6. every answer recorded in the posting history.
 // prepare() runs steps 1 to 4 and asks through the user-message interface
-// and the confirmation; start() runs 5 and 6. The windows only show what
-// this object holds and reports.
+// and the confirmation; start() runs 5 and 6; retryFailed() sends again to
+// the boards whose request failed, and their rows take the new answers. The
+// shown, ticked boards that take no request are kept beside the requests
+// (passedOver) and recorded as not sent, so that every ticked board is
+// accounted for. The windows only show what this object holds and reports.
 class AdSubmission : public QObject {
     Q_OBJECT
 public:
@@ -61,12 +65,29 @@ public:
     const SubmitRequests& requests() const { return m_requests; }
     // The requests that go, in order: row i of every report is outgoing()[i].
     const QList<OutgoingRequest>& outgoing() const { return m_outgoing; }
+    // The shown, ticked boards that get no request, with the reason.
+    const QList<PassedOverBoard>& passedOver() const { return m_passedOver; }
+    // The latest answer of row i; nothing while it is still on its way.
+    const QList<std::optional<SendResult>>& results() const { return m_results; }
+    // The rows whose latest answer is a failure (not Sent).
+    QList<int> failedRows() const;
+    // Names this sending in the history.
+    QString sendingId() const { return m_sendingId; }
+    QString firm() const { return m_firm; }
+    QString adText() const { return m_adText; }
+    QString archiveKey() const { return m_archiveKey; }
 
     void setTimeout(std::chrono::milliseconds timeout);
     void start();
+    // Sends again to the failed rows only; false when there are none or a
+    // sending is still under way.
+    bool retryFailed();
     void cancel();
     bool isSending() const;
     const AdSender& sender() const { return *m_sender; }
+
+    // The message when none of the ticked boards takes a request.
+    static QString noRequestsText(const QList<PassedOverBoard>& passedOver);
 
     // What the notice of step 3 says for these requests; empty when every
     // value fits its board's code page.
@@ -85,14 +106,24 @@ Q_SIGNALS:
 
 private:
     [[nodiscard]] SubmitRequests dropRecentRepeats(SubmitRequests requests);
+    void sendRows(const QList<int>& rows);
+    void onSenderAnswer(int batchRow, const SendResult& result);
     void record(int row, const SendResult& result);
+    void recordPassedOver();
+    PostingRecord recordOf(const QString& caption, const QString& viewAddress) const;
 
     Services m_services;
     AdSender* m_sender;
     QString m_archiveKey;
     QString m_adText;
+    QString m_firm;
+    QString m_sendingId;
     SubmitRequests m_requests;
     QList<OutgoingRequest> m_outgoing;
+    QList<PassedOverBoard> m_passedOver;
+    QList<std::optional<SendResult>> m_results;
+    QList<int> m_batch; // the sender's row i is outgoing row m_batch[i]
+    bool m_passedOverRecorded = false;
 };
 
 } // namespace nivaro

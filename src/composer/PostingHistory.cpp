@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QRandomGenerator>
 
 namespace nivaro {
 
@@ -24,6 +25,10 @@ constexpr OutcomeName OutcomeNames[] = {
     { PostingRecord::Outcome::NetworkError, "network-error" },
     { PostingRecord::Outcome::TimedOut, "timed-out" },
     { PostingRecord::Outcome::Cancelled, "cancelled" },
+    { PostingRecord::Outcome::NotSent, "not-sent" },
+    { PostingRecord::Outcome::OnBoard, "on-board" },
+    { PostingRecord::Outcome::NotFound, "not-found" },
+    { PostingRecord::Outcome::CheckFailed, "check-failed" },
 };
 
 QString outcomeName(PostingRecord::Outcome outcome)
@@ -89,6 +94,13 @@ QByteArray PostingHistory::encode(const PostingRecord& r)
     object.insert(QStringLiteral("outcome"), outcomeName(r.outcome));
     object.insert(QStringLiteral("status"), r.httpStatus);
     object.insert(QStringLiteral("answer"), r.answer);
+    // Written only when set, so that a record of an older program reads the same.
+    if (!r.sending.isEmpty())
+        object.insert(QStringLiteral("sending"), r.sending);
+    if (!r.firm.isEmpty())
+        object.insert(QStringLiteral("firm"), r.firm);
+    if (!r.adStart.isEmpty())
+        object.insert(QStringLiteral("adStart"), r.adStart);
     // Compact JSON escapes every line break inside a value: one record, one line.
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
@@ -120,6 +132,9 @@ std::optional<PostingRecord> PostingHistory::decode(QByteArrayView line)
     r.boardAddress = *address;
     r.request = stringMember(object, "request").value_or(QString());
     r.answer = stringMember(object, "answer").value_or(QString());
+    r.sending = stringMember(object, "sending").value_or(QString());
+    r.firm = stringMember(object, "firm").value_or(QString());
+    r.adStart = stringMember(object, "adStart").value_or(QString());
     r.time = QDateTime::fromString(*time, Qt::ISODate);
     if (!r.time.isValid())
         return std::nullopt;
@@ -191,6 +206,8 @@ QList<PostingRecord> PostingHistory::sendsOf(const QList<PostingRecord>& records
     const QString digest = digestOf(adText);
     QList<PostingRecord> out;
     for (const PostingRecord& r : records) {
+        if (r.isCheck())
+            continue;
         const bool byKey = !archiveKey.isEmpty() && r.archiveKey == archiveKey;
         const bool unsavedSameText = r.archiveKey.isEmpty() && r.textDigest == digest;
         if (byKey || unsavedSameText)
@@ -224,6 +241,42 @@ QString PostingHistory::describe(const PostingRecord& r)
 {
     return QStringLiteral("%1 — %2: %3")
         .arg(dateTimeText(r.time.toLocalTime()), r.board, r.answer);
+}
+
+QString PostingHistory::checkText(const PostingRecord& record)
+{
+    using O = PostingRecord::Outcome;
+    switch (record.outcome) {
+    case O::OnBoard:
+        return QStringLiteral("на доске (проверено %1)").arg(dateTimeText(record.time.toLocalTime()));
+    case O::NotFound:
+        return QStringLiteral("не найдено (проверено %1)").arg(dateTimeText(record.time.toLocalTime()));
+    case O::CheckFailed:
+        return QStringLiteral("не проверено: %1").arg(record.answer);
+    default:
+        return {};
+    }
+}
+
+QString PostingHistory::firstWords(const QString& text, qsizetype maxCharacters)
+{
+    const QString simple = text.simplified();
+    if (simple.size() <= maxCharacters)
+        return simple;
+    qsizetype cut = simple.lastIndexOf(u' ', maxCharacters);
+    if (cut <= 0)
+        cut = maxCharacters;
+    if (simple.at(cut - 1).isHighSurrogate())
+        --cut;
+    return simple.left(cut) + QChar(0x2026);
+}
+
+QString PostingHistory::newSendingId()
+{
+    // The time orders sendings in the file; the random part keeps two
+    // sendings of one millisecond (two copies of the program) apart.
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz")) + u'-'
+        + QString::number(QRandomGenerator::global()->generate(), 16);
 }
 
 } // namespace nivaro

@@ -12,8 +12,17 @@ namespace nivaro {
 
 // One request that went out: which ad, to which board, when, and what the
 // board answered.
+//
+// A check whether the ad stands on the board is a record too: its outcome is
+// one of the check outcomes, and it names the sending and the board it checked.
 struct PostingRecord {
-    enum class Outcome { Sent, HttpError, NetworkError, TimedOut, Cancelled };
+    enum class Outcome {
+        Sent, HttpError, NetworkError, TimedOut, Cancelled,
+        NotSent,     // the board takes no ads from the program: nothing went
+        OnBoard,     // check: the ad was found on the board's listing
+        NotFound,    // check: the listing was read, the ad is not on it
+        CheckFailed, // check: the listing could not be read (`answer` says why)
+    };
 
     QString archiveKey;   // the ad's archive key; empty for an ad never saved
     QString textDigest;   // PostingHistory::digestOf(the ad text as sent)
@@ -24,8 +33,15 @@ struct PostingRecord {
     Outcome outcome = Outcome::Sent;
     int httpStatus = 0;   // 0 when no HTTP answer came
     QString answer;       // the answer in words, as the sending window showed it
+    QString sending;      // names one press of "Отправить" (retries share it); empty in old files
+    QString firm;         // the ad's name field, as sent
+    QString adStart;      // the first words of the ad text
 
     bool reached() const { return outcome == Outcome::Sent; }
+    bool isCheck() const
+    {
+        return outcome == Outcome::OnBoard || outcome == Outcome::NotFound || outcome == Outcome::CheckFailed;
+    }
     bool operator==(const PostingRecord&) const = default;
 };
 
@@ -85,6 +101,16 @@ public:
 
     // "12.03.2024 14:05:09 — Доска: ответ" in local time (dateTimeText), for the user.
     static QString describe(const PostingRecord& record);
+
+    // A check record in words: "на доске (проверено …)", "не найдено (…)",
+    // "не проверено: why"; empty for a send record.
+    static QString checkText(const PostingRecord& record);
+
+    // The first words of an ad text, as the history and the archive list
+    // show it: at most `maxCharacters`, cut after a whole word, "…" when cut.
+    static QString firstWords(const QString& text, qsizetype maxCharacters = 60);
+    // A fresh name for one sending.
+    static QString newSendingId();
 
 private:
     QString m_path;

@@ -41,7 +41,8 @@ public:
         bool showNextTime = true; // the user may turn the list off here
     };
     virtual ~SendConfirmation() = default;
-    virtual Answer confirm(const QList<SendPreviewRow>& rows) = 0;
+    // `passedOver`: the ticked boards that get nothing, listed apart.
+    virtual Answer confirm(const QList<SendPreviewRow>& rows, const QList<PassedOverBoard>& passedOver) = 0;
 };
 
 } // namespace nivaro

@@ -147,8 +147,26 @@ SubmitOutcome SubmitAd(const AdFields& ad, const Checklist& boxes, const SiteTab
             continue;
         if (auto request = BuildSubmitRequest(sites, box.viewAddress, ad))
             outcome.requests.append({ QString::number(i), box.caption, std::move(*request), box.viewAddress });
+        else
+            outcome.passedOver.append({ QString::number(i), box.caption, box.viewAddress,
+                                        passOverReason(sites, box.viewAddress) });
     }
     return outcome;
+}
+
+QString passOverReason(const SiteTable& sites, const QString& viewAddress)
+{
+    // A board of a kind that takes requests lacks only the value its
+    // address should carry; every other board takes none at all.
+    // The same order of looks as BuildSubmitRequest.
+    const bool takesRequests
+        = viewAddress.contains(sites.baseAddress(SiteKind::LinkCatalogue), Qt::CaseInsensitive)
+        || (!sites.matches(SiteKind::TradeBoard, viewAddress)
+            && (sites.matches(SiteKind::GuestbookHost, viewAddress)
+                || viewAddress.contains(sites.baseAddress(SiteKind::MetalExchange), Qt::CaseInsensitive)));
+    if (takesRequests)
+        return QStringLiteral("в адресе доски нет её номера, запрос составить нельзя");
+    return QStringLiteral("эта доска не принимает объявления из программы");
 }
 
 QList<OutgoingRequest> encodeForBoards(const SubmitRequests& requests, const BoardCodepages& codePages)

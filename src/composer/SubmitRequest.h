@@ -76,11 +76,26 @@ using SubmitRequests = QList<RequestEntry>;
 // The composer's checklist: one box per board slot.
 using Checklist = std::array<ChecklistBox, BoardSlotCount>;
 
+// A shown, ticked board that gets no request, and why, so that the user is
+// told instead of believing the ad went there too.
+struct PassedOverBoard {
+    QString key;         // the box index in decimal
+    QString caption;
+    QString viewAddress; // where the user can post by hand
+    QString reason;      // in Russian, for the user
+};
+
+// Why the board at `viewAddress` yields no request: its kind takes none, or
+// its address lacks the value the request needs.
+QString passOverReason(const SiteTable& sites, const QString& viewAddress);
+
 // The outcome of a submit: the message of the failed check, or the requests
-// (possibly none) for every visible, ticked box whose board takes one.
+// (possibly none) for every visible, ticked box whose board takes one, and
+// every other visible, ticked box with the reason it gets none.
 struct SubmitOutcome {
     QString failedCheck;
     SubmitRequests requests;
+    QList<PassedOverBoard> passedOver;
     bool passed() const { return failedCheck.isEmpty(); }
 };
 

@@ -82,7 +82,12 @@ void PageLoader::Open()
     // 1. No toolbar button keeps the focus.
     m_view.focusToolbar();
     // 2. A hidden or unselected slot has no address: nothing to open.
-    const QString address = m_boards.SelectedBoardURL();
+    OpenAddress(m_boards.SelectedBoardURL());
+}
+
+void PageLoader::OpenAddress(const QString& address)
+{
+    m_view.focusToolbar();
     if (address.isEmpty())
         return;
     // 3. The options panel closes before the download begins.

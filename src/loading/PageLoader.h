@@ -76,6 +76,9 @@ public:
 
     // Commands.
     void Open();
+    // Opens `address` as Open opens the selected board's (a board the user
+    // chose outside the catalogue's buttons, to post on it by hand).
+    void OpenAddress(const QString& address);
     void Back();
     void Stop();
 

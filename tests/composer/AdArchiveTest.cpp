@@ -94,7 +94,7 @@ TEST_F(ArchiveFixture, SaveIntoTheEmptyArchiveWritesTheListAndTheTenKeys)
     const auto saved = archive.SaveAd(ad(QStringLiteral("Иван")), QString(), Wood);
     ASSERT_EQ(saved.status, AdArchive::SaveResult::Status::Saved);
     EXPECT_EQ(saved.key, QStringLiteral("05.03.2024 09:07:05"));
-    EXPECT_EQ(saved.entry, QStringLiteral("05.03.2024 09:07:05 = Лес"));
+    EXPECT_EQ(saved.entry, QStringLiteral("05.03.2024 09:07:05 = Лес · Иван · Продаю лес"));
     EXPECT_EQ(saved.number, 1);
     const cINI& file = archive.ArchiveFile();
     EXPECT_EQ(file.GetVal(QStringLiteral("ARCHIVE"), QStringLiteral("1")), saved.key);
@@ -173,7 +173,8 @@ TEST_F(ArchiveFixture, SecondNewAdGetsTheNextNumberAndListsFirstAfterRestart)
     ASSERT_EQ(restarted.records().size(), 2);
     EXPECT_EQ(restarted.records()[0].SenderName(), QStringLiteral("Первый"));
     EXPECT_EQ(restarted.listEntries(),
-              (QStringList { QStringLiteral("05.03.2024 09:07:06 = Лес"), QStringLiteral("05.03.2024 09:07:05 = Лес") }));
+              (QStringList { QStringLiteral("05.03.2024 09:07:06 = Лес · Второй · Продаю лес"),
+                            QStringLiteral("05.03.2024 09:07:05 = Лес · Первый · Продаю лес") }));
 }
 
 TEST_F(ArchiveFixture, SavingALoadedAdRewritesItsNumberAndSection)
@@ -202,7 +203,7 @@ TEST_F(ArchiveFixture, ListOrderAndLetterCaseOfAHandWrittenFile)
                                      "[k1]\r\nDate=k1\r\nSection=Лес\r\n[K2]\r\ndate=k2\r\nSECTION=Металл\r\n"
                                      "; written by hand\r\n[k3]\r\nDate=k3\r\nSection=Строительство\r\n  name = \" Пётр \"\r\n"));
     AdArchive archive = open();
-    EXPECT_EQ(archive.listEntries(), (QStringList { QStringLiteral("k3 = Строительство"),
+    EXPECT_EQ(archive.listEntries(), (QStringList { QStringLiteral("k3 = Строительство ·  Пётр "),
                                                     QStringLiteral("k2 = Металл"), QStringLiteral("k1 = Лес") }));
     EXPECT_EQ(archive.find(QStringLiteral("K3"))->SenderName(), QStringLiteral(" Пётр ")); // quotes keep blanks
 }
@@ -435,7 +436,7 @@ TEST_F(ArchiveFixture, AFailedWriteSaysInWordsThatTheAdIsNotInTheFileAndWhy)
             << result.message.toStdString();
         EXPECT_TRUE(result.message.contains(QString::fromUtf16(c.why))) << result.message.toStdString();
         // Never listed as if saved.
-        EXPECT_EQ(result.entry, result.key + QStringLiteral(" = Лес") + QString::fromUtf8(AdArchive::NotWrittenMark));
+        EXPECT_EQ(result.entry, result.key + QStringLiteral(" = Лес · Иван · Продаю лес") + QString::fromUtf8(AdArchive::NotWrittenMark));
         EXPECT_EQ(AdArchive::keyOfEntry(result.entry), result.key);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     }
@@ -443,7 +444,7 @@ TEST_F(ArchiveFixture, AFailedWriteSaysInWordsThatTheAdIsNotInTheFileAndWhy)
     const auto saved = open().SaveAd(ad(QStringLiteral("Иван")), QString(), Wood);
     EXPECT_EQ(saved.status, AdArchive::SaveResult::Status::Saved);
     EXPECT_TRUE(saved.message.isEmpty());
-    EXPECT_EQ(saved.entry, saved.key + QStringLiteral(" = Лес"));
+    EXPECT_EQ(saved.entry, saved.key + QStringLiteral(" = Лес · Иван · Продаю лес"));
 }
 
 TEST_F(ArchiveFixture, KeysWrittenInAnotherFormatStayAsTheyAre)
@@ -453,7 +454,7 @@ TEST_F(ArchiveFixture, KeysWrittenInAnotherFormatStayAsTheyAre)
                                      "[18 Dec 2026 17:44:06]\r\nDate=18 Dec 2026 17:44:06\r\nSection=Лес\r\nName=Иван\r\n"));
     AdArchive archive(stepClock(), QLocale::c());
     archive.LoadArchive(path());
-    ASSERT_EQ(archive.listEntries(), QStringList { QStringLiteral("18 Dec 2026 17:44:06 = Лес") });
+    ASSERT_EQ(archive.listEntries(), QStringList { QStringLiteral("18 Dec 2026 17:44:06 = Лес · Иван") });
     const auto again = archive.SaveAd(ad(QStringLiteral("Иван")), QStringLiteral("18 Dec 2026 17:44:06"), Wood);
     EXPECT_EQ(again.key, QStringLiteral("18 Dec 2026 17:44:06"));
     EXPECT_EQ(again.number, 1);

@@ -173,7 +173,10 @@ TEST_F(SubmissionFixture, StopsWhereTheChecksOrTheUserSaySo)
               boxes[0].visible = false; // ticked but hidden: does not count
               boxes[0].ticked = true;
           },
-          Prepared::NoRequests, {}, 0, 0, 0 },
+          Prepared::NoRequests,
+          { QStringLiteral("Не отмечено ни одной доски. Отметьте в списке «Разместить на» доски, на "
+                           "которые нужно отправить объявление.") },
+          0, 0, 0 },
         { "the list before sending cancelled",
           [](SubmissionFixture& f, AdFields&, Checklist&) { f.confirmation.answer = { false, true }; },
           Prepared::Declined, {}, 1, 2, 0 },

@@ -29,9 +29,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace nivaro;
 
 namespace {
+
+// What the archive list shows after the key for the ad that fill() types.
+const QString SavedEntry = QStringLiteral(" = Лес · Иван & Ко · Продаю лес=#%€");
 
 // Types `text` key by key, as the user would; QTest's own keyClicks knows
 // ASCII only.
@@ -148,6 +153,7 @@ TEST_F(InputFormFixture, ChecklistIsRebuiltAtEveryShow)
 TEST_F(InputFormFixture, SaveResetLoadAndSaveAgain)
 {
     auto form = makeForm();
+    QSignalSpy status(form.get(), &InputForm::statusMessage);
     form->show();
     EXPECT_EQ(form->cmbMsg->count(), 0);
     form->cmdLoad->click(); // an empty list: nothing happens
@@ -161,7 +167,7 @@ TEST_F(InputFormFixture, SaveResetLoadAndSaveAgain)
     const QString key = form->CurrentKey();
     ASSERT_FALSE(key.isEmpty());
     ASSERT_EQ(form->cmbMsg->count(), 1);
-    EXPECT_EQ(form->cmbMsg->currentText(), key + QStringLiteral(" = Лес"));
+    EXPECT_EQ(form->cmbMsg->currentText(), key + SavedEntry);
 
     form->cmdReset->click();
     EXPECT_TRUE(form->CurrentKey().isEmpty());
@@ -176,9 +182,13 @@ TEST_F(InputFormFixture, SaveResetLoadAndSaveAgain)
 
     form->txtPhone->setText(QStringLiteral("999-999"));
     form->cmdSave->click();
-    ASSERT_EQ(form->cmbMsg->count(), 2);
-    EXPECT_EQ(form->cmbMsg->itemText(0), form->cmbMsg->itemText(1));
+    // Saved again, the ad keeps its one entry, and the status bar says where it went.
+    ASSERT_EQ(form->cmbMsg->count(), 1);
+    EXPECT_EQ(form->cmbMsg->currentText(), key + SavedEntry);
     EXPECT_EQ(form->Archive().records().size(), 1);
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_EQ(status.last()[0].toString(), QStringLiteral("Объявление сохранено в архиве под номером 1: ")
+                                               + QDir::toNativeSeparators(archivePath()));
 
     // A restart lists the ad once, with the new phone.
     auto restarted = makeForm();
@@ -394,7 +404,9 @@ TEST_F(InputFormFixture, TheListCanBeTurnedOffAndOnAgain)
     form->txtMessage->setPlainText(QStringLiteral("Другой текст объявления"));
     ASSERT_TRUE(submitAndWait(*form));
     EXPECT_EQ(confirmation.asked.size(), 1); // not asked the second time
-    EXPECT_EQ(server.requestLines().size(), 2);
+    // Two submissions; the board's own page, read to find the ad, aside.
+    const QList<QByteArray> lines = server.requestLines();
+    EXPECT_EQ(std::count_if(lines.cbegin(), lines.cend(), [](const QByteArray& l) { return l.contains("gb_add"); }), 2);
 
     form->sendDialog()->previewBox()->setChecked(true);
     EXPECT_TRUE(sendPreviewEnabled());
@@ -522,7 +534,7 @@ TEST_F(InputFormFixture, AFailedSaveSaysSoAndIsNotListedAsSaved)
     ASSERT_FALSE(key.isEmpty()); // the next save rewrites this ad, not a new one
     const QString mark = QString::fromUtf8(AdArchive::NotWrittenMark);
     ASSERT_EQ(form->cmbMsg->count(), 1);
-    EXPECT_EQ(form->cmbMsg->currentText(), key + QStringLiteral(" = Лес") + mark);
+    EXPECT_EQ(form->cmbMsg->currentText(), key + SavedEntry + mark);
     // The box is too narrow for the mark; its list opens wide enough to read it.
     const QAbstractItemView* list = form->cmbMsg->view();
     const int entryWidth = list->fontMetrics().horizontalAdvance(form->cmbMsg->currentText());
@@ -535,12 +547,11 @@ TEST_F(InputFormFixture, AFailedSaveSaysSoAndIsNotListedAsSaved)
     form->cmdSave->click();
     EXPECT_EQ(messages.shown.size(), 1) << messages.last().toStdString();
     EXPECT_EQ(form->CurrentKey(), key);
-    ASSERT_EQ(form->cmbMsg->count(), 2);
-    EXPECT_EQ(form->cmbMsg->itemText(0), key + QStringLiteral(" = Лес"));
-    EXPECT_EQ(form->cmbMsg->itemText(1), key + QStringLiteral(" = Лес"));
+    ASSERT_EQ(form->cmbMsg->count(), 1);
+    EXPECT_EQ(form->cmbMsg->itemText(0), key + SavedEntry);
     auto restarted = makeForm();
     ASSERT_EQ(restarted->cmbMsg->count(), 1);
-    EXPECT_EQ(restarted->cmbMsg->itemText(0), key + QStringLiteral(" = Лес"));
+    EXPECT_EQ(restarted->cmbMsg->itemText(0), key + SavedEntry);
 }
 
 TEST_F(InputFormFixture, DatesAreRussianInTheListAndInTheHistory)
@@ -559,7 +570,7 @@ TEST_F(InputFormFixture, DatesAreRussianInTheListAndInTheHistory)
     EXPECT_EQ(keyMatch.captured(1), key);
     const QDateTime saved = QDateTime::fromString(key, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     EXPECT_LE(std::abs(saved.secsTo(before)), 5) << key.toStdString();
-    EXPECT_EQ(form->cmbMsg->currentText(), key + QStringLiteral(" = Лес"));
+    EXPECT_EQ(form->cmbMsg->currentText(), key + SavedEntry);
 
     // The history's lines name the time the same way.
     ASSERT_TRUE(submitAndWait(*form));

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,7 @@ struct PreviewSeen {
     bool shown = false;
     QStringList boards;
     QStringList wires;
+    QStringList passedOver; // "board: reason" of the boards that get nothing
 };
 
 PreviewSeen submitThroughPreview(QPushButton* submit)
@@ -142,6 +144,10 @@ PreviewSeen submitThroughPreview(QPushButton* submit)
         for (int i = 0; i < dialog->rowCount(); ++i) {
             seen.boards << dialog->boardText(i);
             seen.wires << dialog->wireText(i);
+        }
+        if (const QTreeWidget* over = dialog->passedOverList()) {
+            for (int i = 0; i < over->topLevelItemCount(); ++i)
+                seen.passedOver << over->topLevelItem(i)->text(0) + QStringLiteral(": ") + over->topLevelItem(i)->text(1);
         }
         QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
     });
@@ -275,14 +281,36 @@ TEST_F(ComposerSend, AdSentToTheTickedBoardsOfTwoSectionsArrivesAndIsListed)
         ASSERT_TRUE(guard.messages.shown.isEmpty()) << guard.messages.last().toStdString();
         ASSERT_TRUE(preview.shown);
         ASSERT_EQ(preview.wires.size(), qsizetype(send.slotsWithRequest.size()));
+        // Every ticked board is accounted for: the ones that take no ads are
+        // named apart, before sending and after.
+        QStringList passedOver;
+        for (int slot : send.tickedSlots) {
+            if (std::find(send.slotsWithRequest.begin(), send.slotsWithRequest.end(), slot) == send.slotsWithRequest.end())
+                passedOver << QString::fromUtf16(section.boards[slot].caption)
+                        + QStringLiteral(": эта доска не принимает объявления из программы");
+        }
+        EXPECT_EQ(preview.passedOver, passedOver);
         SendDialog* dialog = form->sendDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_TRUE(dialog->isVisible());
-        ASSERT_EQ(dialog->rowCount(), int(send.slotsWithRequest.size()));
+        const int sentRows = int(send.slotsWithRequest.size());
+        ASSERT_EQ(dialog->rowCount(), int(send.tickedSlots.size()));
         ASSERT_TRUE(QTest::qWaitFor([&] {
-            return !dialog->isSending() && dialog->progressValue() == dialog->rowCount();
+            return !dialog->isSending() && dialog->progressValue() == sentRows;
         }, 30000));
-        for (int row = 0; row < dialog->rowCount(); ++row) {
+        for (int row = sentRows; row < dialog->rowCount(); ++row) {
+            EXPECT_EQ(dialog->boardText(row) + QStringLiteral(": ") + dialog->resultText(row).mid(QStringLiteral("Не отправлено: ").size()),
+                      passedOver.value(row - sentRows));
+            EXPECT_TRUE(dialog->resultText(row).startsWith(u"Не отправлено: ")) << dialog->resultText(row).toStdString();
+        }
+        // Each board that took the ad is read back: the ad stands on its listing.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            for (int row = 0; row < sentRows; ++row)
+                if (!dialog->checkText(row).startsWith(u"на доске"))
+                    return false;
+            return true;
+        }, 60000)) << dialog->checkText(0).toStdString() << " / " << dialog->checkText(sentRows - 1).toStdString();
+        for (int row = 0; row < sentRows; ++row) {
             const BoardEntry& entry = section.boards[send.slotsWithRequest[row]];
             EXPECT_EQ(dialog->boardText(row), QString::fromUtf16(entry.caption));
             ASSERT_LT(row, dialog->sender().results().size());
@@ -328,7 +356,7 @@ TEST_F(ComposerSend, AdSentToTheTickedBoardsOfTwoSectionsArrivesAndIsListed)
             EXPECT_EQ(boards->site(kind).received().size(), count + expectedCount[kind]);
 
         // The window closes with its button, once everything is sent.
-        QPushButton* close = dialog->findChild<QPushButton*>();
+        QPushButton* close = dialog->findChild<QPushButton*>(QStringLiteral("closeButton"));
         ASSERT_NE(close, nullptr);
         EXPECT_EQ(close->text(), u"Закрыть");
         QTest::mouseClick(close, Qt::LeftButton);

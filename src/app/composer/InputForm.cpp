@@ -4,12 +4,16 @@
 #include "composer/AdSubmission.h"
 #include "composer/BoardCodepages.h"
 #include "composer/ScrollArrangement.h"
+#include "app/composer/ArchiveDialog.h"
+#include "app/composer/HistoryDialog.h"
 #include "app/composer/SendDialog.h"
 #include "app/composer/SendPreviewDialog.h"
+#include "digest/PostedAdCheck.h"
 #include "platform/Settings.h"
 #include "platform/UserMessages.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -116,7 +120,8 @@ InputForm::InputForm(BoardSelection& boards, UserMessages& messages, QWidget* pa
     : QWidget(parent)
     , m_boards(boards)
     , m_messages(messages)
-    , m_dialogConfirmation(std::make_unique<DialogSendConfirmation>(this))
+    , m_dialogConfirmation(std::make_unique<DialogSendConfirmation>(
+          this, [this](const QString& address) { Q_EMIT openBoardRequested(address); }))
     , m_confirmation(m_dialogConfirmation.get())
 {
     setObjectName(QStringLiteral("Nivaro.InputForm"));
@@ -134,6 +139,7 @@ InputForm::InputForm(BoardSelection& boards, UserMessages& messages, QWidget* pa
         FitListToEntries();
     }
     m_history.setFilePath(PostingHistory::pathBeside(m_archive.filePath()));
+    m_check = new PostedAdCheck(m_boards.sites(), BoardCodepages::fromUserSettings(), m_history, this);
     const QString where = QStringLiteral("Архив объявлений: %1").arg(m_archive.filePath());
     cmbMsg->setToolTip(where);
     cmdSave->setToolTip(where);
@@ -161,6 +167,89 @@ void InputForm::setSendConfirmation(SendConfirmation* confirmation)
 void InputForm::setHistoryClock(PostingHistory::Clock clock)
 {
     m_history = PostingHistory(m_history.filePath(), std::move(clock));
+}
+
+ArchiveDialog* InputForm::showArchive()
+{
+    if (!m_archiveDialog) {
+        m_archiveDialog = new ArchiveDialog(m_archive, this);
+        m_archiveDialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_archiveDialog, &ArchiveDialog::loadRequested, this, [this](const QString& key) {
+            LoadAdByKey(key);
+            m_archiveDialog->accept();
+        });
+        connect(m_archiveDialog, &ArchiveDialog::deleteRequested, this, [this](const QString& key) {
+            if (DeleteAd(key))
+                m_archiveDialog->refresh();
+        });
+    }
+    m_archiveDialog->show();
+    m_archiveDialog->raise();
+    m_archiveDialog->activateWindow();
+    return m_archiveDialog;
+}
+
+HistoryDialog* InputForm::showHistory()
+{
+    if (!m_historyDialog) {
+        m_historyDialog = new HistoryDialog(m_history, m_check, this);
+        m_historyDialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_historyDialog, &HistoryDialog::openBoard, this, &InputForm::openBoardRequested);
+    } else {
+        m_historyDialog->refresh();
+    }
+    m_historyDialog->show();
+    m_historyDialog->raise();
+    m_historyDialog->activateWindow();
+    return m_historyDialog;
+}
+
+bool InputForm::DeleteAd(const QString& key)
+{
+    const cObjav* record = m_archive.find(key);
+    if (!record)
+        return false;
+    const QString question = QStringLiteral("Удалить из архива объявление от %1 (%2)?\n\n%3\n\n"
+                                            "Удалённое объявление вернуть нельзя.")
+                                 .arg(record->Data(), record->SenderName(),
+                                      PostingHistory::firstWords(record->Message(), 120));
+    if (!m_messages.question(question))
+        return false;
+    const AdArchive::DeleteResult result = m_archive.DeleteAd(key);
+    if (!result.deleted) {
+        m_messages.warning(result.message);
+        return false;
+    }
+    // The fields keep what they show, but a save now makes a new ad.
+    if (m_currentKey.compare(key, Qt::CaseInsensitive) == 0)
+        m_currentKey.clear();
+    fillArchiveList(QString());
+    Q_EMIT statusMessage(QStringLiteral("Объявление от %1 удалено из архива.").arg(key), QString());
+    return true;
+}
+
+void InputForm::fillArchiveList(const QString& chosenKey)
+{
+    cmbMsg->clear();
+    cmbMsg->addItems(m_archive.listEntries());
+    int chosen = 0;
+    for (int i = 0; i < cmbMsg->count() && !chosenKey.isEmpty(); ++i) {
+        if (AdArchive::keyOfEntry(cmbMsg->itemText(i)).compare(chosenKey, Qt::CaseInsensitive) == 0)
+            chosen = i;
+    }
+    cmbMsg->setCurrentIndex(cmbMsg->count() > 0 ? chosen : -1);
+    FitListToEntries();
+}
+
+void InputForm::LoadAdByKey(const QString& key)
+{
+    for (int i = 0; i < cmbMsg->count(); ++i) {
+        if (AdArchive::keyOfEntry(cmbMsg->itemText(i)).compare(key, Qt::CaseInsensitive) == 0) {
+            cmbMsg->setCurrentIndex(i);
+            LoadAd();
+            return;
+        }
+    }
 }
 
 int InputForm::twips(int value) const
@@ -292,6 +381,15 @@ void InputForm::buildControls()
     makeLine(Frame1, 90, 4680, 3555, 4680);
     cmdSelect = makeButton(Frame1, QStringLiteral("Отметить все"), 90, 4815, 1680, 420, nullptr);
     cmdUnselect = makeButton(Frame1, QStringLiteral("Очистить"), 1890, 4815, 1680, 420, nullptr);
+    // The archive to manage and the sendings so far, under the checklist.
+    cmdArchive = makeButton(Frame1, QStringLiteral("Архив…"), 90, 5310, 1680, 420, &SaveLoadBack);
+    cmdArchive->setObjectName(QStringLiteral("cmdArchive"));
+    cmdArchive->setToolTip(QStringLiteral("Архив объявлений: поиск, загрузка и удаление"));
+    cmdArchive->setAccessibleName(cmdArchive->toolTip());
+    cmdHistory = makeButton(Frame1, QStringLiteral("История…"), 1890, 5310, 1680, 420, nullptr);
+    cmdHistory->setObjectName(QStringLiteral("cmdHistory"));
+    cmdHistory->setToolTip(QStringLiteral("История отправки: куда и когда уходили объявления, есть ли они на досках"));
+    cmdHistory->setAccessibleName(cmdHistory->toolTip());
 
     // The scroll parts, which never scroll themselves.
     hbarWindow = new QScrollBar(Qt::Horizontal, this);
@@ -322,6 +420,8 @@ void InputForm::buildControls()
     connect(cmdReset, &QPushButton::clicked, this, &InputForm::ResetFields);
     connect(cmdSelect, &QPushButton::clicked, this, &InputForm::SelectAll);
     connect(cmdUnselect, &QPushButton::clicked, this, &InputForm::UnselectAll);
+    connect(cmdArchive, &QPushButton::clicked, this, &InputForm::showArchive);
+    connect(cmdHistory, &QPushButton::clicked, this, &InputForm::showHistory);
 }
 
 void InputForm::setTabOrderChain()
@@ -330,7 +430,7 @@ void InputForm::setTabOrderChain()
                             txtWWW, txtMessage, cmdSave, cmdSubmit, cmdReset };
     for (QCheckBox* box : chkURL)
         order.append(box);
-    order << cmdSelect << cmdUnselect << cmdLoad << cmbMsg;
+    order << cmdSelect << cmdUnselect << cmdLoad << cmbMsg << cmdArchive << cmdHistory;
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
 }
@@ -467,16 +567,29 @@ void InputForm::SubmitAd()
     if (prepared == AdSubmission::Prepared::FailedCheck)
         return;
     m_requests = submission->requests();
-    if (prepared != AdSubmission::Prepared::Ready)
+    using P = AdSubmission::Prepared;
+    // Boards ticked that take no ads: the window names them, with a way to
+    // open each and post by hand, even when nothing goes out.
+    const bool tellPassedOver = prepared == P::NoRequests && !submission->passedOver().isEmpty();
+    if (prepared != P::Ready && !tellPassedOver)
         return;
 
     // The old window shows the old submission: both go.
     delete m_sendDialog;
     m_submission = std::move(submission);
-    m_sendDialog = new SendDialog(*m_submission, this);
+    showSendDialog();
+    if (prepared == P::Ready) {
+        m_check->watch(*m_submission);
+        m_submission->start();
+    }
+}
+
+void InputForm::showSendDialog()
+{
+    m_sendDialog = new SendDialog(*m_submission, m_check, this);
     m_sendDialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_sendDialog, &SendDialog::openBoard, this, &InputForm::openBoardRequested);
     m_sendDialog->show();
-    m_submission->start();
 }
 
 void InputForm::showSendHistory(const QString& key, const QString& adText)
@@ -516,21 +629,31 @@ void InputForm::SaveAd()
         return;
     }
     m_currentKey = result.key;
-    const QString mark = QString::fromUtf8(AdArchive::NotWrittenMark);
-    if (result.status == Status::Saved) {
-        // Earlier entries of this ad that only memory held are in the file now.
-        for (int i = 0; i < cmbMsg->count(); ++i) {
-            const QString entry = cmbMsg->itemText(i);
-            if (entry.endsWith(mark) && AdArchive::keyOfEntry(entry) == result.key)
-                cmbMsg->setItemText(i, entry.chopped(mark.size()));
-        }
+    // An ad saved again keeps its one entry, which shows the new values.
+    int at = -1;
+    for (int i = 0; i < cmbMsg->count() && at < 0; ++i) {
+        if (AdArchive::keyOfEntry(cmbMsg->itemText(i)).compare(result.key, Qt::CaseInsensitive) == 0)
+            at = i;
     }
-    cmbMsg->addItem(result.entry);
-    cmbMsg->setCurrentIndex(cmbMsg->count() - 1);
+    if (at >= 0) {
+        cmbMsg->setItemText(at, result.entry);
+    } else {
+        cmbMsg->addItem(result.entry);
+        at = cmbMsg->count() - 1;
+    }
+    cmbMsg->setCurrentIndex(at);
     FitListToEntries();
+    if (m_archiveDialog)
+        m_archiveDialog->refresh();
     // Kept for this run only: said in words, never passed off as saved.
-    if (result.status == Status::MemoryOnly)
+    if (result.status == Status::MemoryOnly) {
         m_messages.warning(result.message);
+        return;
+    }
+    Q_EMIT statusMessage(QStringLiteral("Объявление сохранено в архиве под номером %1: %2")
+                             .arg(result.number)
+                             .arg(QDir::toNativeSeparators(m_archive.filePath())),
+                         QString());
 }
 
 void InputForm::LoadAd()
@@ -627,7 +750,12 @@ void InputForm::FitListToEntries()
     // The box keeps its designed width, which a long section caption or the
     // mark of an entry not written cuts; its list opens wide enough for all.
     QAbstractItemView* list = cmbMsg->view();
-    const int widest = list->sizeHintForColumn(0) + 2 * list->frameWidth()
+    const QFontMetrics metrics = list->fontMetrics();
+    int text = 0;
+    for (int i = 0; i < cmbMsg->count(); ++i)
+        text = std::max(text, metrics.horizontalAdvance(cmbMsg->itemText(i)));
+    // The entry's own margins, the list's frame and a scroll bar.
+    const int widest = text + 4 * metrics.averageCharWidth() + 2 * list->frameWidth()
         + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
     list->setMinimumWidth(std::max(widest, cmbMsg->width()));
 }

@@ -27,7 +27,10 @@ class QScrollBar;
 namespace nivaro {
 
 class AdSubmission;
+class ArchiveDialog;
 class BoardSelection;
+class HistoryDialog;
+class PostedAdCheck;
 class SendDialog;
 class UserMessages;
 
@@ -78,6 +81,15 @@ public:
     void ResetFields();
     void SelectAll();
     void UnselectAll();
+    // Removes the ad from the archive after asking; true when it is gone.
+    bool DeleteAd(const QString& key);
+    // Loads the ad with `key` as LoadAd loads the list's chosen entry.
+    void LoadAdByKey(const QString& key);
+    // The archive to manage, and the history of sendings (made on first use).
+    ArchiveDialog* showArchive();
+    HistoryDialog* showHistory();
+    // Looks for sent ads on their boards (after every send, and from the history).
+    PostedAdCheck& presenceCheck() const { return *m_check; }
 
     // Writes the eight fields, untrimmed, to the program's settings.
     void storeProperties() const;
@@ -97,6 +109,8 @@ public:
 Q_SIGNALS:
     // A line for the window's status bar, with details for its tooltip.
     void statusMessage(const QString& text, const QString& details);
+    // The user wants to post on this board by hand: the window opens it.
+    void openBoardRequested(const QString& viewAddress);
 public:
 
     // Twips at the screen's logical resolution.
@@ -120,6 +134,8 @@ private:
     void FitListToEntries();
     Checklist checklist() const;
     void showSendHistory(const QString& key, const QString& adText);
+    void showSendDialog();
+    void fillArchiveList(const QString& chosenKey);
     QList<QWidget*> scrolledFrames() const;
 
     BoardSelection& m_boards;
@@ -136,6 +152,9 @@ private:
     std::unique_ptr<SendConfirmation> m_dialogConfirmation;
     SendConfirmation* m_confirmation = nullptr;
     QString m_sendHistoryText;
+    PostedAdCheck* m_check = nullptr;
+    QPointer<ArchiveDialog> m_archiveDialog;
+    QPointer<HistoryDialog> m_historyDialog;
 
 public:
     // The controls, named as the form's design names them.
@@ -161,6 +180,8 @@ public:
     std::array<QCheckBox*, BoardSlotCount> chkURL {};
     QPushButton* cmdSelect = nullptr;
     QPushButton* cmdUnselect = nullptr;
+    QPushButton* cmdArchive = nullptr;
+    QPushButton* cmdHistory = nullptr;
 };
 
 } // namespace nivaro

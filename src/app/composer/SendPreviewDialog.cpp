@@ -17,7 +17,8 @@
 
 namespace nivaro {
 
-SendPreviewDialog::SendPreviewDialog(const QList<SendPreviewRow>& rows, QWidget* parent)
+SendPreviewDialog::SendPreviewDialog(const QList<SendPreviewRow>& rows,
+                                     const QList<PassedOverBoard>& passedOver, QWidget* parent)
     : QDialog(parent)
     , m_list(new QTreeWidget(this))
     , m_details(new QPlainTextEdit(this))
@@ -82,8 +83,46 @@ SendPreviewDialog::SendPreviewDialog(const QList<SendPreviewRow>& rows, QWidget*
     layout->addWidget(intro);
     layout->addWidget(m_list, 1);
     layout->addWidget(m_details, 1);
+    if (!passedOver.isEmpty()) {
+        // Every ticked board is accounted for: those that get nothing too.
+        auto* outro = new QLabel(QStringLiteral("Не получат объявление (%1):").arg(boardsCountText(passedOver.size())), this);
+        m_passedOver = passedOverTree(passedOver, this);
+        m_passedOver->setObjectName(QStringLiteral("passedOver"));
+        m_openBoard = new QPushButton(QStringLiteral("Открыть страницу доски"), this);
+        m_openBoard->setToolTip(QStringLiteral("Открыть выбранную доску в окне программы, чтобы разместить объявление вручную"));
+        connect(m_openBoard, &QPushButton::clicked, this, [this] {
+            if (const QTreeWidgetItem* item = m_passedOver->currentItem())
+                Q_EMIT openBoard(item->data(0, Qt::UserRole).toString());
+        });
+        layout->addWidget(outro);
+        layout->addWidget(m_passedOver);
+        layout->addWidget(m_openBoard, 0, Qt::AlignLeft);
+    }
     layout->addWidget(m_showNextTime);
     layout->addWidget(buttons);
+}
+
+QTreeWidget* passedOverTree(const QList<PassedOverBoard>& passedOver, QWidget* parent)
+{
+    auto* tree = new QTreeWidget(parent);
+    tree->setColumnCount(2);
+    tree->setHeaderLabels({ QStringLiteral("Доска"), QStringLiteral("Почему") });
+    tree->setRootIsDecorated(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree->header()->setStretchLastSection(true);
+    for (const PassedOverBoard& board : passedOver) {
+        auto* item = new QTreeWidgetItem(tree, { board.caption, board.reason });
+        item->setData(0, Qt::UserRole, board.viewAddress);
+        item->setToolTip(0, board.viewAddress);
+        item->setToolTip(1, board.reason);
+    }
+    if (tree->topLevelItemCount() > 0)
+        tree->setCurrentItem(tree->topLevelItem(0));
+    // As many rows as there are, up to six, before it scrolls.
+    const int rowsShown = std::min<int>(6, int(passedOver.size()));
+    tree->setMaximumHeight(tree->header()->sizeHint().height() + 2 * tree->frameWidth()
+                           + rowsShown * (tree->fontMetrics().height() + 6));
+    return tree;
 }
 
 int SendPreviewDialog::rowCount() const
@@ -125,9 +164,14 @@ bool SendPreviewDialog::showNextTime() const
     return m_showNextTime->isChecked();
 }
 
-SendConfirmation::Answer DialogSendConfirmation::confirm(const QList<SendPreviewRow>& rows)
+SendConfirmation::Answer DialogSendConfirmation::confirm(const QList<SendPreviewRow>& rows,
+                                                        const QList<PassedOverBoard>& passedOver)
 {
-    SendPreviewDialog dialog(rows, m_parent);
+    SendPreviewDialog dialog(rows, passedOver, m_parent);
+    if (m_openBoard)
+        QObject::connect(&dialog, &SendPreviewDialog::openBoard, &dialog, [this](const QString& address) {
+            m_openBoard(address);
+        });
     const bool send = dialog.exec() == QDialog::Accepted;
     return { send, dialog.showNextTime() };
 }

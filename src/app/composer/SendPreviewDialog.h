@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <functional>
+
 class QCheckBox;
 class QPlainTextEdit;
 class QPushButton;
@@ -20,7 +22,10 @@ namespace nivaro {
 class SendPreviewDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit SendPreviewDialog(const QList<SendPreviewRow>& rows, QWidget* parent = nullptr);
+    // `passedOver`: the ticked boards that get no request, listed below the
+    // requests with the reason, each to be opened for posting by hand.
+    explicit SendPreviewDialog(const QList<SendPreviewRow>& rows,
+                               const QList<PassedOverBoard>& passedOver = {}, QWidget* parent = nullptr);
 
     int rowCount() const;
     QString boardText(int row) const;
@@ -37,26 +42,42 @@ public:
     QPushButton* sendButton() const { return m_send; }
     QPushButton* cancelButton() const { return m_cancel; }
     QCheckBox* showNextTimeBox() const { return m_showNextTime; }
+    // The boards that get nothing; null when there are none.
+    QTreeWidget* passedOverList() const { return m_passedOver; }
+    QPushButton* openBoardButton() const { return m_openBoard; }
+
+Q_SIGNALS:
+    // The user wants to post on this board by hand.
+    void openBoard(const QString& viewAddress);
 
 private:
     QTreeWidget* m_list;
+    QTreeWidget* m_passedOver = nullptr;
+    QPushButton* m_openBoard = nullptr;
     QPlainTextEdit* m_details;
     QCheckBox* m_showNextTime;
     QPushButton* m_send;
     QPushButton* m_cancel;
 };
 
-// Asks through the window above, modally.
+// The list of ticked boards that get no request: board and reason, the view
+// address under Qt::UserRole of column 0. Shared by the windows before and after sending.
+QTreeWidget* passedOverTree(const QList<PassedOverBoard>& passedOver, QWidget* parent);
+
+// Asks through the window above, modally; a board the user opens from it
+// goes to `openBoard`.
 class DialogSendConfirmation final : public SendConfirmation {
 public:
-    explicit DialogSendConfirmation(QWidget* parent)
+    DialogSendConfirmation(QWidget* parent, std::function<void(const QString&)> openBoard)
         : m_parent(parent)
+        , m_openBoard(std::move(openBoard))
     {
     }
-    Answer confirm(const QList<SendPreviewRow>& rows) override;
+    Answer confirm(const QList<SendPreviewRow>& rows, const QList<PassedOverBoard>& passedOver) override;
 
 private:
     QPointer<QWidget> m_parent;
+    std::function<void(const QString&)> m_openBoard;
 };
 
 } // namespace nivaro
