@@ -6,6 +6,10 @@
 #include "app/DigestCommands.h"
 #include "app/FindBar.h"
 #include "app/InputFormFactory.h"
+#include "app/SettingsDialog.h"
+#include "platform/Settings.h"
+
+#include <QDir>
 #include "loading/MainLayout.h"
 #include "app/PageCommands.h"
 #include "loading/PageLoader.h"
@@ -335,6 +339,8 @@ void f_Show::buildToolbar()
         { &f_Show::cmdPreview, "cmdPreview", -1, false, u"Предварительный просмотр" },
         // Placed by the layout pass, beside the page navigation.
         { &f_Show::chkOriginal, "chkOriginal", -1, true, u"Показать исходную страницу" },
+        // Placed by the layout pass, beside the help.
+        { &f_Show::cmdSettings, "cmdSettings", -1, false, u"Параметры программы" },
     };
     const int size = px(ToolSize);
     for (const Tool& t : tools) {
@@ -378,6 +384,7 @@ void f_Show::buildToolbar()
     connect(cmdQuit, &QToolButton::clicked, this, &f_Show::cmdQuit_Click);
     connect(cmdPreview, &QToolButton::clicked, this, &f_Show::cmdPreview_Click);
     connect(chkOriginal, &QToolButton::toggled, this, &f_Show::chkOriginal_Click);
+    connect(cmdSettings, &QToolButton::clicked, this, &f_Show::cmdSettings_Click);
 
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
@@ -669,7 +676,8 @@ void f_Show::layoutPass()
                                cmdWord, chkSubmit, cmdPrint, cmdPage, cmdHelp, cmdQuit })
         in.toolControls.append(tool->geometry());
     in.addedTools = { { cmdPreview->size(), cmdPrint->geometry() },
-                      { chkOriginal->size(), cmdBack->geometry() } };
+                      { chkOriginal->size(), cmdBack->geometry() },
+                      { cmdSettings->size(), cmdHelp->geometry() } };
     in.toolGap = px(ToolTop);
     FindBar* findBar = m_pageCommands ? m_pageCommands->findBar() : nullptr;
     if (findBar && !findBar->isHidden())
@@ -691,6 +699,7 @@ void f_Show::layoutPass()
     InputForm1->setGeometry(out.composer);
     cmdPreview->setGeometry(out.addedTools.value(0));
     chkOriginal->setGeometry(out.addedTools.value(1));
+    cmdSettings->setGeometry(out.addedTools.value(2));
     lblStatus->setGeometry(lblProgress->x(), 0, std::max(0, picStatus->width() - 2 * lblProgress->x()),
                            picStatus->height());
 
@@ -725,6 +734,15 @@ void f_Show::chkSubmit_Click()
 void f_Show::cmdOpen_Click()
 {
     m_loader->Open();
+}
+
+void f_Show::cmdSettings_Click()
+{
+    focusToolbar();
+    SettingsDialog dialog(ProgramOptions::fromUserSettings(), *m_messages, this);
+    if (dialog.exec() == QDialog::Accepted)
+        showStatus(QStringLiteral("Параметры сохранены в файле %1. Адреса сайтов и папка архива действуют после перезапуска.")
+                       .arg(QDir::toNativeSeparators(programSettings()->fileName())));
 }
 
 void f_Show::openBoardPage(const QString& viewAddress)

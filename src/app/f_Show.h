@@ -124,6 +124,8 @@ private:
     void chkOptions_Click();
     void chkSubmit_Click();
     void cmdOpen_Click();
+    // "Параметры программы": the settings in a dialog.
+    void cmdSettings_Click();
     // Shows a board's page in the window (chosen in the composer's windows):
     // its slot is selected when the shown section has it, the composer steps aside.
     void openBoardPage(const QString& viewAddress);
@@ -208,6 +210,7 @@ private:
     QToolButton* cmdQuit = nullptr;
     // Added to the fixed toolbar; the layout pass finds their places.
     QToolButton* cmdPreview = nullptr;
+    QToolButton* cmdSettings = nullptr;
     // Ticked: the page as the board sent it; not ticked: as rewritten.
     QToolButton* chkOriginal = nullptr;
 

@@ -1,6 +1,8 @@
 #include "app/Startup.h"
 #include "app/f_Show.h"
 #include "catalogue/SiteTable.h"
+#include "composer/ProgramOptions.h"
+#include "platform/Settings.h"
 #include "platform/HeapPolicy.h"
 #include "app/MessageBoxMessages.h"
 #include "sampleboards/SampleBoards.h"
@@ -83,15 +85,19 @@ int main(int argc, char** argv)
         app.installTranslator(&qtTranslations);
 
     QStringList problems;
-    nivaro::SiteTable sites = nivaro::SiteTable::fromUserSettings(&problems);
-    // Without addresses of real boards in the settings, the program shows its
-    // own sample boards, served from this process; they stop with the program.
+    // A settings file that is no text of settings is set aside, never written over.
+    if (const auto problem = nivaro::setAsideUnreadableSettings(nivaro::programSettings()->fileName()))
+        problems.append(*problem);
+    const nivaro::ProgramOptions settings = nivaro::ProgramOptions::fromUserSettings(&problems);
+    nivaro::SiteTable sites = settings.sites;
+    // Every kind whose address the user left at its default is answered by the
+    // program's own sample boards, served from this process; they stop with it.
     std::unique_ptr<nivaro::sample::SampleBoards> sampleBoards;
-    if (sites.usesDefaultAddresses()) {
+    if (sites.usesAnyDefaultAddress()) {
         QString error;
         sampleBoards = nivaro::sample::SampleBoards::start(sites, 0, &error);
         if (sampleBoards) {
-            sites = sampleBoards->sites();
+            sites = nivaro::SiteTable::withSamples(sites, sampleBoards->sites());
             sampleBoards->addStartAds();
         }
         else

@@ -93,6 +93,30 @@ bool SiteTable::usesDefaultAddresses() const
     return true;
 }
 
+bool SiteTable::usesDefaultAddress(SiteKind kind) const
+{
+    return baseAddress(kind) == defaultBaseAddress(kind);
+}
+
+bool SiteTable::usesAnyDefaultAddress() const
+{
+    for (SiteKind kind : AllSiteKinds) {
+        if (usesDefaultAddress(kind))
+            return true;
+    }
+    return false;
+}
+
+SiteTable SiteTable::withSamples(const SiteTable& configured, const SiteTable& samples)
+{
+    SiteTable table = configured;
+    for (SiteKind kind : AllSiteKinds) {
+        if (configured.usesDefaultAddress(kind))
+            table.m_base[static_cast<int>(kind)] = samples.baseAddress(kind);
+    }
+    return table;
+}
+
 QStringList SiteTable::prefixes(SiteKind kind) const
 {
     QStringList result;

@@ -40,6 +40,14 @@ public:
 
     // True when every base address is still the built-in default.
     bool usesDefaultAddresses() const;
+    // True when the kind's base address is still the built-in default.
+    bool usesDefaultAddress(SiteKind kind) const;
+    // True when at least one kind is left at its default.
+    bool usesAnyDefaultAddress() const;
+    // `configured` with every kind left at its default answered where
+    // `samples` (the program's sample boards) answer it; the kinds the user
+    // set keep their addresses.
+    static SiteTable withSamples(const SiteTable& configured, const SiteTable& samples);
 
     // The kind's identifying prefixes: its base address followed by each of
     // its identifying paths.

@@ -2,12 +2,14 @@
 
 #include "composer/CodePage.h"
 #include "composer/PostingHistory.h"
+#include "composer/ProgramOptions.h"
 #include "composer/WriteFailure.h"
 #include "platform/DateTimeText.h"
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -140,6 +142,20 @@ bool isSystemProgramFolder(const QString& folder)
     return false;
 }
 
+// A folder of a CMake build (the program run by "make run"): one of its
+// parents holds CMakeCache.txt.
+bool isBuildFolder(const QString& folder)
+{
+    QDir dir(folder);
+    for (int up = 0; up < 6; ++up) {
+        if (dir.exists(QStringLiteral("CMakeCache.txt")))
+            return true;
+        if (!dir.cdUp())
+            break;
+    }
+    return false;
+}
+
 } // namespace
 
 AdArchive::AdArchive(Clock clock, QLocale locale)
@@ -155,18 +171,36 @@ QString AdArchive::defaultFilePath()
 
 QString AdArchive::defaultFilePath(const QString& programFolder)
 {
+    const QString fileName = QString::fromLatin1(FileName);
     // A folder chosen in the settings comes first: a user may keep the
-    // archive on a shared or backed-up disk.
+    // archive on a shared or backed-up disk. One that cannot hold it is told
+    // at start (ProgramOptions) and passed over here.
     const QString chosenFolder
         = programSettings()->value(QStringLiteral("Archive/Folder")).toString().trimmed();
-    if (!chosenFolder.isEmpty() && QDir().mkpath(chosenFolder))
-        return QDir(chosenFolder).filePath(QString::fromLatin1(FileName));
+    if (!chosenFolder.isEmpty() && !archiveFolderProblem(chosenFolder))
+        return QDir(chosenFolder).filePath(fileName);
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // A program run from its build folder keeps the user's ads where the next
+    // "make clean" cannot reach them; an archive an earlier run left beside
+    // the program is taken along once, with the history and the seen ads.
+    if (!programFolder.isEmpty() && isBuildFolder(programFolder)) {
+        QDir().mkpath(dataFolder);
+        const QDir from(programFolder);
+        const QDir to(dataFolder);
+        if (!to.exists(fileName) && from.exists(fileName)) {
+            for (const char* name : { FileName, "PostingHistory.jsonl", "SeenAds.txt" }) {
+                const QString file = QString::fromLatin1(name);
+                if (from.exists(file) && !to.exists(file))
+                    QFile::copy(from.filePath(file), to.filePath(file));
+            }
+        }
+        return to.filePath(fileName);
+    }
     if (!programFolder.isEmpty() && QFileInfo(programFolder).isWritable()
         && !isSystemProgramFolder(programFolder))
-        return QDir(programFolder).filePath(QString::fromLatin1(FileName));
-    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        return QDir(programFolder).filePath(fileName);
     QDir().mkpath(dataFolder);
-    return QDir(dataFolder).filePath(QString::fromLatin1(FileName));
+    return QDir(dataFolder).filePath(fileName);
 }
 
 QString AdArchive::archiveKeyText(const QDateTime& when, const QLocale& locale)

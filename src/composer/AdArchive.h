@@ -49,10 +49,12 @@ public:
     explicit AdArchive(Clock clock = {}, QLocale locale = QLocale::system());
 
     // "Messages.ini" in the folder of the setting Archive/Folder when one is
-    // set, else in the program's folder when that folder can be written and
-    // is not one of the system's program folders (/usr/bin and the like, which
-    // every user of an installed program shares), otherwise in the user's
-    // data folder (created when needed).
+    // set and can hold it, else in the program's folder when that folder can
+    // be written, is not one of the system's program folders (/usr/bin and
+    // the like, which every user of an installed program shares) and is not
+    // a build folder (whose cleaning would delete the ads: an archive found
+    // there is copied to the data folder once), otherwise in the user's data
+    // folder (created when needed).
     static QString defaultFilePath();
     // The same for a program that lies in `programFolder`.
     static QString defaultFilePath(const QString& programFolder);

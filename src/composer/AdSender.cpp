@@ -102,6 +102,32 @@ QString answerPageStart(QByteArrayView bytes, QByteArrayView contentType, qsizet
     return PostingHistory::firstWords(decoded, maxCharacters);
 }
 
+void probeAddress(QNetworkAccessManager& network, const QUrl& url, QObject* context,
+                  std::function<void(bool, const QString&)> done, std::chrono::milliseconds timeout)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(int(timeout.count()));
+    QNetworkReply* reply = network.get(request);
+    QObject::connect(reply, &QNetworkReply::finished, context, [reply, done = std::move(done)] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status > 0) {
+            const QString start = answerPageStart(reply->read(64 * 1024),
+                                                  reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+            QString text = QStringLiteral("Ответил: %1").arg(status);
+            if (!start.isEmpty())
+                text += QStringLiteral(", «%1»").arg(start);
+            done(status < 400, text);
+            return;
+        }
+        const SendResult::Outcome outcome = reply->error() == QNetworkReply::OperationCanceledError
+            ? SendResult::Outcome::TimedOut
+            : SendResult::Outcome::NetworkError;
+        done(false, describeSendResult(outcome, 0, reply->error()));
+    });
+}
+
 AdSender::AdSender(QObject* parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))

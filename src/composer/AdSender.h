@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 
 class QNetworkAccessManager;
 class QTimer;
@@ -33,6 +34,13 @@ QString describeSendResult(SendResult::Outcome outcome, int httpStatus,
 // The first words a reader sees on an answer page (its title and text,
 // scripts and styles left out), at most `maxCharacters`; empty for none.
 QString answerPageStart(QByteArrayView bytes, QByteArrayView contentType, qsizetype maxCharacters = 120);
+
+// Asks `url` once, as a browser would, and says in words what answered:
+// "Ответил: 200 …" with the page's first words, or why nothing did. `done`
+// runs on `context`'s thread, unless `context` is gone first.
+void probeAddress(QNetworkAccessManager& network, const QUrl& url, QObject* context,
+                  std::function<void(bool answered, const QString& text)> done,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
 // Issues the requests of one submit as HTTP GETs, as a browser fetches an
 // address: all at once, asynchronously, redirects followed, each with a time

@@ -32,57 +32,57 @@ QString csvField(QString value)
 
 QList<HistoryRow> historyRows(const QList<PostingRecord>& records)
 {
+    // A sending is as old as its first record; one of an older program, which
+    // names no sending, stands alone.
+    auto sendingOf = [](const PostingRecord& r, qsizetype at) {
+        return r.sending.isEmpty() ? QStringLiteral("#%1").arg(at) : r.sending;
+    };
     QList<HistoryRow> rows;
+    QList<QString> rowSending;
     QHash<QString, qsizetype> bySendingBoard;
+    QHash<QString, QDateTime> sendingStart;
     QList<PostingRecord> checks;
-    for (const PostingRecord& r : records) {
+    for (qsizetype at = 0; at < records.size(); ++at) {
+        const PostingRecord& r = records[at];
         if (r.isCheck()) {
             checks.append(r);
             continue;
         }
-        if (r.sending.isEmpty()) {
-            rows.append({ r, std::nullopt, 1 });
+        const QString sending = sendingOf(r, at);
+        if (!sendingStart.contains(sending))
+            sendingStart.insert(sending, r.time);
+        const QString key = r.sending.isEmpty() ? QString() : rowKey(r);
+        const auto it = key.isEmpty() ? bySendingBoard.constEnd() : bySendingBoard.constFind(key);
+        if (it != bySendingBoard.constEnd()) {
+            HistoryRow& row = rows[*it];
+            row.send = r; // the latest answer wins
+            ++row.attempts;
             continue;
         }
-        const QString key = rowKey(r);
-        const auto it = bySendingBoard.constFind(key);
-        if (it == bySendingBoard.constEnd()) {
+        if (!key.isEmpty())
             bySendingBoard.insert(key, rows.size());
-            rows.append({ r, std::nullopt, 1 });
-        } else {
-            HistoryRow& row = rows[*it];
-            row.send = r;
-            ++row.attempts;
-        }
+        rows.append({ r, std::nullopt, 1 });
+        rowSending.append(sending);
     }
     for (const PostingRecord& c : checks) {
         const auto it = bySendingBoard.constFind(rowKey(c));
         if (it != bySendingBoard.constEnd())
             rows[*it].check = c; // file order: the later check wins
     }
-    // Newest sending first; a sending's boards keep their order. A sending is
-    // as old as its first row.
-    QHash<QString, QDateTime> sendingStart;
-    for (const HistoryRow& row : rows) {
-        const QString id = row.send.sending.isEmpty() ? rowKey(row.send) + row.send.time.toString(Qt::ISODateWithMs)
-                                                      : row.send.sending;
-        if (!sendingStart.contains(id))
-            sendingStart.insert(id, row.send.time);
-    }
-    auto idOf = [](const HistoryRow& row) {
-        return row.send.sending.isEmpty() ? rowKey(row.send) + row.send.time.toString(Qt::ISODateWithMs)
-                                          : row.send.sending;
-    };
-    std::stable_sort(rows.begin(), rows.end(), [&](const HistoryRow& a, const HistoryRow& b) {
-        const QString ia = idOf(a);
-        const QString ib = idOf(b);
-        if (ia == ib)
-            return false;
-        const QDateTime ta = sendingStart.value(ia);
-        const QDateTime tb = sendingStart.value(ib);
-        return ta != tb ? ta > tb : ia > ib;
+    // Newest sending first; a sending's boards keep their order.
+    QList<qsizetype> order(rows.size());
+    for (qsizetype i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const QDateTime ta = sendingStart.value(rowSending[a]);
+        const QDateTime tb = sendingStart.value(rowSending[b]);
+        return ta != tb ? ta > tb : rowSending[a] > rowSending[b];
     });
-    return rows;
+    QList<HistoryRow> sorted;
+    sorted.reserve(rows.size());
+    for (qsizetype i : order)
+        sorted.append(rows[i]);
+    return sorted;
 }
 
 QList<HistoryRow> filterHistory(const QList<HistoryRow>& rows, QStringView adWords, const QString& boardAddress)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <functional>
 #include <thread>
 
@@ -445,6 +447,48 @@ TEST_F(ArchiveFixture, AFailedWriteSaysInWordsThatTheAdIsNotInTheFileAndWhy)
     EXPECT_EQ(saved.status, AdArchive::SaveResult::Status::Saved);
     EXPECT_TRUE(saved.message.isEmpty());
     EXPECT_EQ(saved.entry, saved.key + QStringLiteral(" = Лес · Иван · Продаю лес"));
+}
+
+TEST_F(ArchiveFixture, DeletingAnAdLeavesEveryOtherByteAndNeverGivesItsNumberAgain)
+{
+    // A file from another editor: UTF-8 with a BOM, LF line ends, a comment.
+    const QByteArray before = "\xEF\xBB\xBF[ARCHIVE]\n1=k1\n2=k2\n3=k3\n; hand note\n"
+                              "[k1]\nDate=k1\nName=Пётр\n[k2]\nDate=k2\nName=Иван\nMessage=Продаю лес\n"
+                              "[k3]\nDate=k3\nName=Олег\n";
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    AdArchive archive = open();
+    ASSERT_EQ(archive.records().size(), 3);
+    EXPECT_TRUE(AdArchive::matches(*archive.find(QStringLiteral("k2")), u"иван ЛЕС"));
+    EXPECT_FALSE(AdArchive::matches(*archive.find(QStringLiteral("k1")), u"иван"));
+    ASSERT_TRUE(archive.DeleteAd(QStringLiteral("K2")).deleted);
+    const QByteArray after = "\xEF\xBB\xBF[ARCHIVE]\n1=k1\n2=k2\n3=k3\n; hand note\n"
+                             "[k1]\nDate=k1\nName=Пётр\n[k3]\nDate=k3\nName=Олег\n";
+    EXPECT_EQ(bytesOf(path()), after);
+    ASSERT_EQ(archive.records().size(), 2);
+    EXPECT_EQ(archive.find(QStringLiteral("k2")), nullptr);
+    EXPECT_EQ(archive.find(QStringLiteral("k3"))->SenderName(), QStringLiteral("Олег"));
+    EXPECT_FALSE(archive.DeleteAd(QStringLiteral("k2")).deleted);
+
+    // The next new ad takes number 4, never 2 or 3; a restart lists the two left and the new one.
+    const auto saved = archive.SaveAd(ad(QStringLiteral("Новый")), QString(), Wood);
+    EXPECT_EQ(saved.number, 4);
+    AdArchive restarted = open();
+    ASSERT_EQ(restarted.records().size(), 3);
+    EXPECT_EQ(restarted.records()[1].SenderName(), QStringLiteral("Олег"));
+
+    // A file that cannot be written keeps the ad, says why, and memory stays as it was.
+    QFile::setPermissions(path(), QFile::ReadOwner);
+    const auto refused = restarted.DeleteAd(QStringLiteral("k1"));
+    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
+    if (::geteuid() != 0 || !refused.deleted) {
+        EXPECT_FALSE(refused.deleted);
+        EXPECT_TRUE(refused.message.startsWith(QStringLiteral("Объявление не удалено из файла "))) << refused.message.toStdString();
+        EXPECT_EQ(restarted.records().size(), 3);
+    }
 }
 
 TEST_F(ArchiveFixture, KeysWrittenInAnotherFormatStayAsTheyAre)

@@ -6,14 +6,17 @@
 #include "catalogue/BoardSelection.h"
 #include "catalogue/SiteTable.h"
 #include "composer/AdSubmission.h"
+#include "composer/HistoryTable.h"
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
+#include <QMap>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace nivaro;
@@ -150,6 +153,96 @@ TEST_F(SubmissionFixture, TheAdTravelsFromTheFieldsToTheRequestBytesAndTheHistor
     QStringList sentBoards = boardsOf(*submission);
     sentBoards.sort();
     EXPECT_EQ(recordedBoards, sentBoards);
+}
+
+// Three boards that fail three ways, a retry that sends to those alone, and
+// rows that change in place; the boards that take no ads are in the history
+// as not sent.
+TEST(SubmissionRetry, FailedBoardsAloneAreSentAgainAndTheirRowsTakeTheNewAnswers)
+{
+    LoopbackServer refusing { LoopbackServer::Answer { 500, "<html><head><title>Ошибка</title><script>x()</script></head>"
+                                                            "<body><h1>Internal&nbsp;error</h1> &#8212; try later</body></html>",
+                                                       "text/html; charset=utf-8" } };
+    LoopbackServer silent { LoopbackServer::Answer { 200, "", "text/html", true } };
+    LoopbackServer accepting { LoopbackServer::Answer { 200, "ok" } };
+    QTemporaryDir dir;
+    RecordingMessages messages;
+    RecordingConfirmation confirmation;
+    confirmation.answer = { true, true };
+    // Three kinds on three servers; a closed port stands for a board that refuses.
+    SiteTable sites = SiteTable::defaults();
+    ASSERT_TRUE(sites.setBaseAddress(SiteKind::GuestbookHost, refusing.base()));
+    ASSERT_TRUE(sites.setBaseAddress(SiteKind::LinkCatalogue, silent.base()));
+    ASSERT_TRUE(sites.setBaseAddress(SiteKind::MetalExchange, QStringLiteral("http://127.0.0.1:9/")));
+    BoardSelection boards(sites);
+    Checklist boxes;
+    const QString views[] = {
+        sites.baseAddress(SiteKind::GuestbookHost) + QStringLiteral("cgi-bin/gb?id=1"),
+        sites.baseAddress(SiteKind::LinkCatalogue) + QStringLiteral("?action=view&db=wood&category=2"),
+        sites.baseAddress(SiteKind::MetalExchange) + QStringLiteral("bottom_main.php?tab=0"),
+        sites.baseAddress(SiteKind::EquipmentBoard) + QStringLiteral("board.htm"),
+    };
+    for (int i = 0; i < 4; ++i)
+        boxes[i] = { QStringLiteral("Доска %1").arg(i), views[i], true, true };
+    PostingHistory history(dir.filePath(QStringLiteral("PostingHistory.jsonl")), [] { return Noon; });
+    AdSubmission submission({ messages, confirmation, history, BoardCodepages() });
+    submission.setTimeout(std::chrono::milliseconds(1500));
+    int finished = 0;
+    QObject::connect(&submission, &AdSubmission::finished, [&] { ++finished; });
+
+    ASSERT_EQ(submission.prepare(sampleAd(), boxes, sites, Key), Prepared::Ready);
+    ASSERT_EQ(confirmation.passedOver.size(), 1);
+    ASSERT_EQ(confirmation.passedOver[0].size(), 1);
+    EXPECT_EQ(confirmation.passedOver[0][0].caption, QStringLiteral("Доска 3"));
+    submission.start();
+    ASSERT_TRUE(waitFor([&] { return finished == 1; }));
+    ASSERT_EQ(submission.results().size(), 3);
+    using O = SendResult::Outcome;
+    EXPECT_EQ(submission.results()[0]->outcome, O::HttpError);
+    EXPECT_EQ(submission.results()[0]->text,
+              QStringLiteral("Сервер ответил ошибкой 500: «Ошибка Internal error — try later»"));
+    EXPECT_EQ(submission.results()[1]->outcome, O::TimedOut);
+    EXPECT_EQ(submission.results()[2]->outcome, O::NetworkError);
+    EXPECT_EQ(submission.results()[2]->text, QStringLiteral("Сервер отказал в соединении"));
+    EXPECT_EQ(submission.failedRows(), (QList<int> { 0, 1, 2 }));
+
+    // The boards mend; the retry goes to the failed ones only, and the rows change.
+    refusing.setAnswer({ 200, "ok" });
+    silent.setAnswer({ 200, "ok" });
+    QList<int> answeredRows;
+    QObject::connect(&submission, &AdSubmission::answered, [&](int row, const SendResult&) { answeredRows.append(row); });
+    const auto before = refusing.requests().size() + silent.requests().size();
+    ASSERT_TRUE(submission.retryFailed());
+    ASSERT_TRUE(waitFor([&] { return finished == 2; }));
+    std::sort(answeredRows.begin(), answeredRows.end());
+    EXPECT_EQ(answeredRows, (QList<int> { 0, 1, 2 }));
+    EXPECT_EQ(refusing.requests().size() + silent.requests().size(), before + 2);
+    EXPECT_TRUE(submission.results()[0]->ok());
+    EXPECT_TRUE(submission.results()[1]->ok());
+    EXPECT_EQ(submission.failedRows(), (QList<int> { 2 }));
+
+    // The history: each board's answers under one sending, the passed-over board as not sent.
+    const QList<PostingRecord> records = history.read();
+    ASSERT_EQ(records.size(), 1 + 3 + 3);
+    EXPECT_EQ(records[0].outcome, PostingRecord::Outcome::NotSent);
+    EXPECT_EQ(records[0].board, QStringLiteral("Доска 3"));
+    for (const PostingRecord& r : records) {
+        EXPECT_EQ(r.sending, submission.sendingId());
+        EXPECT_EQ(r.firm, QStringLiteral("Иван & Ко"));
+        EXPECT_EQ(r.adStart, QStringLiteral("Продаю лес=#%€"));
+    }
+    // One row a board: its latest answer, and how many it gave.
+    const QList<HistoryRow> rows = historyRows(records);
+    ASSERT_EQ(rows.size(), 4);
+    QMap<QString, const HistoryRow*> byBoard;
+    for (const HistoryRow& row : rows)
+        byBoard.insert(row.send.board, &row);
+    ASSERT_EQ(byBoard.size(), 4);
+    EXPECT_EQ(byBoard[QStringLiteral("Доска 0")]->send.outcome, PostingRecord::Outcome::Sent);
+    EXPECT_EQ(byBoard[QStringLiteral("Доска 0")]->attempts, 2);
+    EXPECT_EQ(byBoard[QStringLiteral("Доска 1")]->send.outcome, PostingRecord::Outcome::Sent);
+    EXPECT_EQ(byBoard[QStringLiteral("Доска 2")]->send.outcome, PostingRecord::Outcome::NetworkError);
+    EXPECT_EQ(byBoard[QStringLiteral("Доска 3")]->attempts, 1);
 }
 
 TEST_F(SubmissionFixture, StopsWhereTheChecksOrTheUserSaySo)

@@ -118,9 +118,21 @@ TEST(SubmitAd, OnlyVisibleTickedBoxesCount)
     SubmitOutcome all4 = SubmitAd(sampleAd(), boxesOf(4, true), sites);
     EXPECT_TRUE(all4.passed());
     EXPECT_TRUE(all4.requests.isEmpty());
+    // ... and every visible one of them is named, with why it gets nothing.
+    int visible4 = 0;
+    for (int i = 0; i < BoardSlotCount; ++i)
+        visible4 += boards.slot(i).visible ? 1 : 0;
+    ASSERT_EQ(all4.passedOver.size(), visible4);
+    for (const PassedOverBoard& board : all4.passedOver) {
+        EXPECT_EQ(board.reason, QStringLiteral("эта доска не принимает объявления из программы"));
+        EXPECT_EQ(board.caption, boards.slot(board.key.toInt()).caption);
+        EXPECT_EQ(board.viewAddress, boards.slot(board.key.toInt()).viewAddress);
+    }
     // Section 3: the eight hidden ticked boxes do not count; slots 0 and 1 yield.
     SubmitOutcome all3 = SubmitAd(sampleAd(), boxesOf(3, true), sites);
     ASSERT_EQ(all3.requests.size(), 2);
+    ASSERT_EQ(all3.passedOver.size(), 2); // the section's two other visible boards
+    EXPECT_EQ(all3.passedOver[0].key, QStringLiteral("2"));
     EXPECT_EQ(all3.requests[0].key, QStringLiteral("0"));
     EXPECT_EQ(all3.requests[1].key, QStringLiteral("1"));
     EXPECT_EQ(all3.requests[1].caption, boards.slot(1).caption);
@@ -129,6 +141,12 @@ TEST(SubmitAd, OnlyVisibleTickedBoxesCount)
     for (auto& box : hidden)
         box.visible = false;
     EXPECT_TRUE(SubmitAd(sampleAd(), hidden, sites).requests.isEmpty());
+    EXPECT_TRUE(SubmitAd(sampleAd(), hidden, sites).passedOver.isEmpty());
+    // A board of a kind that takes requests, whose address lacks its number.
+    EXPECT_EQ(passOverReason(sites, sites.baseAddress(SiteKind::GuestbookHost) + QStringLiteral("cgi-bin/gb?id=")),
+              QStringLiteral("в адресе доски нет её номера, запрос составить нельзя"));
+    EXPECT_EQ(passOverReason(sites, sites.baseAddress(SiteKind::TradeBoard) + QStringLiteral("cgi-bin/board.pl?x")),
+              QStringLiteral("эта доска не принимает объявления из программы"));
     // A failed check builds nothing.
     AdFields bad = sampleAd();
     bad.phone = QStringLiteral("12345");
