@@ -50,25 +50,28 @@ SettingsDialog::SettingsDialog(const ProgramOptions& options, UserMessages& mess
     // Sites: one row a kind.
     auto* sitesPage = new QWidget;
     auto* grid = new QGridLayout(sitesPage);
-    grid->addWidget(new QLabel(QStringLiteral("Адреса сайтов вида http://сервер/. Сайт, оставленный по умолчанию, "
-                                              "показывают учебные доски программы."),
-                               sitesPage),
-                    0, 0, 1, 4);
-    grid->itemAtPosition(0, 0)->widget()->setProperty("wordWrap", true);
+    auto* intro = new QLabel(QStringLiteral("Адреса сайтов вида http://сервер/. Сайты без адреса показывают "
+                                            "учебные доски программы."),
+                             sitesPage);
+    intro->setWordWrap(true);
+    grid->addWidget(intro, 0, 0, 1, 4);
     int row = 1;
     for (SiteKind kind : AllSiteKinds) {
         const int k = int(kind);
         auto* label = new QLabel(siteKindName(kind) + u':', sitesPage);
-        m_address[k] = new QLineEdit(options.sites.baseAddress(kind), sitesPage);
+        // A kind left at its default is answered by the sample boards: the
+        // field stays empty and says so, rather than show a loopback port.
+        m_address[k] = new QLineEdit(options.sites.usesDefaultAddress(kind) ? QString() : options.sites.baseAddress(kind),
+                                     sitesPage);
         m_address[k]->setAccessibleName(QStringLiteral("Адрес сайта %1").arg(siteKindName(kind)));
-        m_address[k]->setPlaceholderText(SiteTable::defaults().baseAddress(kind));
+        m_address[k]->setPlaceholderText(QStringLiteral("учебные доски программы"));
         m_address[k]->setMinimumWidth(m_address[k]->fontMetrics().horizontalAdvance(u'x') * 32);
         label->setBuddy(m_address[k]);
         auto* check = new QPushButton(QStringLiteral("Проверить"), sitesPage);
         check->setAccessibleName(QStringLiteral("Проверить сайт %1").arg(siteKindName(kind)));
         m_probe[k] = new QLabel(sitesPage);
         m_probe[k]->setWordWrap(true);
-        m_probe[k]->setMinimumWidth(check->sizeHint().width() * 3);
+        m_probe[k]->setMinimumWidth(check->sizeHint().width() * 2);
         connect(check, &QPushButton::clicked, this, [this, kind] { probe(kind); });
         grid->addWidget(label, row, 0);
         grid->addWidget(m_address[k], row, 1);
@@ -144,6 +147,7 @@ SettingsDialog::SettingsDialog(const ProgramOptions& options, UserMessages& mess
     layout->addWidget(tabs, 1);
     layout->addWidget(note);
     layout->addWidget(buttons);
+    resize(sizeHint().expandedTo(QSize(880, 600)));
 }
 
 ProgramOptions SettingsDialog::options() const
@@ -194,6 +198,11 @@ void SettingsDialog::probe(SiteKind kind)
 {
     const int k = int(kind);
     const QString typed = m_address[k]->text().trimmed();
+    if (typed.isEmpty()) {
+        m_probe[k]->setText(QStringLiteral("Адрес не задан: отвечают учебные доски программы"));
+        Q_EMIT probed(kind);
+        return;
+    }
     if (!SiteTable::isValidBaseAddress(typed)) {
         m_probe[k]->setText(QStringLiteral("Адрес должен иметь вид http://сервер/"));
         Q_EMIT probed(kind);

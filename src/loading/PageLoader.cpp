@@ -79,15 +79,14 @@ void PageLoader::setSplashText(const QString& text)
 
 void PageLoader::Open()
 {
-    // 1. No toolbar button keeps the focus.
-    m_view.focusToolbar();
-    // 2. A hidden or unselected slot has no address: nothing to open.
     OpenAddress(m_boards.SelectedBoardURL());
 }
 
 void PageLoader::OpenAddress(const QString& address)
 {
+    // 1. No toolbar button keeps the focus.
     m_view.focusToolbar();
+    // 2. A hidden or unselected slot has no address: nothing to open.
     if (address.isEmpty())
         return;
     // 3. The options panel closes before the download begins.

@@ -457,7 +457,7 @@ TEST(MainWindow, KeyboardAndScreenReaderReachEveryToolbarControlAndTheBoards)
 
     // Every picture button tells assistive technology what its tip tells the eye.
     const QList<QToolButton*> tools = widget<QWidget>(*window, "picToolbar").findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
-    ASSERT_EQ(tools.size(), 15);
+    ASSERT_EQ(tools.size(), 16);
     for (const QToolButton* tool : tools) {
         EXPECT_FALSE(tool->toolTip().isEmpty()) << tool->objectName().toStdString();
         EXPECT_EQ(tool->accessibleName(), tool->toolTip()) << tool->objectName().toStdString();
@@ -477,7 +477,7 @@ TEST(MainWindow, KeyboardAndScreenReaderReachEveryToolbarControlAndTheBoards)
         if (tool->isEnabled())
             expected.append(tool);
     }
-    EXPECT_EQ(expected.size(), 14); // the original page is offered only once a page is rewritten
+    EXPECT_EQ(expected.size(), 15); // the original page is offered only once a page is rewritten
     std::sort(expected.begin(), expected.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
     for (QPushButton* section : widgetRow<QPushButton>(*window, "optSection", nivaro::SectionCount))
         expected.append(section);
@@ -486,7 +486,7 @@ TEST(MainWindow, KeyboardAndScreenReaderReachEveryToolbarControlAndTheBoards)
         if (board->isVisible())
             expected.append(board);
     }
-    ASSERT_EQ(expected.size(), 14 + 5 + 1 + 11);
+    ASSERT_EQ(expected.size(), 15 + 5 + 1 + 11);
     EXPECT_EQ(visited.mid(0, expected.size()), expected);
     // Then out of the options panel (to the page), not round the panel again.
     ASSERT_GT(visited.size(), expected.size());

@@ -27,6 +27,7 @@ enum Column { DateColumn, FirmColumn, AdColumn, BoardColumn, ResultColumn, Check
 
 const QColor Good(0, 128, 0);
 const QColor Bad(192, 0, 0);
+const QColor Neutral(96, 96, 96);
 
 } // namespace
 
@@ -58,8 +59,7 @@ HistoryDialog::HistoryDialog(PostingHistory history, PostedAdCheck* check, QWidg
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setAccessibleName(QStringLiteral("Отправки"));
     m_list->header()->setStretchLastSection(false);
-    m_list->header()->setSectionResizeMode(ResultColumn, QHeaderView::Stretch);
-    m_list->setMinimumSize(900, 300);
+    m_list->setMinimumSize(860, 300);
     m_status->setWordWrap(true);
 
     auto* open = new QPushButton(QStringLiteral("Открыть страницу доски"), this);
@@ -145,12 +145,13 @@ void HistoryDialog::applyFilter()
         item->setToolTip(BoardColumn, r.boardAddress);
         item->setToolTip(ResultColumn, result);
         item->setToolTip(AdColumn, r.adStart);
-        item->setForeground(ResultColumn, r.reached() ? Good : Bad);
+        item->setForeground(ResultColumn, r.reached() ? Good : r.outcome == PostingRecord::Outcome::NotSent ? Neutral : Bad);
         if (row.check)
             item->setForeground(CheckColumn, row.check->outcome == PostingRecord::Outcome::OnBoard ? Good : Bad);
     }
-    for (int c : { DateColumn, FirmColumn, BoardColumn, CheckColumn })
+    for (int c : { DateColumn, FirmColumn, BoardColumn, ResultColumn, CheckColumn })
         m_list->resizeColumnToContents(c);
+    m_list->setColumnWidth(ResultColumn, std::min(m_list->columnWidth(ResultColumn), 320));
     m_list->resizeColumnToContents(AdColumn);
     m_list->setColumnWidth(AdColumn, std::min(m_list->columnWidth(AdColumn), 260));
     if (m_rows.isEmpty())

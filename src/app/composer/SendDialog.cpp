@@ -50,7 +50,7 @@ SendDialog::SendDialog(AdSubmission& submission, PostedAdCheck* check, QWidget* 
     m_list->header()->setSectionResizeMode(ResultColumn, QHeaderView::Stretch);
     m_list->header()->setSectionResizeMode(CheckColumn, QHeaderView::ResizeToContents);
     m_list->header()->setStretchLastSection(false);
-    m_list->setMinimumSize(640, 200);
+    m_list->setMinimumSize(780, 200);
     m_summary->setWordWrap(true);
     m_summary->setObjectName(QStringLiteral("summary"));
     m_button->setObjectName(QStringLiteral("closeButton"));
