@@ -71,6 +71,16 @@ struct InputFormFixture : ::testing::Test {
         return form;
     }
     QString historyPath() const { return dir.filePath(QStringLiteral("PostingHistory.jsonl")); }
+    // The submissions the board received; the reads of its page that look
+    // for the ad afterwards are not among them.
+    QList<QByteArray> submissions() const
+    {
+        QList<QByteArray> lines;
+        for (const QByteArray& line : server.requestLines())
+            if (line.contains("gb_add"))
+                lines.append(line);
+        return lines;
+    }
     // Submits and waits until every answer is in; false when no sending began.
     static bool submitAndWait(InputForm& form)
     {
@@ -246,12 +256,12 @@ TEST_F(InputFormFixture, SubmitSendsTheEncodedRequestToTheBoard)
     EXPECT_EQ(dialog->boardText(0), boards->slot(0).caption);
     EXPECT_EQ(dialog->resultText(0), QStringLiteral("Отправлено (ответ сервера 200)"));
     EXPECT_EQ(dialog->progressValue(), 1);
-    ASSERT_EQ(server.requestLines().size(), 1);
-    EXPECT_EQ(server.requestLines().value(0).toStdString(),
+    ASSERT_EQ(submissions().size(), 1);
+    EXPECT_EQ(submissions().value(0).toStdString(),
               "GET /cgi-bin/gb_add?action=add&id=10208&name=%C8%E2%E0%ED+%26+%CA%EE"
               "&email=ivan%40mail.ru&message=%CF%F0%EE%E4%E0%FE+%EB%E5%F1%3D%23%25%88 HTTP/1.1");
     EXPECT_EQ("GET /" + confirmation.asked[0][0].wire.mid(server.base().size()) + " HTTP/1.1",
-              server.requestLines().value(0));
+              submissions().value(0));
 }
 
 TEST_F(InputFormFixture, FailedCheckBuildsNothingAndKeepsTheLastRequests)
@@ -404,9 +414,7 @@ TEST_F(InputFormFixture, TheListCanBeTurnedOffAndOnAgain)
     form->txtMessage->setPlainText(QStringLiteral("Другой текст объявления"));
     ASSERT_TRUE(submitAndWait(*form));
     EXPECT_EQ(confirmation.asked.size(), 1); // not asked the second time
-    // Two submissions; the board's own page, read to find the ad, aside.
-    const QList<QByteArray> lines = server.requestLines();
-    EXPECT_EQ(std::count_if(lines.cbegin(), lines.cend(), [](const QByteArray& l) { return l.contains("gb_add"); }), 2);
+    EXPECT_EQ(submissions().size(), 2);
 
     form->sendDialog()->previewBox()->setChecked(true);
     EXPECT_TRUE(sendPreviewEnabled());
@@ -459,7 +467,7 @@ TEST_F(InputFormFixture, SendingTheSameTextAgainWithinAWeekAsksFirst)
     EXPECT_EQ(messages.shown[0].kind, RecordingMessages::Shown::Question);
     EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("за последние 7 дней")));
     EXPECT_TRUE(messages.shown[0].text.contains(boards->slot(0).caption));
-    EXPECT_EQ(server.requestLines().size(), 1);
+    EXPECT_EQ(submissions().size(), 1);
     EXPECT_EQ(confirmation.asked.size(), 1);
 
     // With a second board ticked, "no" still sends to the new one.
@@ -498,7 +506,7 @@ TEST_F(InputFormFixture, ADamagedHistoryNeverBlocksSendingNorTouchesTheArchive)
     archive.close();
 
     ASSERT_TRUE(submitAndWait(*form));
-    EXPECT_EQ(server.requestLines().size(), 1);
+    EXPECT_EQ(submissions().size(), 1);
     EXPECT_EQ(form->history().read().size(), 1); // the damage skipped, the new record whole
     ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
     EXPECT_EQ(archive.readAll(), archiveBefore);
@@ -619,8 +627,8 @@ TEST_F(InputFormFixture, ACharacterTheBoardCannotTakeIsToldOnceAndGoesAsAReferen
     EXPECT_EQ(messages.shown[0].kind, RecordingMessages::Shown::Information);
     EXPECT_EQ(messages.last(), QStringLiteral("Поле «Объявление» содержит знак «³», которого нет в кодировке "
                                               "доски (windows-1251): он будет отправлен как «&#179;»."));
-    ASSERT_EQ(server.requestLines().size(), 1);
-    EXPECT_TRUE(server.requestLines().value(0).contains("10+%EC%26%23179%3B%2C")) << server.requestLines().value(0).toStdString();
+    ASSERT_EQ(submissions().size(), 1);
+    EXPECT_TRUE(submissions().value(0).contains("10+%EC%26%23179%3B%2C")) << submissions().value(0).toStdString();
     // The same ad cannot be saved: the archive's code page has no such character either.
     form->cmdSave->click();
     EXPECT_TRUE(messages.last().contains(QStringLiteral("нельзя сохранить в архиве")));
