@@ -64,42 +64,14 @@ QString describeSendResult(SendResult::Outcome outcome, int httpStatus,
 
 QString answerPageStart(QByteArrayView bytes, QByteArrayView contentType, qsizetype maxCharacters)
 {
-    // The charset the answer names, else the page's own declaration.
-    QString encoding;
-    const QByteArray type = contentType.toByteArray().toLower();
-    if (const qsizetype at = type.indexOf("charset="); at >= 0) {
-        QByteArray label = type.mid(at + 8);
-        if (const qsizetype end = label.indexOf(';'); end >= 0)
-            label.truncate(end);
-        encoding = encodingForLabel(label.trimmed().replace('"', ""));
-    }
-    QString text = encoding.isEmpty() ? decodePage(bytes) : decodeAs(bytes, encoding);
+    QString text = decodeAnswer(bytes, contentType);
     static const QRegularExpression hidden(
         QStringLiteral("<(script|style|noscript|template)\\b[^>]*>.*?</\\1\\s*>|<!--.*?-->"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
     text.remove(hidden);
     text.replace(tag, QStringLiteral(" "));
-    static const QRegularExpression numeric(QStringLiteral("&#(x[0-9a-fA-F]{1,6}|[0-9]{1,7});"));
-    QString decoded;
-    qsizetype last = 0;
-    for (auto it = numeric.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        decoded += QStringView(text).mid(last, m.capturedStart() - last);
-        const QString digits = m.captured(1);
-        bool ok = false;
-        const uint code = digits.startsWith(u'x') ? digits.mid(1).toUInt(&ok, 16) : digits.toUInt(&ok);
-        if (ok && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF))
-            decoded += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
-        last = m.capturedEnd();
-    }
-    decoded += QStringView(text).mid(last);
-    decoded.replace(QLatin1String("&nbsp;"), QLatin1String(" "))
-        .replace(QLatin1String("&lt;"), QLatin1String("<"))
-        .replace(QLatin1String("&gt;"), QLatin1String(">"))
-        .replace(QLatin1String("&quot;"), QLatin1String("\""))
-        .replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return PostingHistory::firstWords(decoded, maxCharacters);
+    return PostingHistory::firstWords(decodeCommonReferences(text), maxCharacters);
 }
 
 void probeAddress(QNetworkAccessManager& network, const QUrl& url, QObject* context,

@@ -263,16 +263,7 @@ void AdSubmission::record(int row, const SendResult& result)
 
 PostingRecord AdSubmission::recordOf(const QString& caption, const QString& viewAddress) const
 {
-    PostingRecord record;
-    record.archiveKey = m_archiveKey;
-    record.textDigest = PostingHistory::digestOf(m_adText);
-    record.board = caption;
-    record.boardAddress = viewAddress;
-    record.time = m_services.history.now();
-    record.sending = m_sendingId;
-    record.firm = m_firm;
-    record.adStart = PostingHistory::firstWords(m_adText);
-    return record;
+    return m_services.history.recordFor(m_archiveKey, m_firm, m_adText, caption, viewAddress, m_sendingId);
 }
 
 void AdSubmission::recordPassedOver()

@@ -82,6 +82,22 @@ QDateTime PostingHistory::now() const
     return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
 }
 
+PostingRecord PostingHistory::recordFor(const QString& archiveKey, const QString& firm, const QString& adText,
+                                        const QString& board, const QString& boardAddress,
+                                        const QString& sending) const
+{
+    PostingRecord record;
+    record.archiveKey = archiveKey;
+    record.textDigest = digestOf(adText);
+    record.board = board;
+    record.boardAddress = boardAddress;
+    record.time = now();
+    record.sending = sending;
+    record.firm = firm;
+    record.adStart = firstWords(adText);
+    return record;
+}
+
 QByteArray PostingHistory::encode(const PostingRecord& r)
 {
     QJsonObject object;

@@ -79,6 +79,11 @@ public:
     void setFilePath(const QString& path) { m_path = path; }
     QDateTime now() const;
 
+    // A record of `adText` (its digest and first words) at `board`, timed
+    // now; the caller sets the outcome and the answer.
+    PostingRecord recordFor(const QString& archiveKey, const QString& firm, const QString& adText,
+                            const QString& board, const QString& boardAddress, const QString& sending) const;
+
     // Appends one record as one line; false when the file could not be
     // written (the record is then lost, nothing else changes).
     [[nodiscard]] bool append(const PostingRecord& record) const;

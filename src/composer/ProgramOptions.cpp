@@ -1,5 +1,6 @@
 #include "composer/ProgramOptions.h"
 
+#include "composer/BoardCodepages.h"
 #include "composer/CodePage.h"
 #include "platform/Settings.h"
 #include "platform/WordProcessorHandOff.h"
@@ -15,7 +16,7 @@ namespace nivaro {
 
 namespace {
 
-const QString DefaultCodePage = QStringLiteral("windows-1251");
+const QString DefaultCodePage = QString::fromLatin1(CodePage::DefaultName);
 const QString TimeLimitKey = QStringLiteral("Integration/ParseTimeLimitMs");
 const QString PreviewKey = QStringLiteral("Composer/SendPreview");
 const QString FolderKey = QStringLiteral("Archive/Folder");
@@ -31,16 +32,6 @@ QString notTaken(const QString& key, const QString& value, const QString& why, c
         .arg(key, shownSettingValue(value), why, used);
 }
 
-std::optional<bool> readBool(const QString& text)
-{
-    const QString t = text.trimmed().toLower();
-    if (t == u"true" || t == u"1" || t == u"yes" || t == u"on")
-        return true;
-    if (t == u"false" || t == u"0" || t == u"no" || t == u"off")
-        return false;
-    return std::nullopt;
-}
-
 } // namespace
 
 ProgramOptions::ProgramOptions()
@@ -52,16 +43,9 @@ ProgramOptions ProgramOptions::read(QSettings& settings, QStringList* problems)
 {
     ProgramOptions options;
     options.sites = SiteTable::fromSettings(settings, problems);
-    for (SiteKind kind : AllSiteKinds) {
-        const QString key = codePageKey(kind);
-        if (!settings.contains(key))
-            continue;
-        const QString name = settings.value(key).toString().trimmed();
-        if (CodePage(name).isValid())
-            options.codePages[static_cast<int>(kind)] = name;
-        else if (problems)
-            problems->append(notTaken(key, name, QStringLiteral("такая кодировка неизвестна"), DefaultCodePage));
-    }
+    const BoardCodepages codePages = BoardCodepages::fromSettings(settings, problems);
+    for (SiteKind kind : AllSiteKinds)
+        options.codePages[static_cast<int>(kind)] = codePages.codePage(kind).name();
     if (settings.contains(FolderKey)) {
         const QString folder = settings.value(FolderKey).toString().trimmed();
         if (const auto problem = folder.isEmpty() ? std::nullopt : archiveFolderProblem(folder)) {
@@ -75,10 +59,8 @@ ProgramOptions ProgramOptions::read(QSettings& settings, QStringList* problems)
     options.wordProcessor = settings.value(WordProcessorHandOff::settingKey()).toString().trimmed();
     if (settings.contains(TimeLimitKey)) {
         const QString text = settings.value(TimeLimitKey).toString().trimmed();
-        bool ok = false;
-        const int ms = text.toInt(&ok);
-        if (ok && ms > 0 && ms <= MaxTimeLimitMs)
-            options.timeLimitMs = ms;
+        if (const auto ms = parseTimeLimitValue(text))
+            options.timeLimitMs = *ms;
         else if (problems)
             problems->append(notTaken(TimeLimitKey, text,
                                       QStringLiteral("нужно целое число миллисекунд от 1 до %1").arg(MaxTimeLimitMs),
@@ -86,7 +68,7 @@ ProgramOptions ProgramOptions::read(QSettings& settings, QStringList* problems)
     }
     if (settings.contains(PreviewKey)) {
         const QString text = settings.value(PreviewKey).toString();
-        if (const auto on = readBool(text))
+        if (const auto on = settingFlag(text))
             options.sendPreview = *on;
         else if (problems)
             problems->append(notTaken(PreviewKey, text, QStringLiteral("допустимы true и false"), QStringLiteral("true")));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/SiteTable.h"
+#include "loading/ShownPageIntegration.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,8 +17,8 @@ namespace nivaro {
 // holds it: one place that reads, checks and writes the program's settings,
 // so that the dialog and the start of the program agree on what a value means.
 struct ProgramOptions {
-    static constexpr int DefaultTimeLimitMs = 5000;
-    static constexpr int MaxTimeLimitMs = 600000;
+    static constexpr int DefaultTimeLimitMs = DefaultParseTimeLimitMs;
+    static constexpr int MaxTimeLimitMs = MaxParseTimeLimitMs;
 
     SiteTable sites = SiteTable::defaults();
     std::array<QString, SiteKindCount> codePages; // the names; "windows-1251" unless set

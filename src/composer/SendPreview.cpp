@@ -40,7 +40,8 @@ QString boardsCountText(qsizetype count)
 
 bool sendPreviewEnabled()
 {
-    return programSettings()->value(PreviewSetting, true).toBool();
+    // A value the start of the program told as not taken counts as unset.
+    return settingFlag(programSettings()->value(PreviewSetting, true).toString()).value_or(true);
 }
 
 void setSendPreviewEnabled(bool on)

@@ -1,26 +1,15 @@
 #include "digest/BoardRewrite.h"
 
 #include "html/Document.h"
+#include "integration/PageDecoding.h"
 #include "integration/PageIntegration.h"
 #include "integration/UnshownPageHost.h"
 
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
 
 namespace nivaro {
 
-namespace {
-
-QByteArray charsetIn(QByteArrayView text)
-{
-    static const QRegularExpression Charset(QStringLiteral("charset\\s*=\\s*[\"']?([A-Za-z0-9_:.-]+)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = Charset.match(QString::fromLatin1(text));
-    return match.hasMatch() ? match.captured(1).toLatin1() : QByteArray();
-}
-
-} // namespace
 
 QString decodeBoardPage(QByteArrayView bytes, QByteArrayView contentType, const CodePage& codePage)
 {
@@ -28,7 +17,7 @@ QString decodeBoardPage(QByteArrayView bytes, QByteArrayView contentType, const 
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.sliced(3));
     // The header first, as a browser does; then a meta tag near the top.
-    for (const QByteArray& name : { charsetIn(contentType), charsetIn(bytes.first(qMin(bytes.size(), 2048))) }) {
+    for (const QByteArray& name : { charsetLabelIn(contentType), charsetLabelIn(bytes.first(qMin(bytes.size(), 2048))) }) {
         if (name.isEmpty())
             continue;
         QStringDecoder decoder(name.constData());

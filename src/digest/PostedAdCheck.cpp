@@ -2,6 +2,7 @@
 
 #include "composer/AdSubmission.h"
 #include "digest/SectionDigest.h"
+#include "integration/PageDecoding.h"
 
 #include <QNetworkAccessManager>
 
@@ -13,41 +14,6 @@ namespace {
 // of one firm apart, few enough to survive a board that cuts long texts.
 constexpr qsizetype WordsLookedFor = 6;
 
-bool isDigitOf(char16_t c, bool hex)
-{
-    return (c >= u'0' && c <= u'9') || (hex && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')));
-}
-
-QString decodeReferences(QStringView text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&' && i + 2 < text.size() && text[i + 1] == u'#') {
-            qsizetype j = i + 2;
-            const bool hex = j < text.size() && (text[j] == u'x' || text[j] == u'X');
-            if (hex)
-                ++j;
-            const qsizetype digitsFrom = j;
-            while (j < text.size() && j - digitsFrom < 7
-                   && isDigitOf(text[j].unicode(), hex))
-                ++j;
-            if (j > digitsFrom && j < text.size() && text[j] == u';') {
-                bool ok = false;
-                const uint code = text.mid(digitsFrom, j - digitsFrom).toUInt(&ok, hex ? 16 : 10);
-                if (ok && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
-                    const char32_t c = code;
-                    out += QString::fromUcs4(&c, 1);
-                    i = j;
-                    continue;
-                }
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
-
 QString firstWordsOf(const QString& folded, qsizetype count)
 {
     return folded.section(u' ', 0, int(count) - 1);
@@ -57,13 +23,7 @@ QString firstWordsOf(const QString& folded, qsizetype count)
 
 QString foldForSearch(QStringView text)
 {
-    QString s = decodeReferences(text);
-    s.replace(QLatin1String("&amp;"), QLatin1String("&"))
-        .replace(QLatin1String("&lt;"), QLatin1String("<"))
-        .replace(QLatin1String("&gt;"), QLatin1String(">"))
-        .replace(QLatin1String("&quot;"), QLatin1String("\""))
-        .replace(QLatin1String("&nbsp;"), QLatin1String(" "));
-    s = s.normalized(QString::NormalizationForm_KC).toCaseFolded();
+    QString s = decodeCommonReferences(text).normalized(QString::NormalizationForm_KC).toCaseFolded();
     // The letter ё is written е on many boards.
     s.replace(u'ё', u'е');
     return s.simplified();
@@ -113,15 +73,8 @@ void PostedAdCheck::check(const PostedAd& ad, const QList<Target>& targets)
     connect(digest, &SectionDigest::boardFinished, this, [this, digest, ad, targets](int index) {
         const BoardOutcome& outcome = digest->outcomes().at(index);
         const Target& target = targets.at(index);
-        PostingRecord record;
-        record.archiveKey = ad.archiveKey;
-        record.textDigest = PostingHistory::digestOf(ad.adText);
-        record.board = target.caption;
-        record.boardAddress = target.viewAddress;
-        record.time = m_history.now();
-        record.sending = target.sending;
-        record.firm = ad.firm;
-        record.adStart = PostingHistory::firstWords(ad.adText);
+        PostingRecord record = m_history.recordFor(ad.archiveKey, ad.firm, ad.adText, target.caption,
+                                                   target.viewAddress, target.sending);
         using S = BoardOutcome::Status;
         using O = PostingRecord::Outcome;
         if (outcome.status == S::Shown || outcome.status == S::KeptNothing) {

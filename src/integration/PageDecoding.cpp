@@ -1,5 +1,7 @@
 #include "integration/PageDecoding.h"
 
+#include <QRegularExpression>
+
 #include <QByteArray>
 #include <QList>
 #include <QStringDecoder>
@@ -728,6 +730,73 @@ QString decodePage(QByteArrayView bytes)
     if (!byMark.isEmpty())
         return decodeAs(bytes.sliced(bom), byMark);
     return decodeAs(bytes, pageEncoding(bytes));
+}
+
+QByteArray charsetLabelIn(QByteArrayView text)
+{
+    static const QRegularExpression Charset(QStringLiteral("charset\\s*=\\s*[\"']?([A-Za-z0-9_:.-]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = Charset.match(QString::fromLatin1(text));
+    return match.hasMatch() ? match.captured(1).toLatin1() : QByteArray();
+}
+
+QString decodeAnswer(QByteArrayView bytes, QByteArrayView contentType)
+{
+    const QString encoding = encodingForLabel(charsetLabelIn(contentType));
+    return encoding.isEmpty() ? decodePage(bytes) : decodeAs(bytes, encoding);
+}
+
+QString decodeCommonReferences(QStringView text)
+{
+    static constexpr struct {
+        QStringView name; // after "&", with its ";"
+        char16_t character;
+    } Named[] = { { u"amp;", u'&' }, { u"lt;", u'<' }, { u"gt;", u'>' }, { u"quot;", u'"' }, { u"nbsp;", u' ' } };
+    auto isDigit = [](char16_t c, bool hex) {
+        return (c >= u'0' && c <= u'9') || (hex && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')));
+    };
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'&') {
+            out += text[i];
+            continue;
+        }
+        const QStringView rest = text.mid(i + 1);
+        if (rest.startsWith(u'#')) {
+            qsizetype j = 1;
+            const bool hex = j < rest.size() && (rest[j] == u'x' || rest[j] == u'X');
+            if (hex)
+                ++j;
+            const qsizetype digitsFrom = j;
+            while (j < rest.size() && j - digitsFrom < 7 && isDigit(rest[j].unicode(), hex))
+                ++j;
+            if (j > digitsFrom && j < rest.size() && rest[j] == u';') {
+                bool ok = false;
+                const uint code = rest.mid(digitsFrom, j - digitsFrom).toUInt(&ok, hex ? 16 : 10);
+                if (ok && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
+                    const char32_t c = code;
+                    out += QString::fromUcs4(&c, 1);
+                    i += j + 1;
+                    continue;
+                }
+            }
+        } else {
+            bool matched = false;
+            for (const auto& named : Named) {
+                if (rest.startsWith(named.name)) {
+                    out += QChar(named.character);
+                    i += named.name.size();
+                    matched = true;
+                    break;
+                }
+            }
+            if (matched)
+                continue;
+        }
+        out += u'&';
+    }
+    return out;
 }
 
 } // namespace nivaro

@@ -30,6 +30,19 @@ QString pageEncoding(QByteArrayView bytes);
 // is not part of the text).
 QString decodePage(QByteArrayView bytes);
 
+// The charset label that `text` names after "charset=" (a Content-Type
+// header, or a page's meta tag), as it stands; empty when it names none.
+QByteArray charsetLabelIn(QByteArrayView text);
+
+// The text of an answer from a web site: in the charset its Content-Type
+// header names when the encoding table knows it, else as decodePage finds it.
+QString decodeAnswer(QByteArrayView bytes, QByteArrayView contentType);
+
+// Markup text with its character references decoded in one pass: numeric
+// ones ("&#8364;", "&#x20AC;") that name a character, and "&amp;", "&lt;",
+// "&gt;", "&quot;", "&nbsp;" (as a blank). Any other "&" stays as written.
+QString decodeCommonReferences(QStringView text);
+
 // Where the text of a saved page starts in its bytes when that text is the
 // bytes themselves: the page's encoding is UTF-8 and every byte after a byte
 // order mark reads as UTF-8 (so decodePage would change nothing). -1 when

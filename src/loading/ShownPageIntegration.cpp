@@ -95,12 +95,19 @@ ShownPageIntegration::ShownPageIntegration(PageLoader& loader, const BoardSelect
 
 ShownPageIntegration::~ShownPageIntegration() = default;
 
+std::optional<int> parseTimeLimitValue(const QString& text)
+{
+    bool ok = false;
+    const int ms = text.trimmed().toInt(&ok);
+    if (!ok || ms <= 0 || ms > MaxParseTimeLimitMs)
+        return std::nullopt;
+    return ms;
+}
+
 std::chrono::milliseconds ShownPageIntegration::parseTimeLimitSetting()
 {
-    const auto settings = programSettings();
-    bool ok = false;
-    const int ms = settings->value(QStringLiteral("Integration/ParseTimeLimitMs"), 5000).toInt(&ok);
-    return std::chrono::milliseconds(ok && ms > 0 ? ms : 5000);
+    const QString text = programSettings()->value(QStringLiteral("Integration/ParseTimeLimitMs")).toString();
+    return std::chrono::milliseconds(parseTimeLimitValue(text).value_or(DefaultParseTimeLimitMs));
 }
 
 QString parseTooSlowNotice(std::chrono::milliseconds limit)

@@ -15,6 +15,12 @@
 
 namespace nivaro {
 
+inline constexpr int DefaultParseTimeLimitMs = 5000;
+inline constexpr int MaxParseTimeLimitMs = 600000;
+// A time limit as the settings file holds it: whole milliseconds from 1 to
+// MaxParseTimeLimitMs; nothing for anything else.
+std::optional<int> parseTimeLimitValue(const QString& text);
+
 class BoardSelection;
 class PageLoader;
 
@@ -63,7 +69,8 @@ public:
 
     // A page whose parse takes longer is left as loaded.
     void setParseTimeLimit(std::chrono::milliseconds limit) { m_parseLimit = limit; }
-    // The limit of the program's settings (Integration/ParseTimeLimitMs, 5000 by default).
+    // The limit of the program's settings (Integration/ParseTimeLimitMs, 5000
+    // by default; a value parseTimeLimitValue refuses counts as unset).
     static std::chrono::milliseconds parseTimeLimitSetting();
 
     void integrate(quint64 generation, const QString& address, const QString& documentMarkup) override;

@@ -22,4 +22,14 @@ QString shownSettingValue(const QString& value)
     return value.left(cut) + QChar(0x2026);
 }
 
+std::optional<bool> settingFlag(const QString& text)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == u"true" || t == u"1" || t == u"yes" || t == u"on")
+        return true;
+    if (t == u"false" || t == u"0" || t == u"no" || t == u"off")
+        return false;
+    return std::nullopt;
+}
+
 } // namespace nivaro

@@ -3,6 +3,7 @@
 #include <QSettings>
 
 #include <memory>
+#include <optional>
 
 namespace nivaro {
 
@@ -16,5 +17,10 @@ std::unique_ptr<QSettings> programSettings();
 // cannot stretch a message box past the screen.
 inline constexpr qsizetype SettingValueShownLength = 200;
 QString shownSettingValue(const QString& value);
+
+// A yes/no setting as the file holds it: "true", "false" (as the settings
+// write them), "1"/"0", "yes"/"no", "on"/"off", any letter case; nothing for
+// anything else.
+std::optional<bool> settingFlag(const QString& text);
 
 } // namespace nivaro

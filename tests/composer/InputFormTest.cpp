@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,10 +85,11 @@ struct InputFormFixture : ::testing::Test {
     // Submits and waits until every answer is in; false when no sending began.
     static bool submitAndWait(InputForm& form)
     {
-        SendDialog* before = form.sendDialog();
+        // A new window may take the old one's address: the guard tells them apart.
+        const QPointer<SendDialog> before = form.sendDialog();
         form.cmdSubmit->click();
         SendDialog* dialog = form.sendDialog();
-        if (!dialog || dialog == before)
+        if (!dialog || (before && dialog == before.data()))
             return false;
         QSignalSpy done(dialog, &SendDialog::allFinished);
         return done.wait(10000);

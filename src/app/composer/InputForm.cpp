@@ -131,13 +131,8 @@ InputForm::InputForm(BoardSelection& boards, UserMessages& messages, QWidget* pa
 
     // The archive is read once, now.
     m_archive.LoadArchive(archivePath);
-    const QStringList entries = m_archive.listEntries();
-    if (!entries.isEmpty()) {
-        cmbMsg->clear();
-        cmbMsg->addItems(entries);
-        cmbMsg->setCurrentIndex(0);
-        FitListToEntries();
-    }
+    if (!m_archive.records().isEmpty())
+        fillArchiveList(QString());
     m_history.setFilePath(PostingHistory::pathBeside(m_archive.filePath()));
     m_check = new PostedAdCheck(m_boards.sites(), BoardCodepages::fromUserSettings(), m_history, this);
     const QString where = QStringLiteral("Архив объявлений: %1").arg(m_archive.filePath());
