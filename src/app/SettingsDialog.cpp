@@ -84,6 +84,8 @@ SettingsDialog::SettingsDialog(const ProgramOptions& options, UserMessages& mess
     grid->addWidget(userLabel, row, 0);
     grid->addWidget(m_user, row, 1);
     grid->setColumnStretch(3, 1);
+    // Room to spare goes below the rows, not between them.
+    grid->setRowStretch(row + 1, 1);
     auto* sitesScroll = new QScrollArea;
     sitesScroll->setWidget(sitesPage);
     sitesScroll->setWidgetResizable(true);

@@ -110,8 +110,9 @@ int main(int argc, char** argv)
     // screen, in its middle.
     nivaro::MessageBoxMessages messages(&window);
     whenOnScreen(window, [&messages, problems] {
-        for (const QString& problem : problems)
-            messages.warning(problem);
+        // All in one box: several bad values are one thing to read, not a row of boxes.
+        if (!problems.isEmpty())
+            messages.warning(problems.join(QStringLiteral("\n\n")));
     });
     return app.exec();
 }

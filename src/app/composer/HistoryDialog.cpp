@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -111,6 +112,9 @@ HistoryDialog::HistoryDialog(PostingHistory history, PostedAdCheck* check, QWidg
         });
     }
     refresh();
+    // Wide enough for every column where the screen allows it.
+    const QSize room = screen()->availableGeometry().size() * 0.9;
+    resize(sizeHint().expandedTo(QSize(1140, 520)).boundedTo(room));
 }
 
 void HistoryDialog::refresh()

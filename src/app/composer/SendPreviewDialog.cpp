@@ -120,8 +120,9 @@ QTreeWidget* passedOverTree(const QList<PassedOverBoard>& passedOver, QWidget* p
         tree->setCurrentItem(tree->topLevelItem(0));
     // As many rows as there are, up to six, before it scrolls.
     const int rowsShown = std::min<int>(6, int(passedOver.size()));
-    tree->setMaximumHeight(tree->header()->sizeHint().height() + 2 * tree->frameWidth()
-                           + rowsShown * (tree->fontMetrics().height() + 6));
+    const int rowHeight = std::max(tree->sizeHintForRow(0), tree->fontMetrics().height() + 6);
+    tree->setMaximumHeight(tree->header()->sizeHint().height() + 2 * tree->frameWidth() + 4
+                           + rowsShown * rowHeight);
     return tree;
 }
 
