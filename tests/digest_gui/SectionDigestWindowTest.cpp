@@ -97,6 +97,9 @@ TEST_F(SectionDigestWindow, ShowsFiltersAndMarksNewAdsOnTheSecondVisit)
 
     const int total = int(digest().shownAds().size());
     ASSERT_GT(total, 11);
+    // The written page is uncovered once the window is done with it, which a
+    // busy machine can leave for a moment after the digest is shown.
+    QTest::qWaitFor([&] { return visibleAds() == total; }, 20000);
     EXPECT_EQ(visibleAds(), total);
     EXPECT_EQ(newMarks(), total);
     saveScreenshotIfAsked(*window, QStringLiteral("digest-first-visit"));
@@ -170,6 +173,7 @@ TEST_F(SectionDigestWindow, ShowsFiltersAndMarksNewAdsOnTheSecondVisit)
     ASSERT_TRUE(openBoard(*window, Wood, 0));
     EXPECT_EQ(newMarks(), 0);
     EXPECT_GT(digest().shownAds().size(), 5);
+    QTest::qWaitFor([&] { return visibleAds() == int(digest().shownAds().size()); }, 20000);
     EXPECT_EQ(visibleAds(), int(digest().shownAds().size()));
     widget<QLineEdit>(*window, "txtFilter").setText(QStringLiteral("ГОСТ"));
     ASSERT_TRUE(filtered.wait(10000));
