@@ -120,23 +120,100 @@ void prepareProcess()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
+namespace {
+
+// The options QGuiApplication and QApplication take from the command line
+// (with one dash or two), and whether each is followed by a value.
+struct QtOption {
+    const char* name;
+    bool takesValue;
+};
+constexpr QtOption QtOptions[] = {
+    { "platform", true },      { "platformpluginpath", true }, { "platformtheme", true },
+    { "plugin", true },        { "qwindowgeometry", true },    { "qwindowicon", true },
+    { "qwindowtitle", true },  { "display", true },            { "geometry", true },
+    { "title", true },         { "name", true },               { "style", true },
+    { "stylesheet", true },    { "session", true },            { "qmljsdebugger", true },
+    { "reverse", false },      { "widgetcount", false },       { "nograb", false },
+    { "dograb", false },       { "sync", false },              { "testability", false },
+};
+
+// The Qt option `argument` names ("-style", "--style=Fusion"), or null.
+const QtOption* qtOption(const QByteArray& argument, bool* valueAttached)
+{
+    QByteArray name = argument;
+    if (name.startsWith("--"))
+        name.remove(0, 2);
+    else if (name.startsWith('-'))
+        name.remove(0, 1);
+    else
+        return nullptr;
+    const qsizetype equals = name.indexOf('=');
+    *valueAttached = equals >= 0;
+    if (equals >= 0)
+        name.truncate(equals);
+    for (const QtOption& option : QtOptions) {
+        if (name == option.name && (option.takesValue || !*valueAttached))
+            return &option;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 StartOptions readStartOptions(int argc, char** argv)
 {
     StartOptions options;
     const QByteArray verbose = qgetenv(VerboseVariable);
     options.verbose = !verbose.isEmpty() && verbose != "0";
+    bool helpAsked = false;
+    bool versionAsked = false;
+    const auto wrong = [&options](const QString& ru, const QString& en) {
+        if (options.request == StartOptions::Request::WrongCommandLine)
+            return;
+        options.request = StartOptions::Request::WrongCommandLine;
+        options.problemRu = ru;
+        options.problemEn = en;
+    };
     for (int i = 1; i < argc; ++i) {
-        const char* argument = argv[i];
-        if (std::strcmp(argument, "--verbose") == 0) {
+        const QByteArray argument(argv[i]);
+        const QString shown = QString::fromLocal8Bit(argument);
+        if (argument == "--webEngineArgs")
+            break;
+        if (argument == "--verbose") {
             options.verbose = true;
-        } else if (options.request == StartOptions::Request::Run) {
-            if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0)
-                options.request = StartOptions::Request::Help;
-            else if (std::strcmp(argument, "--version") == 0)
-                options.request = StartOptions::Request::Version;
+        } else if (argument == "--help" || argument == "-h") {
+            helpAsked = true;
+        } else if (argument == "--version") {
+            versionAsked = true;
+        } else if (bool attached = false; const QtOption* option = qtOption(argument, &attached)) {
+            if (option->takesValue && !attached) {
+                if (i + 1 >= argc)
+                    wrong(QStringLiteral("после «%1» нет значения").arg(shown),
+                          QStringLiteral("missing value after '%1'").arg(shown));
+                ++i;
+            }
+        } else if (argument.startsWith('-')) {
+            wrong(QStringLiteral("неизвестный параметр «%1»").arg(shown),
+                  QStringLiteral("unknown option '%1'").arg(shown));
+        } else {
+            wrong(QStringLiteral("лишний аргумент «%1»").arg(shown),
+                  QStringLiteral("unexpected argument '%1'").arg(shown));
         }
     }
+    // Help asked for beside a mistake is still help.
+    if (helpAsked)
+        options.request = StartOptions::Request::Help;
+    else if (versionAsked && options.request == StartOptions::Request::Run)
+        options.request = StartOptions::Request::Version;
     return options;
+}
+
+QString wrongCommandLineText(const StartOptions& options)
+{
+    return QStringLiteral("nivaro: %1\nПодробнее: nivaro --help\nnivaro: %2\n")
+               .arg(options.problemRu, options.problemEn)
+        + programHelp().tryHelpLine() + u'\n';
 }
 
 CommandLineHelp programHelp()
@@ -146,7 +223,8 @@ CommandLineHelp programHelp()
         { QStringLiteral("[OPTION]...") },
         QStringLiteral("Show the catalogue of web bulletin boards, open them in one uniform look,\n"
                        "and compose one advertisement for every ticked board (interface in Russian).\n"
-                       "Options of Qt (-platform, -style, ...) and of the browser engine are passed on."),
+                       "Options of Qt (-platform, -style, ...) are passed on, and so is everything\n"
+                       "after --webEngineArgs, to the browser engine."),
         { QCommandLineOption(QStringLiteral("verbose"),
                              QStringLiteral("show the notices of the browser engine and of Qt on standard error")) },
         {
@@ -160,6 +238,7 @@ CommandLineHelp programHelp()
         {
             { 0, QStringLiteral("OK") },
             { NoDisplayStatus, QStringLiteral("there is no graphical display to open the window on") },
+            { WrongCommandLine, QStringLiteral("the command line is wrong") },
         },
     };
 }
@@ -171,7 +250,8 @@ CommandLineHelp programHelpInRussian()
         { QStringLiteral("[ПАРАМЕТР]...") },
         QStringLiteral("Показывает каталог досок объявлений в интернете, открывает их в едином виде\n"
                        "и составляет одно объявление для всех отмеченных досок.\n"
-                       "Параметры Qt (-platform, -style, ...) и браузерного движка передаются им."),
+                       "Параметры Qt (-platform, -style, ...) передаются Qt, а всё, что стоит\n"
+                       "после --webEngineArgs, передаётся браузерному движку."),
         { QCommandLineOption(QStringLiteral("verbose"),
                              QStringLiteral("выводить сообщения браузерного движка и Qt в стандартный поток ошибок")) },
         {
@@ -185,6 +265,7 @@ CommandLineHelp programHelpInRussian()
         {
             { 0, QStringLiteral("всё в порядке") },
             { NoDisplayStatus, QStringLiteral("нет графического дисплея, на котором можно открыть окно") },
+            { WrongCommandLine, QStringLiteral("командная строка неверна") },
         },
     };
     help.labels = CommandLineHelp::russianLabels();

@@ -2,6 +2,8 @@
 
 #include "platform/CommandLineHelp.h"
 
+#include <QString>
+
 #include <memory>
 
 class QApplication;
@@ -17,12 +19,21 @@ void prepareProcess();
 // Qt and the browser engine, which take their own options (-platform, -style,
 // Chromium switches) from it.
 struct StartOptions {
-    enum class Request { Run, Help, Version };
+    enum class Request { Run, Help, Version, WrongCommandLine };
     Request request = Request::Run;
     // --verbose, or NIVARO_VERBOSE set to anything but "" and "0".
     bool verbose = false;
+    // For WrongCommandLine: what is wrong, in Russian and in English.
+    QString problemRu;
+    QString problemEn;
 };
+// Options of Qt's (-platform xcb, --style=Fusion, -reverse, ...) pass, with
+// their values, and so does everything after --webEngineArgs, which the
+// browser engine takes; anything else is a wrong command line.
 StartOptions readStartOptions(int argc, char** argv);
+// What the program prints on standard error for a wrong command line: the
+// problem and the pointer to --help, in Russian and in English.
+QString wrongCommandLineText(const StartOptions& options);
 
 // The program's command line described in English (whose version text
 // `nivaro --version` prints) and in Russian, the language of its interface.

@@ -61,6 +61,10 @@ int main(int argc, char** argv)
         std::fputs(nivaro::programHelpText().toUtf8().constData(), stdout);
         return 0;
     }
+    if (options.request == nivaro::StartOptions::Request::WrongCommandLine) {
+        std::fputs(nivaro::wrongCommandLineText(options).toUtf8().constData(), stderr);
+        return nivaro::WrongCommandLine;
+    }
     if (options.request == nivaro::StartOptions::Request::Version) {
         std::fputs(nivaro::programHelp().versionText().toUtf8().constData(), stdout);
         return 0;

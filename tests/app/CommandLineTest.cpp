@@ -140,6 +140,42 @@ TEST_F(CommandLines, AWrongCommandLineIsRefusedWithAPointerToHelp)
     }
 }
 
+TEST_F(CommandLines, TheProgramRefusesWhatNeitherItNorQtTakes)
+{
+    const struct {
+        QStringList arguments;
+        QString ru;
+        QString en;
+    } wrong[] = {
+        { { QStringLiteral("--bogus") }, QStringLiteral("неизвестный параметр «--bogus»"),
+          QStringLiteral("unknown option '--bogus'") },
+        { { QStringLiteral("-reverse"), QStringLiteral("board.html") }, QStringLiteral("лишний аргумент «board.html»"),
+          QStringLiteral("unexpected argument 'board.html'") },
+        { { QStringLiteral("-style") }, QStringLiteral("после «-style» нет значения"),
+          QStringLiteral("missing value after '-style'") },
+    };
+    for (const auto& row : wrong) {
+        const ProcessRun answer = run(Program, row.arguments);
+        EXPECT_EQ(answer.exitCode, 2) << row.en.toStdString();
+        EXPECT_EQ(answer.err, QStringLiteral("nivaro: %1\nПодробнее: nivaro --help\nnivaro: %2\n"
+                                             "Try 'nivaro --help' for more information.\n")
+                                  .arg(row.ru, row.en));
+        EXPECT_EQ(answer.out, QString());
+    }
+    // Qt's options keep their values, the engine's switches follow
+    // --webEngineArgs, and help beside a mistake is still help.
+    const QString version = QStringLiteral("nivaro (Nivaro) ");
+    EXPECT_TRUE(run(Program, { QStringLiteral("-style"), QStringLiteral("Fusion"), QStringLiteral("--platform=offscreen"),
+                               QStringLiteral("-reverse"), QStringLiteral("--version") })
+                    .out.startsWith(version));
+    EXPECT_TRUE(run(Program, { QStringLiteral("--version"), QStringLiteral("--webEngineArgs"),
+                               QStringLiteral("--disable-gpu"), QStringLiteral("x") })
+                    .out.startsWith(version));
+    const ProcessRun help = run(Program, { QStringLiteral("--bogus"), QStringLiteral("--help") });
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains(QStringLiteral("  2  если командная строка неверна.")));
+}
+
 TEST_F(CommandLines, WithoutADisplayTheProgramSaysWhatToDo)
 {
     // A terminal without a graphical session, and one whose DISPLAY names a
