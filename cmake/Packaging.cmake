@@ -1,7 +1,7 @@
 # What `make package` puts into the Debian package, and how CPack builds it:
 # the program and its two tools in /usr/bin, the desktop entry, the icon in
 # the hicolor theme (SVG and PNG sizes rendered from it), the AppStream
-# metadata. Version and description come from project().
+# metadata, the manual pages and the changelog. Version and description come from project().
 
 include(GNUInstallDirs)
 
@@ -13,6 +13,31 @@ install(TARGETS nivaro nivaro-integrate nivaro-sample-boards
 # Every Debian package carries its copyright notice under its own name.
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/nivaro)
+
+# Manual pages of the program and the tools, and the package's changelog,
+# compressed as Debian's policy asks (gzip -9, no name or time inside, so the
+# package is the same from one build to the next).
+find_program(NIVARO_GZIP gzip REQUIRED)
+set(nivaro_compressed)
+foreach(page nivaro nivaro-integrate nivaro-sample-boards)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/man/${page}.1.in
+                 ${CMAKE_BINARY_DIR}/packaging/man/${page}.1 @ONLY)
+  set(gz ${CMAKE_BINARY_DIR}/packaging/man/${page}.1.gz)
+  add_custom_command(OUTPUT ${gz}
+    COMMAND ${NIVARO_GZIP} -9nkf ${CMAKE_BINARY_DIR}/packaging/man/${page}.1
+    DEPENDS ${CMAKE_BINARY_DIR}/packaging/man/${page}.1
+    VERBATIM)
+  list(APPEND nivaro_compressed ${gz})
+  install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+set(changelog_gz ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz)
+add_custom_command(OUTPUT ${changelog_gz}
+  COMMAND ${NIVARO_GZIP} -9nc ${CMAKE_SOURCE_DIR}/packaging/changelog.Debian > ${changelog_gz}
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog.Debian
+  VERBATIM)
+list(APPEND nivaro_compressed ${changelog_gz})
+add_custom_target(nivaro_package_docs ALL DEPENDS ${nivaro_compressed})
+install(FILES ${changelog_gz} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/nivaro)
 
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/${NIVARO_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -24,6 +24,8 @@ packages=(
   # the Debian package: icons rendered from SVG, dependencies found by dpkg-shlibdeps,
   # and the checks of the desktop entry and the AppStream metadata
   librsvg2-bin dpkg-dev file desktop-file-utils appstream
+  # the manual pages rendered in the package check
+  groff-base
 )
 
 missing=()

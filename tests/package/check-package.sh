@@ -38,6 +38,10 @@ expected=(
     /usr/share/metainfo/org.nivaro.Nivaro.metainfo.xml
     /usr/share/icons/hicolor/scalable/apps/nivaro.svg
     /usr/share/doc/nivaro/copyright
+    /usr/share/doc/nivaro/changelog.Debian.gz
+    /usr/share/man/man1/nivaro.1.gz
+    /usr/share/man/man1/nivaro-integrate.1.gz
+    /usr/share/man/man1/nivaro-sample-boards.1.gz
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/nivaro.png")
@@ -81,10 +85,29 @@ desktop="$work/root/usr/share/applications/org.nivaro.Nivaro.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 grep -qx "Name\[ru\]=Нивара" "$desktop" || fail "the desktop entry has no Russian name"
 grep -q "^Comment\[ru\]=" "$desktop" || fail "the desktop entry has no Russian comment"
-grep -qx "Categories=Network;Office;" "$desktop" || fail "the desktop entry's categories"
+# One main category, or menus show the program twice; the window class ties
+# the running window to its launcher in docks.
+grep -qx "Categories=Office;" "$desktop" || fail "the desktop entry's categories"
+grep -qx "StartupWMClass=Nivaro" "$desktop" || fail "the desktop entry's window class"
 grep -qx "Icon=nivaro" "$desktop" || fail "the desktop entry's icon"
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/org.nivaro.Nivaro.metainfo.xml" \
     || fail "appstreamcli validate"
+
+# 6. The manual pages render without a warning and name the version; the
+# changelog's last entry is this version; both are compressed without a time
+# stamp, so that the same sources give the same package.
+for page in nivaro nivaro-integrate nivaro-sample-boards; do
+    gz="$work/root/usr/share/man/man1/$page.1.gz"
+    warnings=$(gzip -dc "$gz" | groff -man -ww -z 2>&1)
+    [ -z "$warnings" ] || fail "$page.1: $warnings"
+    gzip -dc "$gz" | grep -q "^\.TH .*\"Nivaro $version\"" || fail "$page.1 does not name version $version"
+    [ "$(od -An -tx1 -j4 -N4 "$gz" | tr -d ' ')" = 00000000 ] || fail "$page.1.gz holds a time stamp"
+done
+changelog="$work/root/usr/share/doc/nivaro/changelog.Debian.gz"
+gzip -dc "$changelog" > "$work/changelog"
+[ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] \
+    || fail "the changelog's last entry is not $version"
+[ "$(od -An -tx1 -j4 -N4 "$changelog" | tr -d ' ')" = 00000000 ] || fail "changelog.Debian.gz holds a time stamp"
 
 if [ $failures -gt 0 ]; then
     echo "$failures check(s) failed"
