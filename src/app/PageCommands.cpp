@@ -55,11 +55,13 @@ void PageCommands::cmdWord()
 {
     if (!preparePage())
         return;
-    // 1. The whole page selected and on the clipboard, as the user would
-    //    have it for pasting by hand.
+    // 1. The whole page on the clipboard, as the user would have it for
+    //    pasting by hand; the selection made for it goes again, so the page
+    //    looks as it did.
     QWebEnginePage* page = m_view->page();
     page->triggerAction(QWebEnginePage::SelectAll);
     page->triggerAction(QWebEnginePage::Copy);
+    page->triggerAction(QWebEnginePage::Unselect);
     // 2. The page's markup to a new word-processor document. The answer comes
     //    later; this object may be gone by then.
     QPointer<PageCommands> self(this);

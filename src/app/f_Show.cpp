@@ -251,6 +251,7 @@ void f_Show::buildPageCommands()
         WordProcessorHandOff::commandFromSettings(), *m_launcher, *m_messages);
     m_pageCommands = new PageCommands(Web, picToolbar, [this] { return chkOptions->isChecked(); },
                                       *m_wordProcessor, this);
+    showWordProcessorTip();
     // Control+F in the browser and the find button both open the find bar.
     connect(this, &f_Show::findRequested, m_pageCommands, &PageCommands::cmdFind);
 
@@ -740,9 +741,20 @@ void f_Show::cmdSettings_Click()
 {
     focusToolbar();
     SettingsDialog dialog(ProgramOptions::fromUserSettings(), *m_messages, this);
-    if (dialog.exec() == QDialog::Accepted)
-        showStatus(QStringLiteral("Параметры сохранены в файле %1. Адреса сайтов и папка архива действуют после перезапуска.")
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_wordProcessor->setCommand(WordProcessorHandOff::commandFromSettings());
+    showWordProcessorTip();
+    showStatus(QStringLiteral("Параметры сохранены в файле %1. Адреса сайтов и папка архива действуют после перезапуска.")
                        .arg(QDir::toNativeSeparators(programSettings()->fileName())));
+}
+
+void f_Show::showWordProcessorTip()
+{
+    const QString title = WordProcessorHandOff::programTitle(m_wordProcessor->command());
+    cmdWord->setToolTip(title.isEmpty() ? QStringLiteral("Открыть в текстовом процессоре")
+                                        : QStringLiteral("Открыть в текстовом процессоре (%1)").arg(title));
+    cmdWord->setAccessibleName(cmdWord->toolTip());
 }
 
 void f_Show::openBoardPage(const QString& viewAddress)

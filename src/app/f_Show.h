@@ -133,6 +133,8 @@ private:
     void cmdStop_Click();
     void cmdFind_Click();
     void cmdSelectAll_Click();
+    // The word processor's button names the program its command starts.
+    void showWordProcessorTip();
     void cmdCopy_Click();
     void cmdWord_Click();
     void cmdPrint_Click();

@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "platform/EndSignals.h"
 #include "app/f_Show.h"
 #include "catalogue/SiteTable.h"
 #include "composer/ProgramOptions.h"
@@ -88,6 +89,14 @@ int main(int argc, char** argv)
                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTranslations);
 
+    // Ended by the session or a terminal, the program ends as by its Quit;
+    // a request that comes before the window stands is answered once the
+    // event loop runs.
+    nivaro::EndSignals endSignals([] {
+        QApplication::closeAllWindows();
+        QCoreApplication::exit(0);
+    });
+
     QStringList problems;
     // A settings file that is no text of settings is set aside, never written over.
     if (const auto problem = nivaro::setAsideUnreadableSettings(nivaro::programSettings()->fileName()))
@@ -118,5 +127,9 @@ int main(int argc, char** argv)
         if (!problems.isEmpty())
             messages.warning(problems.join(QStringLiteral("\n\n")));
     });
+    if (endSignals.requested()) {
+        QApplication::closeAllWindows();
+        return 0;
+    }
     return app.exec();
 }

@@ -15,6 +15,8 @@
 
 #include <functional>
 
+#include <signal.h>
+
 namespace {
 
 const QString Program = QStringLiteral(NIVARO_PROGRAM);
@@ -282,4 +284,31 @@ TEST_F(CommandLines, ANormalStartPrintsNoNoticesOfTheBrowserEngine)
     for (const char* notice : { "Sandboxing disabled", "qt.webenginecontext", "GL Type:", "Init Parameters:",
                                 "XDG_RUNTIME_DIR", ":ERROR:", "the browser engine did not start" })
         EXPECT_FALSE(quiet.contains(QLatin1String(notice))) << notice << "\n" << quiet.toStdString();
+}
+
+TEST_F(CommandLines, EndedByTheSessionTheProgramEndsAsByItsQuit)
+{
+    // SIGTERM (a session's end) and SIGHUP (a closed terminal) close the
+    // window as Quit does: the unfinished ad is written to the settings.
+    for (const int signal : { SIGTERM, SIGHUP }) {
+        SCOPED_TRACE(signal);
+        const QString settingsFile = home.filePath(QStringLiteral("config/Nivaro/Nivaro.ini"));
+        QFile::remove(settingsFile);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(Program, {});
+        ASSERT_TRUE(program.waitForStarted());
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 60000 && program.state() == QProcess::Running && !hasChildProcess(program.processId()))
+            program.waitForFinished(100);
+        ASSERT_EQ(program.state(), QProcess::Running);
+        ::kill(static_cast<pid_t>(program.processId()), signal);
+        EXPECT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        QFile settings(settingsFile);
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(settings.readAll().contains("[InputForm]"));
+    }
 }
