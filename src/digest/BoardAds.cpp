@@ -86,10 +86,19 @@ Element* firstCell(Element& ad)
     return row ? row->cells().item(0) : nullptr;
 }
 
+// The mark is the program's, not the board's: its word is drawn by the style
+// sheet (generated content), so it is seen but not selected, copied or
+// found as the ad's text, and it is left out of print.
 QString newMark()
 {
     return QStringLiteral("<span class=\"%1\" style=\"background-color:#ffd700;color:#000000;"
-                          "font-weight:bold;padding:0 4px;margin-right:6px\">новое</span>")
+                          "font-weight:bold;padding:0 4px;margin-right:6px\"></span>")
+        .arg(NewMarkClass);
+}
+
+QString newMarkStyle()
+{
+    return QStringLiteral("<style>.%1::before{content:\"новое\"}@media print{.%1{display:none}}</style>")
         .arg(NewMarkClass);
 }
 
@@ -244,18 +253,23 @@ MarkedBody markAds(SiteKind kind, const QString& bodyMarkup, const MarkOptions& 
         shown.isNew = !options.seen || !options.seen(shown.fingerprint);
         marked.ads.append(shown);
     }
+    bool anyMark = false;
     for (qsizetype i = 0; i < ads.size(); ++i) {
         if (until.hasExpired())
             return MarkedBody { false, bodyMarkup, {} };
         ads[i]->setAttribute(AdAttribute, marked.ads[i].fingerprint);
         if (!marked.ads[i].isNew)
             continue;
-        if (Element* cell = firstCell(*ads[i]))
+        if (Element* cell = firstCell(*ads[i])) {
             (void)cell->setInnerHTML(newMark() + cell->innerHTML(html::AttributeStyle::Standard));
+            anyMark = true;
+        }
     }
     if (options.base.isValid())
         makeAddressesAbsolute(body, options.base);
-    marked.markup = body.innerHTML(html::AttributeStyle::Standard);
+    if (anyMark)
+        marked.markup = newMarkStyle();
+    body.appendInnerHTML(marked.markup, html::AttributeStyle::Standard);
     marked.parsed = true;
     return marked;
 }

@@ -51,7 +51,9 @@ struct ShownAd {
 
 // A rewritten body with its ads marked: each ad element carries the attribute
 // `AdAttribute` = its fingerprint, and an ad not seen before starts with the
-// "новое" mark.
+// "новое" mark, an empty element of class `NewMarkClass` whose word the
+// style sheet put before the body's markup draws (not part of the text, not
+// printed).
 struct MarkedBody {
     bool parsed = false; // false: the markup could not be parsed and marked in time; `markup` is as given
     QString markup;

@@ -65,7 +65,7 @@ TEST(BoardAds, SplitsEveryKindsRewrittenPageIntoItsAds)
         }
         // Every ad carries its print on the page, and the new mark.
         EXPECT_EQ(board.body.markup.count(AdAttribute), page.ads.size());
-        EXPECT_EQ(board.body.markup.count(QStringLiteral(">новое<")), page.ads.size());
+        EXPECT_EQ(board.body.markup.count(QStringLiteral("class=\"%1\"").arg(NewMarkClass)), page.ads.size());
     }
 }
 
@@ -183,8 +183,8 @@ TEST(BoardAds, MarksOnlyAdsNotSeenBefore)
     ASSERT_EQ(marked.ads.size(), 2);
     EXPECT_FALSE(marked.ads[0].isNew);
     EXPECT_TRUE(marked.ads[1].isNew);
-    EXPECT_EQ(marked.markup.count(QStringLiteral(">новое<")), 1);
-    EXPECT_LT(marked.markup.indexOf(QStringLiteral("старое")), marked.markup.indexOf(QStringLiteral("новое")));
+    EXPECT_EQ(marked.markup.count(QStringLiteral("class=\"%1\"").arg(NewMarkClass)), 1);
+    EXPECT_LT(marked.markup.indexOf(QStringLiteral("старое")), marked.markup.indexOf(QStringLiteral("class=\"%1\"").arg(NewMarkClass)));
     // Marked again with the mark in the page, the prints stay the same.
     const MarkedBody again = markAds(SiteKind::GuestbookHost, body, options);
     EXPECT_EQ(again.ads[1].fingerprint, marked.ads[1].fingerprint);

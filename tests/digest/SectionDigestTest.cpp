@@ -159,7 +159,7 @@ TEST_F(SectionDigestTest, SecondVisitMarksOnlyWhatChanged)
         EXPECT_EQ(digest.outcomes()[0].newCount(), 5);
         run(digest, boards);
         EXPECT_EQ(digest.outcomes()[0].newCount(), 0);
-        EXPECT_FALSE(digest.page().contains(QStringLiteral(">новое<")));
+        EXPECT_FALSE(digest.page().contains(QStringLiteral("class=\"%1\"").arg(NewMarkClass)));
     }
     // The board now has one more ad, after the five already seen.
     QByteArray changed = zbookPage(6, 1);
@@ -169,7 +169,7 @@ TEST_F(SectionDigestTest, SecondVisitMarksOnlyWhatChanged)
     run(digest, boards);
     ASSERT_EQ(digest.outcomes()[0].status, Status::Shown);
     EXPECT_EQ(digest.outcomes()[0].newCount(), 1);
-    EXPECT_EQ(digest.page().count(QStringLiteral(">новое<")), 1);
+    EXPECT_EQ(digest.page().count(QStringLiteral("class=\"%1\"").arg(NewMarkClass)), 1);
 }
 
 // Stop ends the digest at once: what still runs is Stopped, what had ended stays.

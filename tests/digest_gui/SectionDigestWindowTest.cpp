@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,9 +100,15 @@ TEST_F(SectionDigestWindow, ShowsFiltersAndMarksNewAdsOnTheSecondVisit)
     ASSERT_GT(total, 11);
     // The written page is uncovered once the window is done with it, which a
     // busy machine can leave for a moment after the digest is shown.
-    QTest::qWaitFor([&] { return visibleAds() == total; }, 20000);
-    EXPECT_EQ(visibleAds(), total);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return visibleAds() == total; }, 20000)) << visibleAds();
     EXPECT_EQ(newMarks(), total);
+    // The marks are seen, not the ads' text: a copy of the whole page (its
+    // rendered text) and a search do not meet the word.
+    EXPECT_FALSE(evaluate(*window, QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("новое")));
+    EXPECT_EQ(evaluate(*window, QStringLiteral("getComputedStyle(document.querySelector('.%1'),'::before').content")
+                                    .arg(NewMarkClass))
+                  .toString(),
+              QStringLiteral("\"новое\""));
     saveScreenshotIfAsked(*window, QStringLiteral("digest-first-visit"));
 
     // Filter: case-insensitive, the count beside the box, the rest hidden.
@@ -147,6 +154,13 @@ TEST_F(SectionDigestWindow, ShowsFiltersAndMarksNewAdsOnTheSecondVisit)
     ASSERT_TRUE(printed.wait(30000));
     EXPECT_TRUE(printed.last().at(1).toBool());
     EXPECT_GT(QFile(pdf).size(), 10000);
+    // Nor does the print.
+    QProcess pdfText;
+    pdfText.start(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+    ASSERT_TRUE(pdfText.waitForFinished(30000));
+    const QString printedText = QString::fromUtf8(pdfText.readAllStandardOutput());
+    EXPECT_TRUE(printedText.contains(QStringLiteral("Древесина"))) << printedText.left(300).toStdString();
+    EXPECT_FALSE(printedText.contains(QStringLiteral("новое")));
 
     // Nothing new on the board list yet: the first visit's counts are all.
     QStringList lines = boardTexts();
@@ -173,7 +187,7 @@ TEST_F(SectionDigestWindow, ShowsFiltersAndMarksNewAdsOnTheSecondVisit)
     ASSERT_TRUE(openBoard(*window, Wood, 0));
     EXPECT_EQ(newMarks(), 0);
     EXPECT_GT(digest().shownAds().size(), 5);
-    QTest::qWaitFor([&] { return visibleAds() == int(digest().shownAds().size()); }, 20000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return visibleAds() == int(digest().shownAds().size()); }, 20000));
     EXPECT_EQ(visibleAds(), int(digest().shownAds().size()));
     widget<QLineEdit>(*window, "txtFilter").setText(QStringLiteral("ГОСТ"));
     ASSERT_TRUE(filtered.wait(10000));
