@@ -43,6 +43,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWebEngineLoadingInfo>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -262,6 +263,23 @@ void f_Show::buildPageCommands()
 
     m_systemInfoRegistry = std::make_unique<PathSystemInfoRegistry>();
     m_systemInfo = std::make_unique<SystemInfoLookup>(*m_systemInfoRegistry, *m_launcher, *m_messages);
+    m_systemInfo->setSummary([this] {
+        SystemFacts facts = SystemFacts::ofThisSystem();
+        const ProgramInfo program = ProgramInfo::current();
+        facts.program = QStringLiteral("%1 %2.%3.%4").arg(program.title).arg(program.major).arg(program.minor).arg(program.revision);
+        facts.engineVersion = QStringLiteral("Qt WebEngine %1 (Chromium %2)")
+                                  .arg(QString::fromLatin1(qWebEngineVersion()),
+                                       QString::fromLatin1(qWebEngineChromiumVersion()));
+        if (const QScreen* shown = screen()) {
+            const QSize size = shown->size() * shown->devicePixelRatio();
+            facts.screen = QStringLiteral("%1 × %2, %3 точек на дюйм, масштаб %4 %")
+                               .arg(size.width())
+                               .arg(size.height())
+                               .arg(qRound(shown->logicalDotsPerInch()))
+                               .arg(qRound(shown->devicePixelRatio() * 100));
+        }
+        return facts;
+    });
 }
 
 void f_Show::setUserMessages(UserMessages* messages)

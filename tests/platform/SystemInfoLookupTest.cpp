@@ -110,3 +110,95 @@ TEST(PathSystemInfoRegistry, FindsTheFirstInstalledViewerOfItsList)
 }
 
 } // namespace
+
+namespace {
+
+SystemFacts sampleFacts()
+{
+    SystemFacts facts;
+    facts.system = QStringLiteral("Debian GNU/Linux 12 (bookworm)");
+    facts.kernel = QStringLiteral("6.1.0-18-amd64");
+    facts.architecture = QStringLiteral("x86_64");
+    facts.qtVersion = QStringLiteral("6.4.2");
+    facts.engineVersion = QStringLiteral("Qt WebEngine 6.4.2 (Chromium 102)");
+    facts.screen = QStringLiteral("1280 × 900, 96 точек на дюйм");
+    facts.memoryTotal = qint64(16) * 1024 * 1024 * 1024 + qint64(400) * 1024 * 1024; // 16,4 ГБ
+    facts.memoryAvailable = qint64(700) * 1024 * 1024;
+    facts.program = QStringLiteral("Nivaro 1.0.3");
+    return facts;
+}
+
+// Where this system has no viewer, or the one found will not start, the user
+// gets the program's own summary as information, after a line saying why.
+TEST(StartSysInfoWithSummary, TellsWhyAndShowsTheSummaryInstead)
+{
+    struct SummaryCase {
+        const char* name;
+        std::optional<QString> path;
+        bool launcherSucceeds;
+        QString why; // empty: the viewer started, nothing shown
+    };
+    const QString notInstalled = QStringLiteral("Программа сведений о системе не установлена (например, пакет %1).")
+                                     .arg(PathSystemInfoRegistry::candidates().constFirst());
+    const SummaryCase cases[] = {
+        { "NoViewer", std::nullopt, true, notInstalled },
+        { "ViewerWillNotStart", Viewer, false,
+          QStringLiteral("Не удалось запустить программу сведений о системе «sysinfo viewer».") },
+        { "ViewerStarts", Viewer, true, {} },
+    };
+    for (const SummaryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeRegistry registry;
+        registry.path = c.path;
+        RecordingLauncher launcher;
+        launcher.succeeds = c.launcherSucceeds;
+        RecordingMessages messages;
+        int asked = 0;
+        SystemInfoLookup lookup(registry, launcher, messages);
+        lookup.setSummary([&] { ++asked; return sampleFacts(); });
+
+        lookup.StartSysInfo();
+
+        if (c.why.isEmpty()) {
+            EXPECT_TRUE(messages.shown.isEmpty());
+            EXPECT_EQ(asked, 0);
+            continue;
+        }
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_EQ(messages.shown[0].kind, RecordingMessages::Shown::Information);
+        EXPECT_EQ(messages.last(), c.why + QStringLiteral("\n\n") + systemSummaryText(sampleFacts()));
+        EXPECT_EQ(asked, 1);
+    }
+}
+
+TEST(SystemSummary, SaysEachKnownFactOnItsOwnLineAndLeavesOutTheUnknown)
+{
+    EXPECT_EQ(systemSummaryText(sampleFacts()),
+              QStringLiteral("Система: Debian GNU/Linux 12 (bookworm), ядро 6.1.0-18-amd64 (x86_64)\n"
+                             "Программа: Nivaro 1.0.3\n"
+                             "Qt: 6.4.2\n"
+                             "Браузерный движок: Qt WebEngine 6.4.2 (Chromium 102)\n"
+                             "Экран: 1280 × 900, 96 точек на дюйм\n"
+                             "Память: всего 16,4 ГБ, свободно 700 МБ"));
+
+    SystemFacts bare;
+    bare.qtVersion = QStringLiteral("6.4.2");
+    EXPECT_EQ(systemSummaryText(bare), QStringLiteral("Система: неизвестна\nQt: 6.4.2"));
+
+    SystemFacts noFree = bare;
+    noFree.memoryTotal = qint64(512) * 1024 * 1024;
+    EXPECT_EQ(systemSummaryText(noFree), QStringLiteral("Система: неизвестна\nQt: 6.4.2\nПамять: всего 512 МБ"));
+}
+
+TEST(SystemSummary, ReadsThisSystemsOwnFacts)
+{
+    const SystemFacts facts = SystemFacts::ofThisSystem();
+    EXPECT_FALSE(facts.system.isEmpty());
+    EXPECT_FALSE(facts.architecture.isEmpty());
+    EXPECT_EQ(facts.qtVersion, QString::fromLatin1(qVersion()));
+    EXPECT_GT(facts.memoryTotal, 0);
+    EXPECT_GE(facts.memoryAvailable, 0);
+    EXPECT_LE(facts.memoryAvailable, facts.memoryTotal);
+}
+
+} // namespace
