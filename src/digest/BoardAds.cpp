@@ -267,8 +267,7 @@ MarkedBody markAds(SiteKind kind, const QString& bodyMarkup, const MarkOptions& 
     }
     if (options.base.isValid())
         makeAddressesAbsolute(body, options.base);
-    if (anyMark)
-        marked.markup = newMarkStyle();
+    marked.markup = anyMark ? newMarkStyle() : QString();
     body.appendInnerHTML(marked.markup, html::AttributeStyle::Standard);
     marked.parsed = true;
     return marked;

@@ -190,6 +190,38 @@ TEST(BoardAds, MarksOnlyAdsNotSeenBefore)
     EXPECT_EQ(again.ads[1].fingerprint, marked.ads[1].fingerprint);
 }
 
+// However many of its ads were seen, the body is written once, and the mark's
+// style comes with it only when there is a mark to draw.
+TEST(BoardAds, TheMarkedBodyHoldsEachAdOnce)
+{
+    const QString body = QStringLiteral("<table><tr><td>старое</td></tr></table>"
+                                        "<table><tr><td>свежее</td></tr></table>");
+    const struct {
+        const char* name;
+        QStringList seen;
+        int marks;
+    } cases[] = {
+        { "none seen", {}, 2 },
+        { "one seen", { QStringLiteral("старое") }, 1 },
+        { "all seen", { QStringLiteral("старое"), QStringLiteral("свежее") }, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList prints;
+        for (const QString& text : c.seen)
+            prints << adFingerprint(text);
+        MarkOptions options;
+        options.seen = [&](const QString& print) { return prints.contains(print); };
+        const MarkedBody marked = markAds(SiteKind::GuestbookHost, body, options);
+        ASSERT_TRUE(marked.parsed);
+        EXPECT_EQ(marked.markup.count(QStringLiteral("старое")), 1);
+        EXPECT_EQ(marked.markup.count(QStringLiteral("свежее")), 1);
+        EXPECT_EQ(marked.markup.count(AdAttribute.toString()), 2);
+        EXPECT_EQ(marked.markup.count(QStringLiteral("class=\"%1\"").arg(NewMarkClass)), c.marks);
+        EXPECT_EQ(marked.markup.contains(QStringLiteral("<style>")), c.marks > 0);
+    }
+}
+
 // Marking is part of a shown page's rewrite: past the page's deadline it is
 // given up and the body stays as the rule wrote it, however many ads it has.
 TEST(BoardAds, PastTheDeadlineNothingIsMarked)
