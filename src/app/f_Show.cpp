@@ -748,6 +748,13 @@ void f_Show::chkSubmit_Click()
 {
     focusToolbar();
     InputForm1->setVisible(chkSubmit->isChecked());
+    // The status bar speaks of what is in front: the composer starts with a
+    // clean line for its own notices, and when it closes, the line about the
+    // page comes back instead of the composer's last notice.
+    if (InputForm1->isVisible())
+        showStatus(QString());
+    else
+        showPageStatus();
 }
 
 void f_Show::cmdOpen_Click()

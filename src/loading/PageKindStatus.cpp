@@ -8,22 +8,21 @@ namespace nivaro {
 
 QString siteKindDescription(SiteKind kind)
 {
-    QString words;
     switch (kind) {
-    case SiteKind::LinkCatalogue: words = QStringLiteral("Каталог ссылок"); break;
-    case SiteKind::MetalExchange: words = QStringLiteral("Биржа металла"); break;
-    case SiteKind::WebForum: words = QStringLiteral("Веб-форум"); break;
-    case SiteKind::CompanyBbs: words = QStringLiteral("Доска объявлений фирмы"); break;
-    case SiteKind::GuestbookHost: words = QStringLiteral("Гостевая книга"); break;
-    case SiteKind::ZBookHost: words = QStringLiteral("Гостевая книга на хостинге"); break;
-    case SiteKind::BuildersGuestbook: words = QStringLiteral("Гостевая книга строителей"); break;
-    case SiteKind::ListGuestbook: words = QStringLiteral("Гостевая книга-список"); break;
-    case SiteKind::NetGuestbook: words = QStringLiteral("Сетевая гостевая книга"); break;
-    case SiteKind::EquipmentBoard: words = QStringLiteral("Доска объявлений об оборудовании"); break;
-    case SiteKind::TradeBoard: words = QStringLiteral("Торговая доска"); break;
-    case SiteKind::ForumSite: words = QStringLiteral("Форум"); break;
+    case SiteKind::LinkCatalogue: return QStringLiteral("Каталог ссылок");
+    case SiteKind::MetalExchange: return QStringLiteral("Биржа металла");
+    case SiteKind::WebForum: return QStringLiteral("Веб-форум");
+    case SiteKind::CompanyBbs: return QStringLiteral("Доска объявлений фирмы");
+    case SiteKind::GuestbookHost: return QStringLiteral("Гостевая книга");
+    case SiteKind::ZBookHost: return QStringLiteral("Гостевая книга на хостинге");
+    case SiteKind::BuildersGuestbook: return QStringLiteral("Гостевая книга строителей");
+    case SiteKind::ListGuestbook: return QStringLiteral("Гостевая книга-список");
+    case SiteKind::NetGuestbook: return QStringLiteral("Сетевая гостевая книга");
+    case SiteKind::EquipmentBoard: return QStringLiteral("Доска объявлений об оборудовании");
+    case SiteKind::TradeBoard: return QStringLiteral("Торговая доска");
+    case SiteKind::ForumSite: return QStringLiteral("Форум");
     }
-    return QStringLiteral("%1 (%2)").arg(words, siteKindName(kind));
+    return QString();
 }
 
 QString pageKindStatus(const SiteTable& sites, const QString& address)

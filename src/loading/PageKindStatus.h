@@ -8,7 +8,8 @@ namespace nivaro {
 
 class SiteTable;
 
-// A site kind in words for the user: "Гостевая книга (GuestbookHost)".
+// A site kind in words for the user: "Гостевая книга". The code's own names
+// of the kinds are not the user's words and are not shown.
 QString siteKindDescription(SiteKind kind);
 
 // The status bar's line for the page shown at `address`: its board's kind

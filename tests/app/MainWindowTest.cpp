@@ -99,7 +99,7 @@ TEST(MainWindow, StartsWithTheOptionsPanelOnTheFirstSectionOverABlankPage)
         { &widget<QToolButton>(*window, "cmdFind"), u"Искать на странице", false },
         { &widget<QToolButton>(*window, "cmdSelectAll"), u"Выделить все", false },
         { &widget<QToolButton>(*window, "cmdCopy"), u"Копировать выделенное в буфер", false },
-        { &widget<QToolButton>(*window, "cmdWord"), u"Открыть в Word", false },
+        { &widget<QToolButton>(*window, "cmdWord"), u"Открыть в текстовом процессоре (LibreOffice Writer)", false },
         { &widget<QToolButton>(*window, "chkSubmit"), u"Отправить новое объявление", true },
         { &widget<QToolButton>(*window, "cmdPrint"), u"Печатать", false },
         { &widget<QToolButton>(*window, "cmdPage"), u"Настройки страницы", false },

@@ -99,7 +99,7 @@ TEST_F(WindowExtras, ZoomKeysStepThePageAndEachBoardKeepsItsZoom)
     auto window = startWindow();
     openBoard(*window, 0);
     EXPECT_DOUBLE_EQ(widget<QWebEngineView>(*window, "Web").zoomFactor(), 1.0);
-    EXPECT_EQ(window->statusText(), QStringLiteral("Доска: Гостевая книга (GuestbookHost)"));
+    EXPECT_EQ(window->statusText(), QStringLiteral("Доска: Гостевая книга"));
 
     // In the page itself: the keys pass the browser's shortcut filter and
     // zoom one step each, not two.
@@ -183,6 +183,25 @@ TEST_F(WindowExtras, TheComposersNoticesAppearInTheStatusBar)
     EXPECT_TRUE(widget<QWidget>(*window, "picStatus").rect().contains(widget<ElidedLabel>(*window, "lblStatus").geometry()));
 }
 
+TEST_F(WindowExtras, TheStatusBarSpeaksOfWhatIsInFront)
+{
+    auto window = startWindow();
+    openBoard(*window, 0);
+    const QString pageLine = QStringLiteral("Доска: Гостевая книга");
+    ASSERT_EQ(window->statusText(), pageLine);
+
+    // The composer opens on a clean line, and its last notice does not
+    // outlive it: the line about the page comes back.
+    QToolButton& submit = widget<QToolButton>(*window, "chkSubmit");
+    QTest::mouseClick(&submit, Qt::LeftButton);
+    ASSERT_TRUE(widget<InputForm>(*window, "InputForm1").isVisible());
+    EXPECT_TRUE(window->statusText().isEmpty()) << window->statusText().toStdString();
+    Q_EMIT widget<InputForm>(*window, "InputForm1").statusMessage(QStringLiteral("Объявление сохранено."), QString());
+    QTest::mouseClick(&submit, Qt::LeftButton);
+    ASSERT_FALSE(widget<InputForm>(*window, "InputForm1").isVisible());
+    EXPECT_EQ(window->statusText(), pageLine);
+}
+
 TEST_F(WindowExtras, TheStatusBarShowsOneTextAtATimeCutToFitWithTheWholeTextAsTooltip)
 {
     auto window = startWindow();
@@ -221,7 +240,7 @@ TEST_F(WindowExtras, TheStatusBarShowsOneTextAtATimeCutToFitWithTheWholeTextAsTo
     ASSERT_TRUE(waitFor([&] { return widget<QLabel>(*window, "lblProgress").isVisible(); }));
     EXPECT_EQ(shownTexts(), QStringList());
     ASSERT_TRUE(waitFor([&] { return !window->loader().Loading(); }));
-    EXPECT_EQ(shownTexts(), QStringList { QStringLiteral("Доска: Гостевая книга (GuestbookHost)") });
+    EXPECT_EQ(shownTexts(), QStringList { QStringLiteral("Доска: Гостевая книга") });
 
     // 3. A notice of the page rewriting takes the board's line's place.
     auto* integration = window->findChild<ShownPageIntegration*>();

@@ -161,11 +161,18 @@ TEST(PageKindStatus, NamesTheKindOrSaysNoBoard)
 {
     const SiteTable sites = SiteTable::defaults();
     const QString gb = sites.baseAddress(SiteKind::GuestbookHost) + QStringLiteral("cgi-bin/gb?id=10208");
-    EXPECT_EQ(pageKindStatus(sites, gb), QStringLiteral("Доска: Гостевая книга (GuestbookHost)"));
+    EXPECT_EQ(pageKindStatus(sites, gb), QStringLiteral("Доска: Гостевая книга"));
     EXPECT_EQ(pageKindStatus(sites, QStringLiteral("http://nowhere.example/")),
               QStringLiteral("Эта страница не относится ни к одной известной доске объявлений."));
     EXPECT_TRUE(pageKindStatus(sites, QStringLiteral("about:blank")).isEmpty());
-    for (SiteKind kind : AllSiteKinds)
-        EXPECT_TRUE(siteKindDescription(kind).endsWith(u'(' + siteKindName(kind) + u')'));
+    // Every kind has words of its own, none of them the code's name.
+    QStringList words;
+    for (SiteKind kind : AllSiteKinds) {
+        const QString description = siteKindDescription(kind);
+        EXPECT_FALSE(description.isEmpty());
+        EXPECT_FALSE(description.contains(siteKindName(kind))) << description.toStdString();
+        EXPECT_FALSE(words.contains(description)) << description.toStdString();
+        words << description;
+    }
 }
 
