@@ -3,6 +3,7 @@
 #include "app/about/frmAbout.h"
 #include "app/ElidedLabel.h"
 #include "app/ExternalLinks.h"
+#include "app/PageContextMenu.h"
 #include "app/DigestCommands.h"
 #include "app/FindBar.h"
 #include "app/InputFormFactory.h"
@@ -162,6 +163,9 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
     // A link to no web page goes to the desktop, or the status bar says why not.
     m_links = new ExternalLinks(Web->page(), this);
     connect(m_links, &ExternalLinks::notice, this, [this](const QString& text) { showStatus(text); });
+    auto* menu = new PageContextMenu(*Web);
+    menu->setBack([this] { cmdBack_Click(); });
+    menu->setStop([this] { cmdStop_Click(); });
     // Each board's page opens at the zoom last chosen for it.
     connect(Web, &QWebEngineView::urlChanged, this, &f_Show::applyRememberedZoom);
     connect(Web, &QWebEngineView::loadFinished, this, &f_Show::applyRememberedZoom);

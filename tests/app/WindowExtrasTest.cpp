@@ -1,5 +1,6 @@
 #include "app/ElidedLabel.h"
 #include "app/ExternalLinks.h"
+#include "app/PageContextMenu.h"
 #include "loading/LoadFailure.h"
 #include "loading/PageLoader.h"
 #include "loading/PageZoom.h"
@@ -15,7 +16,10 @@
 #include "support/FindWidget.h"
 #include "support/WebViewSync.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QRadioButton>
@@ -364,4 +368,54 @@ TEST_F(WindowExtras, ARendererThatEndedLeavesTheErrorPageWithItsReasonInWords)
         return text.contains(QStringLiteral("Страница не может быть отображена"));
     })) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("renderer: ended"))) << text.toStdString();
+}
+
+// The page's own menu speaks Russian and offers only what works here; its
+// Back is the window's.
+TEST_F(WindowExtras, ThePagesContextMenuIsRussianAndOffersOnlyWhatWorks)
+{
+    auto window = startWindow();
+    openBoard(*window, 0);
+    QWebEngineView& web = widget<QWebEngineView>(*window, "Web");
+    ASSERT_TRUE(waitPainted(web));
+    // A second page, so that there is somewhere to go back to.
+    openBoard(*window, 1);
+    ASSERT_TRUE(waitPainted(web));
+    const QUrl second = web.url();
+
+    QWidget* page = web.focusProxy();
+    ASSERT_NE(page, nullptr);
+    QTest::mouseClick(page, Qt::RightButton, {}, QPoint(40, 40));
+    ASSERT_TRUE(waitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+
+    QStringList texts;
+    QAction* back = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        texts << action->text();
+        if (action->text() == u"Назад")
+            back = action;
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("Обновить"))) << texts.join(u'|').toStdString();
+    ASSERT_NE(back, nullptr) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(back->isEnabled());
+    for (const QString& text : texts) {
+        // Cyrillic words only, none of the engine's English ones.
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("^[А-Яа-яЁё ]+$")))) << text.toStdString();
+    }
+    for (auto dropped : { QWebEnginePage::ViewSource, QWebEnginePage::SavePage, QWebEnginePage::InspectElement }) {
+        EXPECT_TRUE(PageContextMenu::actionText(dropped).isEmpty());
+        EXPECT_FALSE(menu->actions().contains(web.pageAction(dropped)));
+    }
+    EXPECT_FALSE(menu->actions().first()->isSeparator());
+    EXPECT_FALSE(menu->actions().last()->isSeparator());
+
+    // The window's own Back: it goes back a page, as the toolbar's does, and
+    // leaves the keyboard with the toolbar.
+    back->trigger();
+    menu->close();
+    EXPECT_TRUE(waitFor([&] { return web.url() != second && !window->loader().Loading(); }));
+    EXPECT_TRUE(widget<QWidget>(*window, "picToolbar").hasFocus());
 }
