@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace nivaro {
 
@@ -48,6 +50,55 @@ void ElidedLabel::changeEvent(QEvent* event)
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         fit();
+}
+
+ElidedCheckBox::ElidedCheckBox(QWidget* parent)
+    : QCheckBox(parent)
+{
+}
+
+QString ElidedCheckBox::shownText() const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRect room = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+    return fontMetrics().elidedText(text(), Qt::ElideRight, std::max(room.width(), 0));
+}
+
+void ElidedCheckBox::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = shownText();
+    painter.drawControl(QStyle::CE_CheckBox, option);
+}
+
+void ElidedCheckBox::fitTip()
+{
+    setToolTip(isElided() ? text() : QString());
+}
+
+void ElidedCheckBox::resizeEvent(QResizeEvent* event)
+{
+    QCheckBox::resizeEvent(event);
+    fitTip();
+}
+
+void ElidedCheckBox::changeEvent(QEvent* event)
+{
+    QCheckBox::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitTip();
+}
+
+bool ElidedCheckBox::event(QEvent* event)
+{
+    // The tooltip is asked for at the moment it shows: the caption may have
+    // changed since the last resize.
+    if (event->type() == QEvent::ToolTip)
+        fitTip();
+    return QCheckBox::event(event);
 }
 
 } // namespace nivaro

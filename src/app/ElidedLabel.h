@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QLabel>
 
 namespace nivaro {
@@ -27,6 +28,28 @@ private:
     QString m_text;
     QString m_details;
     bool m_elided = false;
+};
+
+// A check box whose caption is drawn cut to its width, ending in "…", with
+// the whole caption in its tooltip; text() stays the whole caption, which is
+// what the program reads back.
+class ElidedCheckBox final : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit ElidedCheckBox(QWidget* parent = nullptr);
+
+    // The caption as drawn now.
+    QString shownText() const;
+    bool isElided() const { return shownText() != text(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void fitTip();
 };
 
 } // namespace nivaro

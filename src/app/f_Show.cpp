@@ -545,8 +545,22 @@ void f_Show::buildOptionsPanel()
                                          rgb(QColor(0, 0, 192)))
                           + QStringLiteral("QRadioButton { background-color: %1; color: black; }")
                                 .arg(rgb(BoardGrey)));
+    // The frame is as designed, or wider where the longest caption of the
+    // catalogue would not fit its buttons at this font and scale: every
+    // caption is shown whole, and the frame keeps one width for all sections.
+    int optionWidth = px(4335);
+    {
+        // A child of the frame, so that it takes the buttons' font and style.
+        QRadioButton probe(fr_URL);
+        probe.hide();
+        for (const SectionEntry& section : sections())
+            for (const BoardEntry& board : section.boards) {
+                probe.setText(QString::fromUtf16(board.caption));
+                optionWidth = std::max(optionWidth, probe.sizeHint().width());
+            }
+    }
     fr_URL->setGeometry(px(BoardFrameRect.left()), px(BoardFrameRect.top()),
-                        px(BoardFrameRect.width()), px(BoardFrameRect.height()));
+                        px(BoardFrameRect.width()) + optionWidth - px(4335), px(BoardFrameRect.height()));
     for (int i = 0; i < BoardSlotCount; ++i) {
         auto* option = new QRadioButton(fr_URL);
         option->setObjectName(QStringLiteral("optBoard_%1").arg(i));
@@ -554,7 +568,7 @@ void f_Show::buildOptionsPanel()
         // stay selected, which an exclusive button group would not allow.
         option->setAutoExclusive(false);
         const int top = i < 11 ? 270 + 330 * i : 3915;
-        option->setGeometry(px(270), px(top), px(4335), px(330));
+        option->setGeometry(px(270), px(top), optionWidth, px(330));
         connect(option, &QRadioButton::clicked, this, [this, i] { m_boards.clickBoard(i); });
         // Enter on a board opens it, as the open command does for the selected one.
         for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Enter }) {

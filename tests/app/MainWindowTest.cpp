@@ -1,10 +1,12 @@
 #include "loading/PageLoader.h"
 #include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
+#include "app/ElidedLabel.h"
 #include "app/BrowserShortcutFilter.h"
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -152,6 +154,47 @@ TEST(MainWindow, SectionsRefillTheSlotsAndKeepTheSelectedNumber)
     EXPECT_EQ(widget<QRadioButton>(*window, "optBoard", 10).text(), QStringLiteral("Древесина сырье"));
     EXPECT_FALSE(widget<QRadioButton>(*window, "optBoard", 11).isVisible());
     EXPECT_TRUE(widget<QRadioButton>(*window, "optBoard", 11).text().isEmpty());
+}
+
+// Every board's caption is read whole: on the panel the frame gives it the
+// room, in the composer's checklist a caption too long for the box is cut
+// with "…" and whole in its tooltip.
+TEST(MainWindow, EveryBoardCaptionCanBeReadWhole)
+{
+    const auto window = startWindow(QStringLiteral("http://127.0.0.1:9/"));
+    QToolButton& composer = widget<QToolButton>(*window, "chkSubmit");
+    const QGroupBox& frame = widget<QGroupBox>(*window, "fr_URL");
+    int cut = 0;
+    for (int section = 0; section < nivaro::SectionCount; ++section) {
+        widget<QPushButton>(*window, "optSection", section).click();
+        // The checklist is the section's once the composer opens.
+        composer.click();
+        for (int slot = 0; slot < nivaro::BoardSlotCount; ++slot) {
+            const QRadioButton& option = widget<QRadioButton>(*window, "optBoard", slot);
+            if (!option.isVisibleTo(&frame))
+                continue;
+            SCOPED_TRACE(option.text().toStdString());
+            EXPECT_LE(option.sizeHint().width(), option.width());
+            EXPECT_TRUE(frame.contentsRect().contains(option.geometry()));
+
+            const auto& box = widget<nivaro::ElidedCheckBox>(*window, QStringLiteral("chkURL%1").arg(slot));
+            EXPECT_EQ(box.text(), option.text());
+            // The tooltip as the user would ask for it, with the pointer on the box.
+            QHelpEvent tip(QEvent::ToolTip, QPoint(5, 5), box.mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(const_cast<nivaro::ElidedCheckBox*>(&box), &tip);
+            if (box.isElided()) {
+                ++cut;
+                EXPECT_TRUE(box.shownText().endsWith(QChar(0x2026)));
+                EXPECT_LT(box.fontMetrics().horizontalAdvance(box.shownText()), box.width());
+                EXPECT_EQ(box.toolTip(), box.text());
+            } else {
+                EXPECT_TRUE(box.toolTip().isEmpty());
+            }
+        }
+        composer.click();
+    }
+    // The catalogue has captions longer than the checklist's boxes.
+    EXPECT_GT(cut, 0);
 }
 
 TEST(MainWindow, CheckBoxesShowAndHideTheOverlaysIndependently)

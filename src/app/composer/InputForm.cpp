@@ -1,5 +1,7 @@
 #include "app/composer/InputForm.h"
 
+#include "app/ElidedLabel.h"
+
 #include "catalogue/BoardSelection.h"
 #include "composer/AdSubmission.h"
 #include "composer/BoardCodepages.h"
@@ -366,7 +368,8 @@ void InputForm::buildControls()
     constexpr int tops[] = { 360, 695, 1030, 1365, 1700, 2035, 2370, 2705, 3040, 3375, 3710, 4050 };
     static_assert(std::size(tops) == BoardSlotCount);
     for (int i = 0; i < BoardSlotCount; ++i) {
-        auto* box = new QCheckBox(Frame1);
+        // A long board caption is cut to the box, whole in its tooltip.
+        auto* box = new ElidedCheckBox(Frame1);
         box->setObjectName(QStringLiteral("chkURL%1").arg(i));
         box->setFont(plainFont);
         useDefaultTextColour(box);
@@ -521,6 +524,7 @@ void InputForm::BuildChecklist()
         box->setVisible(slot.visible);
         box->setChecked(slot.selected);
         box->setText(slot.caption);
+        box->setAccessibleName(slot.caption);
         box->setProperty(TagProperty, slot.viewAddress);
     }
 }
