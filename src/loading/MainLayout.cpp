@@ -76,10 +76,14 @@ MainLayoutResult layoutMainWindow(const MainLayoutInput& in, int sectionMargin)
 
     // 7. The board frame is centred in the part of the panel right of x, and
     // vertically in the panel.
+    // In a panel too small for it, the frame keeps to the right of the
+    // section frame and its caption below the panel's top, rather than
+    // covering the sections or going out of sight; it is cut at the right
+    // and bottom instead.
     const QSize board = in.boardFrame.size();
-    out.boardFrame = QRect(qRound(x + (panelWidth - x - board.width()) / 2.0),
-                           qRound((panelHeight - board.height()) / 2.0), board.width(),
-                           board.height());
+    out.boardFrame = QRect(std::max(x, int(qRound(x + (panelWidth - x - board.width()) / 2.0))),
+                           std::max(in.captionLabel.height(), int(qRound((panelHeight - board.height()) / 2.0))),
+                           board.width(), board.height());
 
     // 8. The caption label sits directly on top of the board frame.
     out.captionLabel = QRect(out.boardFrame.left(), out.boardFrame.top() - in.captionLabel.height(),

@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -316,6 +317,41 @@ TEST_F(InputFormFixture, ScrollBarsFollowTheRoomGiven)
     form->resize(form->twips(12000), form->twips(9000));
     EXPECT_FALSE(form->vbarWindow->isVisible());
     EXPECT_FALSE(form->picCorner->isVisible());
+}
+
+// A composer made small before it is first shown (as in a small window) has
+// both bars from the start, and the wheel brings its buttons into view. (A
+// field that does not scroll itself passes the turn on to the form; Qt does
+// that only for the system's own events, so the form is turned here.)
+TEST_F(InputFormFixture, TheWheelScrollsASmallComposerFromItsFirstShow)
+{
+    auto form = makeForm();
+    form->resize(450, 300);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(form->vbarWindow->isVisible());
+    ASSERT_TRUE(form->hbarWindow->isVisible());
+    const QRect view(0, 0, form->width() - form->vbarWindow->width(), form->height() - form->hbarWindow->height());
+    const auto shown = [&](QWidget* w) { return view.contains(QRect(w->mapTo(form.get(), QPoint(0, 0)), w->size())); };
+    ASSERT_FALSE(shown(form->cmdSubmit));
+
+    const auto turn = [&](QPoint delta) {
+        const QPoint at(view.width() / 2, 5);
+        QWheelEvent wheel(at, form->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(form.get(), &wheel);
+    };
+    for (int i = 0; i < 20 && !shown(form->cmdSubmit); ++i)
+        turn(QPoint(0, -120));
+    EXPECT_GT(form->vbarWindow->value(), 0);
+    // Down as far as it goes, the buttons show whole where the frame is in view.
+    EXPECT_EQ(form->vbarWindow->value(), form->vbarWindow->maximum());
+    EXPECT_TRUE(shown(form->cmdSubmit));
+    // A sideways turn moves the frames right; up again, back to the top.
+    turn(QPoint(-120, 0));
+    EXPECT_GT(form->hbarWindow->value(), 0);
+    for (int i = 0; i < 20; ++i)
+        turn(QPoint(0, 120));
+    EXPECT_EQ(form->vbarWindow->value(), 0);
 }
 
 // In a composer smaller than its frames, Tab scrolls each control it reaches

@@ -84,6 +84,10 @@ TEST(MainLayout, EverySizeGivesACoherentLayoutWithoutNegativeHeights)
         expectCoherent(out, client);
         out = layoutMainWindow(after(out, client), 90);
         expectCoherent(out, client);
+        // However small, the board frame covers no section button and its
+        // caption stays in the panel.
+        EXPECT_GE(out.boardFrame.left(), out.sectionFrame.left() + out.sectionFrame.width());
+        EXPECT_GE(out.captionLabel.top(), 0);
     }
     const MainLayoutResult tiny = layoutMainWindow(designed({ 2000, 500 }), 90);
     EXPECT_EQ(tiny.browser.height(), 0);

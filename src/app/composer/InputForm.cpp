@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QApplication>
 #include <QCheckBox>
+#include <QWheelEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QFontMetrics>
@@ -700,6 +701,33 @@ void InputForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     ArrangeScrollBars();
+}
+
+void InputForm::wheelEvent(QWheelEvent* event)
+{
+    // The wheel over the form (and over a field that does not scroll
+    // itself) moves the frames as the bars do: the wheel's vertical turn the
+    // vertical bar, or the horizontal one where only that is shown; a
+    // sideways turn the horizontal bar.
+    QPoint turn = event->angleDelta();
+    if (turn.y() != 0 && !vbarWindow->isVisible() && turn.x() == 0)
+        turn = QPoint(turn.y(), 0);
+    bool moved = false;
+    const auto step = [&moved](QScrollBar* bar, int delta) {
+        if (delta == 0 || !bar->isVisible())
+            return;
+        // 120 is one notch of the wheel: three of the bar's steps.
+        const int by = qRound(-delta / 120.0 * 3 * bar->singleStep());
+        const int before = bar->value();
+        bar->setValue(before + by);
+        moved = moved || bar->value() != before;
+    };
+    step(vbarWindow, turn.y());
+    step(hbarWindow, turn.x());
+    if (moved)
+        event->accept();
+    else
+        QWidget::wheelEvent(event);
 }
 
 QList<QWidget*> InputForm::scrolledFrames() const
