@@ -223,7 +223,7 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
     m_pageCommands->findBar()->stackUnder(txtSplash);
     connect(m_pageCommands->findBar(), &FindBar::shownChanged, this, &f_Show::layoutPass);
 
-    resize(px(ClientSize.width()), px(ClientSize.height()));
+    resize(defaultSize());
     startUp();
 }
 
@@ -451,6 +451,11 @@ void f_Show::buildStatusBar()
 void f_Show::showStatus(const QString& text, const QString& details)
 {
     lblStatus->setFullText(text, details);
+}
+
+QSize f_Show::defaultSize() const
+{
+    return QSize(px(ClientSize.width()), px(ClientSize.height()));
 }
 
 QString f_Show::statusText() const

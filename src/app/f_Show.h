@@ -87,6 +87,8 @@ public:
     void showStatus(const QString& text, const QString& details = QString());
     // The whole text of the status bar's notice.
     QString statusText() const;
+    // The window's size as it first opens, on its screen.
+    QSize defaultSize() const;
     // The status bar's line for the shown page: its board's kind, or that
     // the page could not be shown.
     void showPageStatus();

@@ -96,10 +96,19 @@ QString newMark()
         .arg(NewMarkClass);
 }
 
-QString newMarkStyle()
+// The style the marked page is written with. A board's table is laid out
+// for the board's own wide page: a cell the board keeps on one line, or a
+// long address in a link, would push it past the window's width, so in a
+// narrow window the cell's line may wrap and the address break. (Where the
+// window is wide enough, nothing changes.) And the mark's word, when there
+// are marks.
+QString shownPageStyle(bool marks)
 {
-    return QStringLiteral("<style>.%1::before{content:\"новое\"}@media print{.%1{display:none}}</style>")
-        .arg(NewMarkClass);
+    QString style = QStringLiteral("<style>td[nowrap],th[nowrap]{white-space:normal}a{overflow-wrap:anywhere}");
+    if (marks)
+        style += QStringLiteral(".%1::before{content:\"новое\"}@media print{.%1{display:none}}").arg(NewMarkClass);
+    style += QStringLiteral("</style>");
+    return style;
 }
 
 // The ad's text read from the tree, a blank for every tag and comment, as
@@ -267,7 +276,7 @@ MarkedBody markAds(SiteKind kind, const QString& bodyMarkup, const MarkOptions& 
     }
     if (options.base.isValid())
         makeAddressesAbsolute(body, options.base);
-    marked.markup = anyMark ? newMarkStyle() : QString();
+    marked.markup = shownPageStyle(anyMark);
     body.appendInnerHTML(marked.markup, html::AttributeStyle::Standard);
     marked.parsed = true;
     return marked;

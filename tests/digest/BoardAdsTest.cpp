@@ -191,7 +191,7 @@ TEST(BoardAds, MarksOnlyAdsNotSeenBefore)
 }
 
 // However many of its ads were seen, the body is written once, and the mark's
-// style comes with it only when there is a mark to draw.
+// word comes with its style only when there is a mark to draw.
 TEST(BoardAds, TheMarkedBodyHoldsEachAdOnce)
 {
     const QString body = QStringLiteral("<table><tr><td>старое</td></tr></table>"
@@ -218,7 +218,7 @@ TEST(BoardAds, TheMarkedBodyHoldsEachAdOnce)
         EXPECT_EQ(marked.markup.count(QStringLiteral("свежее")), 1);
         EXPECT_EQ(marked.markup.count(AdAttribute.toString()), 2);
         EXPECT_EQ(marked.markup.count(QStringLiteral("class=\"%1\"").arg(NewMarkClass)), c.marks);
-        EXPECT_EQ(marked.markup.contains(QStringLiteral("<style>")), c.marks > 0);
+        EXPECT_EQ(marked.markup.contains(QStringLiteral("::before")), c.marks > 0);
     }
 }
 

@@ -101,6 +101,9 @@ protected:
 
 TEST_F(BoardPages, EveryBoardOfTheCatalogueOpensRewritten)
 {
+    // At the size the window first opens with.
+    const QSize before = window->size();
+    window->resize(window->defaultSize());
     const auto all = sections();
     for (int s = 0; s < SectionCount; ++s) {
         for (int slot = 0; slot < int(all[s].boards.size()); ++slot) {
@@ -115,10 +118,13 @@ TEST_F(BoardPages, EveryBoardOfTheCatalogueOpensRewritten)
             EXPECT_EQ(page.address, address);
             expectRewritten(page, entry.kind, QString::fromUtf16(entry.caption),
                             listingOf(entry.kind, address));
+            // In the window as it opens, the page needs no scrolling sideways.
+            EXPECT_LE(page.widthOverflow, 0);
             if (slot == 0)
                 saveScreenshotIfAsked(*window, QStringLiteral("section%1").arg(s));
         }
     }
+    window->resize(before);
 }
 
 TEST_F(BoardPages, ForumReachedByALinkIsRewrittenAndBackReturns)

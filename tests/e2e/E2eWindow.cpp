@@ -111,7 +111,8 @@ ShownPage readShownPage(f_Show& window)
             tables: tops.map(function (t) { return t.getAttribute('bgcolor') || ''; }),
             last: (function () { var all = b.getElementsByTagName('*');
                                  return all.length ? all[all.length - 1].outerHTML : ''; })(),
-            html: b.innerHTML
+            html: b.innerHTML,
+            overflow: document.documentElement.scrollWidth - document.documentElement.clientWidth
         });
     })())JS");
     const QJsonObject o = QJsonDocument::fromJson(evaluate(window, script).toString().toUtf8()).object();
@@ -127,6 +128,7 @@ ShownPage readShownPage(f_Show& window)
     page.topLevelTables = int(page.topTableBgColors.size());
     page.lastElement = o.value(u"last").toString();
     page.html = o.value(u"html").toString();
+    page.widthOverflow = o.value(u"overflow").toInt();
     return page;
 }
 

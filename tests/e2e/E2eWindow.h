@@ -66,6 +66,7 @@ struct ShownPage {
     QStringList topTableBgColors;
     QString lastElement;      // outer markup of the last element in document order
     QString html;             // the body's inner markup
+    int widthOverflow = 0;    // how far the page is wider than the view (0: it fits)
 };
 ShownPage readShownPage(f_Show& window);
 
