@@ -7,9 +7,10 @@ set -euo pipefail
 packages=(
   # toolchain
   g++ cmake ninja-build pkg-config make clang libclang-rt-14-dev
-  # Qt 6: widgets, network, printing, the embedded browser, SVG icons, Russian dialog texts
+  # Qt 6: widgets, network, printing, the embedded browser, its PDF pages drawn for the
+  # preview and printers, SVG icons, Russian dialog texts
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  qt6-webengine-dev libqt6webenginecore6-bin
+  qt6-webengine-dev libqt6webenginecore6-bin qt6-pdf-dev
   qt6-svg-dev qt6-translations-l10n
   # the HTML5 parser under the page document model (MyHTML)
   libmodest-dev

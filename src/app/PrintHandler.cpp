@@ -164,8 +164,11 @@ void PrintHandler::renderForPreview(QPrinter& printer)
         QTimer::singleShot(std::chrono::seconds(60), &loop, &QEventLoop::quit);
         loop.exec();
         m_renderLoop = nullptr;
-        // Abandoned: its late end is no print of the user's.
+        // Abandoned: it paints nothing more, and its late end, where one may
+        // still come, is no print of the user's.
         m_renderAbandoned = !m_renderOk && !m_renderAnswered;
+        if (m_renderAbandoned && m_target.abandonPaint())
+            m_renderAbandoned = false;
     }
     m_rendering = false;
 }

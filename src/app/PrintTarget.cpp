@@ -1,8 +1,15 @@
 #include "app/PrintTarget.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QPaintEngine>
+#include <QPainter>
+#include <QPdfDocument>
 #include <QPrinter>
+#include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include <algorithm>
 
 namespace nivaro {
 
@@ -77,8 +84,69 @@ PrintError WebViewPrintTarget::paint(QPrinter& printer)
     if (PrintError error = canStart(printer); error.pending())
         return error;
     m_printing = true;
-    m_view->print(&printer);
+    m_paintPrinter = &printer;
+    const quint64 run = ++m_paintRun;
+    // The browser's own print of the page for this paper, drawn page by
+    // page: the same layout as a print to a file, in portrait and across.
+    // (The engine's own painting lays a page across out for paper upright.)
+    m_view->page()->printToPdf(
+        [self = QPointer<WebViewPrintTarget>(this), run](const QByteArray& pdf) {
+            if (!self || run != self->m_paintRun || !self->m_paintPrinter)
+                return;
+            QPrinter& target = *std::exchange(self->m_paintPrinter, nullptr);
+            self->finish(!pdf.isEmpty() && paintPdf(target, pdf));
+        },
+        printer.pageLayout(), printer.pageRanges());
     return {};
+}
+
+bool WebViewPrintTarget::abandonPaint()
+{
+    if (!m_paintPrinter)
+        return false;
+    m_paintPrinter = nullptr;
+    ++m_paintRun;
+    m_printing = false;
+    return true;
+}
+
+bool WebViewPrintTarget::paintPdf(QPrinter& printer, const QByteArray& pdf)
+{
+    QByteArray bytes = pdf;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
+        return false;
+    QPainter painter;
+    bool painted = painter.begin(&printer);
+    if (painted) {
+        // The browser's pages hold their margins: each covers the whole
+        // paper, whose corner lies up and left of the painter's origin
+        // unless the printer paints on the full page already.
+        const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+        const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+        const QRectF target(paper.topLeft() - page.topLeft(), paper.size());
+        // Drawn at the printer's resolution, up to what print needs: a
+        // page of a 1200 dpi printer as one picture would be half a gigabyte.
+        const double scale = std::min(1.0, 300.0 / std::max(1, printer.resolution()));
+        const QSize pixels = (paper.size() * scale).toSize();
+        for (int index = 0; index < document.pageCount(); ++index) {
+            if (index > 0 && !printer.newPage()) {
+                painted = false;
+                break;
+            }
+            const QImage image = document.render(index, pixels);
+            if (image.isNull()) {
+                painted = false;
+                break;
+            }
+            painter.drawImage(target, image);
+        }
+        painter.end();
+    }
+    return painted;
 }
 
 } // namespace nivaro

@@ -40,8 +40,14 @@ public:
     // pages painted onto it. An error means the print did not start.
     [[nodiscard]] virtual PrintError print(QPrinter& printer) = 0;
     // Starts painting the shown page's pages onto `printer`, whatever it is
-    // set to (the print preview paints its own pages so).
+    // set to (the print preview paints its own pages so). The pages are the
+    // ones of the browser's own PDF for the printer's page layout, so that
+    // what is painted is what a print to a file holds, on either paper.
     [[nodiscard]] virtual PrintError paint(QPrinter& printer) = 0;
+    // A paint not yet done is no longer wanted (its preview has closed):
+    // nothing more is painted onto its printer. True when its end will then
+    // not be told either; false when it may still come, late.
+    virtual bool abandonPaint() { return false; }
 
     // A printer whose pages go into a PDF file rather than to a printer.
     static bool writesPdfFile(const QPrinter& printer);
@@ -65,15 +71,22 @@ public:
     PrintStatus status() const override;
     [[nodiscard]] PrintError print(QPrinter& printer) override;
     [[nodiscard]] PrintError paint(QPrinter& printer) override;
+    bool abandonPaint() override;
 
 private:
     [[nodiscard]] PrintError canStart(const QPrinter& printer) const;
     void finish(bool success);
+    // Paints each page of `pdf` over the whole paper of `printer`.
+    static bool paintPdf(QPrinter& printer, const QByteArray& pdf);
 
     QPointer<QWebEngineView> m_view;
     bool m_hasDocument = false;
     bool m_loading = false;
     bool m_printing = false;
+    // The printer of the paint under way, and which paint it is: a late
+    // answer of an abandoned one paints nothing.
+    QPrinter* m_paintPrinter = nullptr;
+    quint64 m_paintRun = 0;
 };
 
 } // namespace nivaro

@@ -7,6 +7,7 @@
 #include "support/WebViewSync.h"
 
 #include <QFile>
+#include <QImage>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
@@ -471,6 +472,71 @@ TEST(PrintPreview, UnavailableOrFailingLikeThePrint)
         EXPECT_EQ(dialogs.previews, 0) << c.name;
         EXPECT_EQ(messages.last(), c.expect) << c.name;
         EXPECT_LE(messages.shown.size(), 1) << c.name;
+    }
+}
+
+// Where on the first page of `pdf` something is painted, across: the
+// leftmost and the rightmost pixel darker than white, as shares of the
+// page's width; {-1, -1} when the page cannot be read.
+std::pair<double, double> paintedAcross(const QString& pdf, const QString& folder)
+{
+    const QString stem = folder + QStringLiteral("/look");
+    if (popplerOutput(QStringLiteral("pdftoppm"),
+                      { QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-f"), QStringLiteral("1"),
+                        QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"),
+                        QStringLiteral("-singlefile"), pdf, stem })
+            .isNull()
+        && !QFile::exists(stem + QStringLiteral(".png")))
+        return { -1, -1 };
+    const QImage page(stem + QStringLiteral(".png"));
+    QFile::remove(stem + QStringLiteral(".png"));
+    if (page.isNull())
+        return { -1, -1 };
+    int left = page.width(), right = -1;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    if (right < left)
+        return { 0, 0 };
+    return { double(left) / page.width(), double(right + 1) / page.width() };
+}
+
+// The preview (and a printer) paint the browser's pages; on paper across
+// they fill it as the browser's own PDF of the same page does.
+TEST_F(PrintToPdf, ThePaintedPagesAreLaidOutAsTheBrowsersOwnOnEitherPaper)
+{
+    ASSERT_TRUE(loadHtmlSync(view, QStringLiteral(
+        "<html><body style='margin:0'><div style='background:#000;height:80px'></div></body></html>")));
+    for (const auto orientation : { QPageLayout::Portrait, QPageLayout::Landscape }) {
+        SCOPED_TRACE(orientation == QPageLayout::Portrait ? "portrait" : "landscape");
+        const QPageLayout layout(QPageSize(QPageSize::A4), orientation, QMarginsF(10, 10, 10, 10),
+                                 QPageLayout::Millimeter);
+        // The browser's own PDF, as a print to a file makes it.
+        QPrinter own;
+        own.setOutputFormat(QPrinter::PdfFormat);
+        own.setOutputFileName(dir.filePath(QStringLiteral("own.pdf")));
+        own.setPageLayout(layout);
+        QSignalSpy ownDone(&target, &PrintTarget::printFinished);
+        ASSERT_FALSE(target.print(own).pending());
+        ASSERT_TRUE(ownDone.wait(30000));
+        // The same page painted, as the preview and a printer get it.
+        QPrinter painted;
+        painted.setOutputFormat(QPrinter::PdfFormat);
+        painted.setOutputFileName(dir.filePath(QStringLiteral("painted.pdf")));
+        painted.setResolution(150);
+        painted.setPageLayout(layout);
+        QSignalSpy paintDone(&target, &PrintTarget::printFinished);
+        ASSERT_FALSE(target.paint(painted).pending());
+        ASSERT_TRUE(paintDone.wait(30000));
+
+        const auto [ownLeft, ownRight] = paintedAcross(dir.filePath(QStringLiteral("own.pdf")), dir.path());
+        const auto [left, right] = paintedAcross(dir.filePath(QStringLiteral("painted.pdf")), dir.path());
+        ASSERT_GT(ownRight - ownLeft, 0.8); // the bar runs from margin to margin
+        EXPECT_NEAR(left, ownLeft, 0.01);
+        EXPECT_NEAR(right, ownRight, 0.01);
     }
 }
 
