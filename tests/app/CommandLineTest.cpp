@@ -16,6 +16,7 @@
 #include <functional>
 
 #include <signal.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -311,4 +312,32 @@ TEST_F(CommandLines, EndedByTheSessionTheProgramEndsAsByItsQuit)
         ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
         EXPECT_TRUE(settings.readAll().contains("[InputForm]"));
     }
+}
+
+// Under a file-size limit too small for its settings, the end of the session
+// still ends the program as Quit does: the refused write fails like one to a
+// full disk, where the signal of the limit would have killed the process.
+TEST_F(CommandLines, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram)
+{
+    const QString settingsFile = home.filePath(QStringLiteral("config/Nivaro/Nivaro.ini"));
+    QFile::remove(settingsFile);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setChildProcessModifier([] {
+        const rlimit limit { 64, 64 };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    program.start(Program, {});
+    ASSERT_TRUE(program.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60000 && program.state() == QProcess::Running && !hasChildProcess(program.processId()))
+        program.waitForFinished(100);
+    ASSERT_EQ(program.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    EXPECT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    // Nothing cut was left in place of the settings.
+    EXPECT_LE(QFileInfo(settingsFile).size(), 64);
 }
