@@ -288,6 +288,14 @@ QStringList AdArchive::listEntries() const
     return entries;
 }
 
+QString AdArchive::unreadableArchiveText(const QString& filePath)
+{
+    return QStringLiteral("Файл архива объявлений %1 не удалось прочитать: он не открывается или записан "
+                          "в кодировке, которую программа не понимает. Программа не изменяет этот файл; "
+                          "объявления, сохранённые сейчас, останутся только до выхода из программы.")
+        .arg(QDir::toNativeSeparators(filePath));
+}
+
 void AdArchive::LoadArchive(const QString& filePath)
 {
     // 1. Bind the file.
@@ -295,6 +303,13 @@ void AdArchive::LoadArchive(const QString& filePath)
     m_records.clear();
     m_index.clear();
 
+    m_loadProblem.clear();
+    // A file that is there but cannot be read is left as it is: nothing is
+    // loaded from it and nothing will be written to it.
+    if (m_file.IsUnreadable()) {
+        m_loadProblem = unreadableArchiveText(filePath);
+        return;
+    }
     ArchiveLock lock(filePath);
     // The numbered list: "1" = key, "2" = key, ... up to the first empty number.
     const QStringList numbered = m_file.GetNumberedVals(ArchiveSection);

@@ -31,11 +31,13 @@ namespace nivaro {
 // - values are read and written whole, however long;
 // - an ad that the file's code page cannot hold is refused before anything
 //   is written;
-// - a file saved by another editor (a UTF-8 or UTF-16 byte order mark, LF or
-//   CR line ends) is read as it is and written back, at the next save, in
+// - a file saved by another editor (UTF-8, UTF-16 or UTF-32, with a byte
+//   order mark or, for the wide ones, without; LF or CR line ends) is read
+//   as it is and written back, at the next save, in
 //   the archive's own layout (Windows-1251, CR LF) with every character it
 //   held, or, when one of them has no place in the code page, the save is
-//   refused with a message naming it;
+//   refused with a message naming it; a file in no encoding the program
+//   understands is never written;
 // - a numbered entry the loader cannot read (its value starts with a NUL,
 //   or its section has no "Date") keeps its number: a new ad never takes it.
 class AdArchive {
@@ -60,8 +62,12 @@ public:
     static QString defaultFilePath(const QString& programFolder);
 
     // Binds the file and fills the archive from it; a missing or empty list
-    // is started with the entry "1" = "".
+    // is started with the entry "1" = "". A file that is there but cannot be
+    // read loads nothing and is never written: loadProblem() says so.
     void LoadArchive(const QString& filePath);
+    // What the user is to be told of the last load; empty when all went well.
+    QString loadProblem() const { return m_loadProblem; }
+    static QString unreadableArchiveText(const QString& filePath);
 
     const cINI& ArchiveFile() const { return m_file; }
     QString filePath() const { return m_file.FilePath(); }
@@ -122,6 +128,7 @@ private:
     Clock m_clock;
     QLocale m_locale;
     cINI m_file;
+    QString m_loadProblem;
     QList<cObjav> m_records;
     QHash<QString, qsizetype> m_index; // case-folded key -> position in m_records (case-folded)
 };

@@ -1,5 +1,7 @@
 #include "composer/WriteFailure.h"
 
+#include "platform/PrivateProfile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -40,6 +42,9 @@ QString describeWriteFailure(const QString& filePath)
         if (!probe.open())
             return QStringLiteral("в папку %1 нельзя записывать").arg(shownFolder);
     }
+    if (PrivateProfile::isUnreadable(filePath))
+        return QStringLiteral("файл не удаётся прочитать (он не открывается или записан в кодировке, "
+                              "которую программа не понимает), и программа его не изменяет");
     if (disk.isValid() && disk.bytesAvailable() < file.size() + SpareBytes)
         return QStringLiteral("на диске не осталось свободного места");
     return QStringLiteral("запись на диск прервалась (диск переполнен, отключён или занят)");

@@ -154,6 +154,13 @@ WriteResult writeStrings(const QList<StringWrite>& writes, const QString& filePa
         filePath, [&](const Profile& profile) { return edited(profile, writes); }, layout);
 }
 
+bool isUnreadable(const QString& filePath)
+{
+    ProfileCache& files = ProfileCache::instance();
+    QMutexLocker lock(&files.mutex);
+    return files.load(filePath, Look::Fresh).state == FileState::Unreadable;
+}
+
 std::optional<UnkeptCharacter> findUnkeptCharacter(const QString& filePath)
 {
     ProfileCache& files = ProfileCache::instance();

@@ -127,6 +127,11 @@ struct StringRead {
 // Whether the file holds a section of that name, an empty one included.
 [[nodiscard]] bool hasSection(const QString& section, const QString& filePath);
 
+// Whether the file is there but cannot be read: it does not open, or its
+// text is in an encoding the program does not understand. Such a file reads
+// as empty and every write to it fails, leaving it as it is.
+[[nodiscard]] bool isUnreadable(const QString& filePath);
+
 // The values of the keys "1", "2", "3" ... of the section, each as readString
 // gives it, up to the first of them that is missing or has nothing after its
 // "=": a numbered list in one call. A value that holds something and still

@@ -137,6 +137,12 @@ LoadedProfile ProfileCache::load(const QString& path, Look look)
         profile = std::make_shared<const Profile>(parse(std::move(bytes)));
         ++m_parseCount;
     }
+    // A text the program cannot read is as good as no read at all: it is
+    // never written over.
+    if (!profile->isUnderstood()) {
+        m_entries.remove(path);
+        return { FileState::Unreadable, emptyProfile() };
+    }
     // 6. Remember the parse under the identity the file has after the
     //    read; a change during the read makes the next read compare again.
     const Probe after = probe(nativePath);

@@ -49,24 +49,110 @@ QByteArray encodeFor(const Profile& profile, QStringView text)
 
 constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
 
-// The text of a file in its encoding, told by its byte order mark.
+// The text of a file in its encoding, told by its byte order mark or, where
+// it has none, by where its NUL bytes fall.
 struct FileText {
     FileEncoding encoding = FileEncoding::Windows1251;
     QByteArray text; // Windows-1251, or UTF-8 without the byte order mark
+    bool converted = false;    // the text is not the file's own bytes
+    bool byteOrderMark = true; // UTF-16 and UTF-32: the file starts with one
 };
 
-FileText textOf(QByteArray fileBytes)
+QStringConverter::Encoding converterOf(FileEncoding encoding)
+{
+    switch (encoding) {
+    case FileEncoding::Utf16LE: return QStringConverter::Utf16LE;
+    case FileEncoding::Utf16BE: return QStringConverter::Utf16BE;
+    case FileEncoding::Utf32LE: return QStringConverter::Utf32LE;
+    case FileEncoding::Utf32BE: return QStringConverter::Utf32BE;
+    default: return QStringConverter::Utf8;
+    }
+}
+
+// The wide encoding whose text these bytes (no byte order mark) look like:
+// in an INI file much is ASCII, whose characters have NUL high bytes, so
+// the NULs of UTF-16 fall on one side of every pair and those of UTF-32 on
+// the upper half of every four bytes, while a Windows-1251 file has a NUL at
+// most here and there (a value cut short). Nothing when the NULs are few, and
+// Unknown when they are many in no such pattern.
+std::optional<FileEncoding> wideEncodingByNuls(QByteArrayView bytes)
+{
+    const QByteArrayView sample = bytes.first(std::min<qsizetype>(bytes.size(), 4096) & ~qsizetype(3));
+    qsizetype at[4] {};
+    for (qsizetype i = 0; i < sample.size(); ++i)
+        if (sample[i] == '\0')
+            ++at[i % 4];
+    const qsizetype nuls = at[0] + at[1] + at[2] + at[3];
+    if (sample.isEmpty() || nuls * 10 < sample.size())
+        return std::nullopt;
+    const qsizetype units = sample.size() / 4;
+    // Every character of UTF-32 below U+10000 has a NUL high pair of bytes.
+    if (at[2] == units && at[3] == units && at[0] < units)
+        return FileEncoding::Utf32LE;
+    if (at[0] == units && at[1] == units && at[3] < units)
+        return FileEncoding::Utf32BE;
+    const qsizetype even = at[0] + at[2];
+    const qsizetype odd = at[1] + at[3];
+    if (even == 0 && odd > 0)
+        return FileEncoding::Utf16LE;
+    if (odd == 0 && even > 0)
+        return FileEncoding::Utf16BE;
+    return FileEncoding::Unknown;
+}
+
+// The text of wide-encoded bytes in UTF-8, or nothing when they are not
+// text of that encoding through and through (the file would not be written
+// back as it was).
+std::optional<QByteArray> wideText(QByteArrayView bytes, FileEncoding encoding)
+{
+    QStringDecoder decoder(converterOf(encoding), QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    QStringEncoder encoder(converterOf(encoding));
+    if (QByteArray(encoder.encode(text)) != bytes)
+        return std::nullopt;
+    return text.toUtf8();
+}
+
+FileText textOf(const QByteArray& fileBytes)
 {
     const QByteArrayView all(fileBytes);
-    if (all.startsWith(Utf8Bom))
-        return { FileEncoding::Utf8, fileBytes.sliced(3) };
-    const bool little = all.startsWith("\xFF\xFE");
-    if (!little && !all.startsWith("\xFE\xFF"))
-        return { FileEncoding::Windows1251, std::move(fileBytes) };
-    QStringDecoder decoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
-                           QStringConverter::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(all.sliced(2));
-    return { little ? FileEncoding::Utf16LE : FileEncoding::Utf16BE, text.toUtf8() };
+    if (all.startsWith(Utf8Bom)) {
+        // A file saved twice by an editor that adds its mark to whatever
+        // it reads carries it more than once.
+        qsizetype marks = 1;
+        while (all.sliced(3 * marks).startsWith(Utf8Bom))
+            ++marks;
+        return { FileEncoding::Utf8, fileBytes.sliced(3 * marks), marks > 1 };
+    }
+    struct Mark {
+        const char* bytes;
+        qsizetype size;
+        FileEncoding encoding;
+    };
+    // UTF-32's little-endian mark starts as UTF-16's does: it comes first.
+    static const Mark marks[] = {
+        { "\xFF\xFE\0\0", 4, FileEncoding::Utf32LE },
+        { "\0\0\xFE\xFF", 4, FileEncoding::Utf32BE },
+        { "\xFF\xFE", 2, FileEncoding::Utf16LE },
+        { "\xFE\xFF", 2, FileEncoding::Utf16BE },
+    };
+    for (const Mark& mark : marks) {
+        if (!all.startsWith(QByteArrayView(mark.bytes, mark.size)))
+            continue;
+        if (auto text = wideText(all.sliced(mark.size), mark.encoding))
+            return { mark.encoding, std::move(*text), true, true };
+        break;
+    }
+    const std::optional<FileEncoding> wide = wideEncodingByNuls(all);
+    if (!wide)
+        return { FileEncoding::Windows1251, fileBytes };
+    if (*wide != FileEncoding::Unknown) {
+        if (auto text = wideText(all, *wide))
+            return { *wide, std::move(*text), true, false };
+    }
+    return { FileEncoding::Unknown, QByteArray(), true };
 }
 
 // The keys that a run of writes adds to one place of the file, in the order
@@ -211,17 +297,17 @@ QByteArrayView Profile::valueBytes(const Line& line) const
 
 bool Profile::isParseOf(const QByteArray& fileBytes) const
 {
+    if (!sourceBytes.isEmpty())
+        return sourceBytes == fileBytes;
     switch (encoding) {
     case FileEncoding::Windows1251:
         return bytes == fileBytes;
     case FileEncoding::Utf8:
         return fileBytes.size() == bytes.size() + 3 && QByteArrayView(fileBytes).startsWith(Utf8Bom)
             && QByteArrayView(fileBytes).sliced(3) == bytes;
-    case FileEncoding::Utf16LE:
-    case FileEncoding::Utf16BE:
-        return utf16Bytes == fileBytes;
+    default:
+        return false;
     }
-    return false;
 }
 
 QByteArray Profile::fileBytes(const QByteArray& text) const
@@ -232,11 +318,15 @@ QByteArray Profile::fileBytes(const QByteArray& text) const
     case FileEncoding::Utf8:
         return Utf8Bom + text;
     case FileEncoding::Utf16LE:
-    case FileEncoding::Utf16BE: {
-        const bool little = encoding == FileEncoding::Utf16LE;
-        QStringEncoder encoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        return QByteArray(little ? "\xFF\xFE" : "\xFE\xFF", 2) + encoder.encode(QString::fromUtf8(text));
+    case FileEncoding::Utf16BE:
+    case FileEncoding::Utf32LE:
+    case FileEncoding::Utf32BE: {
+        QStringEncoder encoder(converterOf(encoding),
+                               byteOrderMark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        return encoder.encode(QString::fromUtf8(text));
     }
+    case FileEncoding::Unknown:
+        break;
     }
     return text;
 }
@@ -252,8 +342,9 @@ Profile parse(QByteArray fileBytes)
     Profile profile;
     FileText file = textOf(fileBytes);
     profile.encoding = file.encoding;
-    if (file.encoding == FileEncoding::Utf16LE || file.encoding == FileEncoding::Utf16BE)
-        profile.utf16Bytes = std::move(fileBytes);
+    profile.byteOrderMark = file.byteOrderMark;
+    if (file.converted)
+        profile.sourceBytes = std::move(fileBytes);
     profile.bytes = std::move(file.text);
     const QByteArrayView all(profile.bytes);
     TextDecoder decoder;

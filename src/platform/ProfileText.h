@@ -9,9 +9,12 @@
 // The text
 // - is 8-bit text in the Windows-1251 code page; names and values are
 //   converted from and to Unicode at every access. A file that starts with a
-//   byte order mark of UTF-8 or UTF-16 is text in that encoding: it is worked
-//   on as UTF-8 (whose bytes below 0x80 are ASCII, as Windows-1251's are, so
-//   the same byte-wise parse serves) and written back in its own encoding;
+//   byte order mark of UTF-8 (once or more), UTF-16 or UTF-32, or whose NUL
+//   bytes fall as those of UTF-16 or UTF-32 text without one do, is text in
+//   that encoding: it is worked on as UTF-8 (whose bytes below 0x80 are
+//   ASCII, as Windows-1251's are, so the same byte-wise parse serves) and
+//   written back in its own encoding. A file of many NUL bytes in no such
+//   pattern is not understood: it reads as empty and is never written;
 // - is a list of lines ending in CR LF, LF or CR alone (the last line may
 //   lack its line break); a NUL ends a name or a value, as in the platform's
 //   C strings;
@@ -63,8 +66,8 @@ QString foldedName(QStringView name);
 // The text in the code page, or nothing when a character is not in it.
 std::optional<QByteArray> encode(QStringView text);
 
-// The encoding of a file's text.
-enum class FileEncoding { Windows1251, Utf8, Utf16LE, Utf16BE };
+// The encoding of a file's text; Unknown for one the program does not understand.
+enum class FileEncoding { Windows1251, Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE, Unknown };
 
 // Whether a section or key name can be written: not blank, storable, and a key
 // that reads back as a key (no "=", not starting with "[" or ";").
@@ -105,8 +108,12 @@ struct Profile {
     // UTF-8 without its byte order mark.
     QByteArray bytes;
     // The file's bytes as read, for a file whose text had to be converted
-    // (UTF-16); empty otherwise.
-    QByteArray utf16Bytes;
+    // (UTF-16, UTF-32, or UTF-8 behind more than one byte order mark); empty
+    // otherwise.
+    QByteArray sourceBytes;
+    // Whether a file in UTF-16 or UTF-32 starts with its byte order mark
+    // (written back as it was).
+    bool byteOrderMark = true;
     // Some line ends in something other than CR LF (LF or CR alone, or no
     // line break at the end of the file).
     bool otherLineEnds = false;
@@ -128,6 +135,8 @@ struct Profile {
     // Whether the file is in the program's own layout: Windows-1251, every
     // line ending in CR LF.
     bool isOwnLayout() const { return encoding == FileEncoding::Windows1251 && !otherLineEnds; }
+    // Whether the program can read the file's text at all.
+    bool isUnderstood() const { return encoding != FileEncoding::Unknown; }
 };
 
 // The parse of a file's bytes.

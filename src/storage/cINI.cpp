@@ -44,6 +44,11 @@ bool cINI::HasSection(const QString& section) const
     return PrivateProfile::hasSection(section, m_filePath);
 }
 
+bool cINI::IsUnreadable() const
+{
+    return PrivateProfile::isUnreadable(m_filePath);
+}
+
 QStringList cINI::GetNumberedVals(const QString& section) const
 {
     return PrivateProfile::readNumberedStrings(section, m_filePath);

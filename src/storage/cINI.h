@@ -41,6 +41,10 @@ public:
     // Whether the file holds the section, an empty one included.
     [[nodiscard]] bool HasSection(const QString& section) const;
 
+    // Whether the file is there but cannot be read (see
+    // PrivateProfile::isUnreadable): it reads empty and is never written.
+    [[nodiscard]] bool IsUnreadable() const;
+
     // The values of the keys "1", "2", "3" ... of the section, up to the first
     // missing one or one with nothing after its "=": a numbered list, read
     // whole in one call (a value that reads empty but holds something, a NUL

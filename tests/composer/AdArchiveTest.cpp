@@ -522,6 +522,12 @@ QByteArray utf16WithBom(const QString& text, QStringConverter::Encoding byteOrde
     return encoder.encode(text);
 }
 
+QByteArray wideWithoutBom(const QString& text, QStringConverter::Encoding encoding)
+{
+    QStringEncoder encoder(encoding);
+    return encoder.encode(text);
+}
+
 QByteArray cp1251(const QString& text)
 {
     QStringEncoder encoder("windows-1251");
@@ -552,6 +558,9 @@ TEST_F(ArchiveFixture, AFileSavedByAnotherEditorLoadsAndSavesWhole)
         { "UTF-8 with BOM", utf8WithBom(ForeignArchive) },
         { "UTF-16 LE with BOM", utf16WithBom(ForeignArchive, QStringConverter::Utf16LE) },
         { "UTF-16 BE with BOM", utf16WithBom(ForeignArchive, QStringConverter::Utf16BE) },
+        { "UTF-16 LE without BOM", wideWithoutBom(ForeignArchive, QStringConverter::Utf16LE) },
+        { "UTF-32 LE without BOM", wideWithoutBom(ForeignArchive, QStringConverter::Utf32LE) },
+        { "UTF-8 with two BOMs", "\xEF\xBB\xBF" + utf8WithBom(ForeignArchive) },
         { "CR line ends", cp1251(crOnly) },
         { "LF line ends, no break at the end", cp1251(lfOnly.chopped(1)) },
     };
@@ -594,6 +603,31 @@ TEST_F(ArchiveFixture, AFileSavedByAnotherEditorLoadsAndSavesWhole)
         EXPECT_EQ(restarted.find(second)->Message(), QStringLiteral("Лист"));
         EXPECT_EQ(restarted.find(fresh.key)->SenderName(), QStringLiteral("Новиков"));
     }
+}
+
+// An archive whose text cannot be read loads nothing, says so, and is never
+// written: neither the empty list a first run makes nor a save.
+TEST_F(ArchiveFixture, AnArchiveItCannotReadIsToldAndNeverWritten)
+{
+    QByteArray noise;
+    for (int i = 0; i < 900; ++i)
+        noise.append(char(i % 3 == 0 ? 0 : 0xC0 + i % 32));
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(noise);
+    }
+    AdArchive archive = open();
+    EXPECT_TRUE(archive.records().isEmpty());
+    EXPECT_EQ(archive.loadProblem(), AdArchive::unreadableArchiveText(path()));
+    EXPECT_EQ(bytesOf(path()), noise);
+    const auto saved = archive.SaveAd(ad(QStringLiteral("Новиков")), QString(), Wood);
+    EXPECT_EQ(saved.status, AdArchive::SaveResult::Status::MemoryOnly);
+    EXPECT_TRUE(saved.message.contains(QStringLiteral("кодировке"))) << saved.message.toStdString();
+    EXPECT_EQ(bytesOf(path()), noise);
+    // A readable archive has nothing to tell.
+    QFile::remove(path());
+    EXPECT_TRUE(open().loadProblem().isEmpty());
 }
 
 TEST_F(ArchiveFixture, AFileCharacterTheCodePageLacksRefusesTheSave)

@@ -5,6 +5,7 @@
 #include "catalogue/BoardSelection.h"
 #include "catalogue/SiteTable.h"
 #include "app/composer/InputForm.h"
+#include "composer/AdArchive.h"
 #include "app/composer/SendDialog.h"
 #include "app/composer/SendPreviewDialog.h"
 #include "platform/DateTimeText.h"
@@ -317,6 +318,33 @@ TEST_F(InputFormFixture, ScrollBarsFollowTheRoomGiven)
     form->resize(form->twips(12000), form->twips(9000));
     EXPECT_FALSE(form->vbarWindow->isVisible());
     EXPECT_FALSE(form->picCorner->isVisible());
+}
+
+// An archive the program cannot read is told once, as the composer first
+// opens, and left as it is.
+TEST_F(InputFormFixture, AnUnreadableArchiveIsToldWhenTheComposerOpens)
+{
+    QByteArray noise;
+    for (int i = 0; i < 900; ++i)
+        noise.append(char(i % 3 == 0 ? 0 : 0xC0 + i % 32));
+    {
+        QFile f(archivePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(noise);
+    }
+    auto form = makeForm();
+    EXPECT_TRUE(messages.shown.isEmpty());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.shown.isEmpty(); }));
+    EXPECT_EQ(messages.shown[0].kind, RecordingMessages::Shown::Warning);
+    EXPECT_EQ(messages.last(), AdArchive::unreadableArchiveText(archivePath()));
+    form->hide();
+    form->show();
+    QTest::qWait(50);
+    EXPECT_EQ(messages.shown.size(), 1);
+    QFile f(archivePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), noise);
 }
 
 // A composer made small before it is first shown (as in a small window) has

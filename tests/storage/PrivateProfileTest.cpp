@@ -341,21 +341,28 @@ TEST_F(PrivateProfileTest, OneWriteOfManyValuesWritesAllOrNothing)
 // ---------------------------------------------------------------------------
 // Line breaks and encodings of files from other editors.
 
-enum class Enc { Cp1251, Utf8Bom, Utf16LE, Utf16BE };
+enum class Enc { Cp1251, Utf8Bom, Utf8TwoBoms, Utf16LE, Utf16BE, Utf16LENoBom, Utf16BENoBom, Utf32LE, Utf32BE, Utf32LENoBom };
 
 QByteArray inEncoding(Enc enc, const QString& text)
 {
+    const auto wide = [&](QStringConverter::Encoding encoding, bool mark) {
+        QStringEncoder encoder(encoding, mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        return QByteArray(encoder.encode(text));
+    };
     switch (enc) {
     case Enc::Cp1251:
         return cp1251(text);
     case Enc::Utf8Bom:
         return "\xEF\xBB\xBF" + text.toUtf8();
-    case Enc::Utf16LE:
-    case Enc::Utf16BE: {
-        const bool little = enc == Enc::Utf16LE;
-        QStringEncoder encoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        return QByteArray(little ? "\xFF\xFE" : "\xFE\xFF") + QByteArray(encoder.encode(text));
-    }
+    case Enc::Utf8TwoBoms:
+        return "\xEF\xBB\xBF\xEF\xBB\xBF" + text.toUtf8();
+    case Enc::Utf16LE: return wide(QStringConverter::Utf16LE, true);
+    case Enc::Utf16BE: return wide(QStringConverter::Utf16BE, true);
+    case Enc::Utf16LENoBom: return wide(QStringConverter::Utf16LE, false);
+    case Enc::Utf16BENoBom: return wide(QStringConverter::Utf16BE, false);
+    case Enc::Utf32LE: return wide(QStringConverter::Utf32LE, true);
+    case Enc::Utf32BE: return wide(QStringConverter::Utf32BE, true);
+    case Enc::Utf32LENoBom: return wide(QStringConverter::Utf32LE, false);
     }
     return {};
 }
@@ -392,6 +399,21 @@ const LayoutCase LayoutCases[] = {
       "[S]\r\na=Дуб\r\nb=2\r\n" },
     { "UTF-16 BE with BOM", Enc::Utf16BE, "[S]\r\na=Ёлка\r\nb=2\r\n", "[S]\r\na=Дуб\r\nb=2\r\nc=3\r\n",
       "[S]\r\na=Дуб\r\nb=2\r\n" },
+    // Told by where their NUL bytes fall, and written back without a mark.
+    { "UTF-16 LE without BOM", Enc::Utf16LENoBom, "[S]\r\na=Ёлка\r\nb=2\r\n", "[S]\r\na=Дуб\r\nb=2\r\nc=3\r\n",
+      "[S]\r\na=Дуб\r\nb=2\r\n" },
+    { "UTF-16 BE without BOM", Enc::Utf16BENoBom, "[S]\na=Ёлка\nb=2\n", "[S]\na=Дуб\r\nb=2\nc=3\r\n",
+      "[S]\r\na=Дуб\r\nb=2\r\n" },
+    { "UTF-32 LE with BOM", Enc::Utf32LE, "[S]\r\na=Ёлка\r\nb=2\r\n", "[S]\r\na=Дуб\r\nb=2\r\nc=3\r\n",
+      "[S]\r\na=Дуб\r\nb=2\r\n" },
+    { "UTF-32 BE with BOM", Enc::Utf32BE, "[S]\r\na=Ёлка\r\nb=2\r\n", "[S]\r\na=Дуб\r\nb=2\r\nc=3\r\n",
+      "[S]\r\na=Дуб\r\nb=2\r\n" },
+    { "UTF-32 LE without BOM", Enc::Utf32LENoBom, "[S]\r\na=Ёлка\r\nb=2\r\n", "[S]\r\na=Дуб\r\nb=2\r\nc=3\r\n",
+      "[S]\r\na=Дуб\r\nb=2\r\n" },
+    // A mark written twice (an editor that adds its own to what it reads)
+    // is one mark: the first line is the section's header.
+    { "UTF-8 with two BOMs", Enc::Utf8TwoBoms, "[S]\r\na=Ёлка\r\nb=2\r\n", "[S]\r\na=Дуб\r\nb=2\r\nc=3\r\n",
+      "[S]\r\na=Дуб\r\nb=2\r\n" },
 };
 
 TEST_F(PrivateProfileTest, LineBreaksAndEncodingsOfOtherEditors)
@@ -410,7 +432,7 @@ TEST_F(PrivateProfileTest, LineBreaksAndEncodingsOfOtherEditors)
         //    the lines it writes end in CR LF.
         ASSERT_EQ(PrivateProfile::writeStrings({ { u8("S"), u8("a"), u8("Дуб") }, { u8("S"), u8("c"), u8("3") } }, path),
                   WriteResult::Written);
-        EXPECT_EQ(readBytes(path), inEncoding(row.enc, u8(row.after)));
+        EXPECT_EQ(readBytes(path), inEncoding(row.enc == Enc::Utf8TwoBoms ? Enc::Utf8Bom : row.enc, u8(row.after)));
         EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("a")), u8("Дуб"));
         EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("c")), QStringLiteral("3"));
         // 3. Asked for the program's own layout, the whole file is converted.
@@ -427,6 +449,43 @@ TEST_F(PrivateProfileTest, LineBreaksAndEncodingsOfOtherEditors)
                   WriteResult::Written);
         EXPECT_EQ(readBytes(path), cp1251(row.own));
     }
+}
+
+// A file whose text the program cannot read (NUL bytes in no pattern of a
+// wide encoding, or a wide encoding broken off) reads as empty and is never
+// written: no write, no conversion, no new section.
+TEST_F(PrivateProfileTest, AFileInNoEncodingItUnderstandsIsNeverWritten)
+{
+    QByteArray noise;
+    for (int i = 0; i < 600; ++i)
+        noise.append(char(i % 3 == 0 ? 0 : 'A' + i % 26));
+    QByteArray cut = inEncoding(Enc::Utf16LENoBom, u8("[ARCHIVE]\r\n1=k\r\n[k]\r\nName=Ёлка\r\n"));
+    cut.chop(1); // an odd number of bytes: no UTF-16 text
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } rows[] = {
+        { "NULs in no pattern", noise },
+        { "UTF-16 cut short", cut },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        writeBytes(path, row.bytes);
+        EXPECT_TRUE(PrivateProfile::isUnreadable(path));
+        EXPECT_EQ(read(QStringLiteral("k"), QStringLiteral("Name")), QStringLiteral("<default>"));
+        EXPECT_FALSE(PrivateProfile::hasSection(QStringLiteral("ARCHIVE"), path));
+        EXPECT_EQ(write(QStringLiteral("ARCHIVE"), QStringLiteral("1"), QString()), WriteResult::FileNotWritten);
+        EXPECT_EQ(PrivateProfile::writeStrings({ { u8("k"), u8("Phone"), u8("1") } }, path,
+                                               PrivateProfile::FileLayout::Own),
+                  WriteResult::FileNotWritten);
+        EXPECT_EQ(PrivateProfile::deleteSection(QStringLiteral("k"), path), WriteResult::FileNotWritten);
+        EXPECT_EQ(readBytes(path), row.bytes);
+    }
+    // A Windows-1251 file with a NUL cutting a value short is read as before.
+    writeBytes(path, QByteArray("[S]\r\na=1\0 2\r\n", 13));
+    EXPECT_FALSE(PrivateProfile::isUnreadable(path));
+    EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("a")), QStringLiteral("1"));
+    EXPECT_FALSE(PrivateProfile::isUnreadable(dir.filePath(QStringLiteral("missing.ini"))));
 }
 
 TEST_F(PrivateProfileTest, AConversionThatWouldLoseACharacterIsRefused)

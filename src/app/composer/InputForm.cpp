@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QApplication>
 #include <QCheckBox>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -688,6 +689,12 @@ void InputForm::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!event->spontaneous())
         BuildChecklist();
+    // An archive that could not be read is told once, when the composer
+    // first opens, after it is on screen.
+    if (!m_archiveProblemTold && !m_archive.loadProblem().isEmpty()) {
+        m_archiveProblemTold = true;
+        QTimer::singleShot(0, this, [this] { m_messages.warning(m_archive.loadProblem()); });
+    }
 }
 
 void InputForm::hideEvent(QHideEvent* event)

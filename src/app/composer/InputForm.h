@@ -161,6 +161,7 @@ public:
     // The controls, named as the form's design names them.
     QGroupBox* frInput = nullptr;
     QGroupBox* Frame1 = nullptr;
+    bool m_archiveProblemTold = false;
     QScrollBar* vbarWindow = nullptr;
     QScrollBar* hbarWindow = nullptr;
     QWidget* picCorner = nullptr;
