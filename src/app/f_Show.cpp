@@ -4,6 +4,7 @@
 #include "app/ElidedLabel.h"
 #include "app/ExternalLinks.h"
 #include "app/PageContextMenu.h"
+#include "app/WindowPage.h"
 #include "app/DigestCommands.h"
 #include "app/FindBar.h"
 #include "app/InputFormFactory.h"
@@ -291,6 +292,11 @@ void f_Show::setUserMessages(UserMessages* messages)
     m_messages->setTarget(messages);
 }
 
+void f_Show::setPageDialogBoxes(PageDialogBoxes* boxes)
+{
+    m_windowPage->setDialogBoxes(boxes ? boxes : m_qtPageDialogBoxes.get());
+}
+
 void f_Show::setPrintDialogs(PrintDialogs* dialogs)
 {
     m_printHandler->setDialogs(dialogs ? *dialogs : *m_qtPrintDialogs);
@@ -491,6 +497,12 @@ void f_Show::buildBrowserArea()
 {
     Web = new QWebEngineView(this);
     Web->setObjectName(QStringLiteral("Web"));
+    // The page's own dialogs are the program's (before anything ties itself
+    // to the view's page).
+    m_windowPage = new WindowPage(Web);
+    Web->setPage(m_windowPage);
+    m_qtPageDialogBoxes = std::make_unique<QtPageDialogBoxes>(this);
+    m_windowPage->setDialogBoxes(m_qtPageDialogBoxes.get());
 
     txtSplash = new QPlainTextEdit(this);
     txtSplash->setObjectName(QStringLiteral("txtSplash"));
@@ -503,7 +515,7 @@ void f_Show::buildBrowserArea()
     InputForm1->setObjectName(QStringLiteral("InputForm1"));
     InputForm1->hide();
     connect(InputForm1, &InputForm::statusMessage, this, &f_Show::showStatus);
-    connect(InputForm1, &InputForm::openBoardRequested, this, &f_Show::openBoardPage);
+    connect(InputForm1, &InputForm::openBoardRequested, this, &f_Show::openWindowPage);
 }
 
 void f_Show::buildOptionsPanel()
@@ -673,6 +685,8 @@ void f_Show::resizeEvent(QResizeEvent* event)
 
 void f_Show::closeEvent(QCloseEvent* event)
 {
+    // A page's dialog waiting for an answer ends with the window.
+    m_windowPage->leave();
     // The composer's unfinished ad survives the restart.
     InputForm1->storeProperties();
     QWidget::closeEvent(event);
@@ -782,6 +796,8 @@ void f_Show::chkSubmit_Click()
 
 void f_Show::cmdOpen_Click()
 {
+    // The user asked for another page: the old one's dialogs end.
+    m_windowPage->leave();
     m_loader->Open();
 }
 
@@ -805,7 +821,7 @@ void f_Show::showWordProcessorTip()
     cmdWord->setAccessibleName(cmdWord->toolTip());
 }
 
-void f_Show::openBoardPage(const QString& viewAddress)
+void f_Show::openWindowPage(const QString& viewAddress)
 {
     if (viewAddress.isEmpty())
         return;
@@ -816,11 +832,13 @@ void f_Show::openBoardPage(const QString& viewAddress)
     }
     // The page is what the user asked for; the composer would cover it.
     chkSubmit->setChecked(false);
+    m_windowPage->leave();
     m_loader->OpenAddress(viewAddress);
 }
 
 void f_Show::cmdBack_Click()
 {
+    m_windowPage->leave();
     m_loader->Back();
 }
 
@@ -830,6 +848,7 @@ void f_Show::cmdStop_Click()
     // hidden as soon as it is set), and a board that sent nothing leaves the
     // page before, or a blank one: the status bar says what happened.
     const bool wasLoading = m_loader->Loading();
+    m_windowPage->leave();
     m_loader->Stop();
     if (wasLoading)
         showStatus(QStringLiteral("Загрузка остановлена."),

@@ -37,6 +37,8 @@ class PageCommands;
 class PageVersions;
 class PageLoader;
 class PrintDialogs;
+class PageDialogBoxes;
+class WindowPage;
 class PrintHandler;
 class SystemInfoLookup;
 class UserMessages;
@@ -65,6 +67,9 @@ public:
     void setUserMessages(UserMessages* messages);
     // The page setup and print dialogs (null restores Qt's own).
     void setPrintDialogs(PrintDialogs* dialogs);
+    // The boxes of the page's own dialogs; null: the program's real ones.
+    void setPageDialogBoxes(PageDialogBoxes* boxes);
+    WindowPage& windowPage() { return *m_windowPage; }
     PageCommands& pageCommands() { return *m_pageCommands; }
     PrintHandler& printHandler() { return *m_printHandler; }
 
@@ -130,7 +135,7 @@ private:
     void cmdSettings_Click();
     // Shows a board's page in the window (chosen in the composer's windows):
     // its slot is selected when the shown section has it, the composer steps aside.
-    void openBoardPage(const QString& viewAddress);
+    void openWindowPage(const QString& viewAddress);
     void cmdBack_Click();
     void cmdStop_Click();
     void cmdFind_Click();
@@ -180,6 +185,8 @@ private:
     std::unique_ptr<ProgramLauncher> m_launcher;
     std::unique_ptr<WordProcessorHandOff> m_wordProcessor;
     std::unique_ptr<PrintDialogs> m_qtPrintDialogs;
+    WindowPage* m_windowPage = nullptr;
+    std::unique_ptr<PageDialogBoxes> m_qtPageDialogBoxes;
     std::unique_ptr<SystemInfoRegistry> m_systemInfoRegistry;
     std::unique_ptr<SystemInfoLookup> m_systemInfo;
     PageCommands* m_pageCommands = nullptr;

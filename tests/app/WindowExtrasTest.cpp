@@ -1,6 +1,7 @@
 #include "app/ElidedLabel.h"
 #include "app/ExternalLinks.h"
 #include "app/PageContextMenu.h"
+#include "app/WindowPage.h"
 #include "loading/LoadFailure.h"
 #include "loading/PageLoader.h"
 #include "loading/PageZoom.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -418,4 +420,120 @@ TEST_F(WindowExtras, ThePagesContextMenuIsRussianAndOffersOnlyWhatWorks)
     menu->close();
     EXPECT_TRUE(waitFor([&] { return web.url() != second && !window->loader().Loading(); }));
     EXPECT_TRUE(widget<QWidget>(*window, "picToolbar").hasFocus());
+}
+
+namespace {
+
+// The page's dialogs as a test answers them. The page waits for its answer
+// in an event loop of the program's: whatever the test does about an open
+// dialog it plans beforehand, to run from that loop.
+struct PlannedPageDialogs final : PageDialogBoxes {
+    QList<PageDialogRequest> requests;
+    // What to do once a dialog has opened: answer it, or act on the window.
+    std::function<void(PlannedPageDialogs&)> onOpen;
+    std::function<void(const PageDialogAnswer&)> pending;
+    int closedByProgram = 0;
+    void open(const PageDialogRequest& request, std::function<void(const PageDialogAnswer&)> done) override
+    {
+        requests.append(request);
+        pending = std::move(done);
+        QTimer::singleShot(0, [this] {
+            if (pending && onOpen)
+                onOpen(*this);
+        });
+    }
+    void close() override
+    {
+        if (!pending)
+            return;
+        ++closedByProgram;
+        std::exchange(pending, nullptr)(PageDialogAnswer {});
+    }
+    void answer(PageDialogAnswer given)
+    {
+        if (pending)
+            std::exchange(pending, nullptr)(given);
+    }
+};
+
+const QByteArray NaggingPage
+    = "<html><body><p>Доска</p><script>setInterval(function () { alert('Купите!'); }, 150);</script></body></html>";
+
+} // namespace
+
+// A page whose script raises a dialog again and again never holds the
+// window: one dialog at a time, in the program's words; from the second on
+// the rest can be refused; Stop and Open end it, and a page left shows none.
+TEST_F(WindowExtras, APagesDialogsAreTheProgramsAndNeverLockTheWindow)
+{
+    server.setAnswer(LoopbackServer::utf8Page(NaggingPage));
+    auto window = startWindow();
+    PlannedPageDialogs boxes;
+    window->setPageDialogBoxes(&boxes);
+    // No dialog comes for a while (the page's timer asks every 150 ms).
+    const auto quiet = [&](int ms) {
+        const qsizetype before = boxes.requests.size();
+        QTest::qWait(ms);
+        return boxes.requests.size() == before && !boxes.pending;
+    };
+
+    // 1. The first dialog offers no refusal, the second does; taken, the
+    //    page shows no more.
+    boxes.onOpen = [](PlannedPageDialogs& b) { b.answer({ true, {}, b.requests.size() >= 2 }); };
+    openBoard(*window, 0);
+    ASSERT_TRUE(waitFor([&] { return boxes.requests.size() >= 2 && !boxes.pending; }));
+    EXPECT_TRUE(quiet(800));
+    ASSERT_EQ(boxes.requests.size(), 2);
+    EXPECT_EQ(boxes.requests[0].kind, PageDialogRequest::Kind::Alert);
+    EXPECT_EQ(boxes.requests[0].text, QStringLiteral("Купите!"));
+    EXPECT_FALSE(boxes.requests[0].offerRefusal);
+    EXPECT_TRUE(boxes.requests[1].offerRefusal);
+
+    // 2. Stop, clicked while a dialog is open, ends it; the stopped page
+    //    raises no more.
+    boxes.requests.clear();
+    boxes.onOpen = [&window](PlannedPageDialogs&) {
+        QTest::mouseClick(&widget<QToolButton>(*window, "cmdStop"), Qt::LeftButton);
+    };
+    openBoard(*window, 0);
+    ASSERT_TRUE(waitFor([&] { return boxes.closedByProgram == 1; }));
+    EXPECT_TRUE(quiet(800));
+    EXPECT_EQ(boxes.requests.size(), 1);
+
+    // 3. Open wins over an open dialog: the next board is shown, and the
+    //    page left behind asks for nothing.
+    boxes.requests.clear();
+    boxes.onOpen = [&](PlannedPageDialogs&) {
+        server.setAnswer(LoopbackServer::utf8Page(BoardPage));
+        window->boards().clickBoard(1);
+        QTest::mouseClick(&widget<QToolButton>(*window, "cmdOpen"), Qt::LeftButton);
+    };
+    openBoard(*window, 0);
+    ASSERT_TRUE(waitFor([&] { return boxes.closedByProgram == 2; }));
+    const QUrl wanted(window->boards().slot(1).viewAddress);
+    ASSERT_TRUE(waitFor([&] { return widget<QWebEngineView>(*window, "Web").url() == wanted && !window->loader().Loading(); }));
+    EXPECT_TRUE(quiet(800));
+    EXPECT_EQ(boxes.requests.size(), 1);
+}
+
+// Confirm and prompt give the page the user's answers.
+TEST_F(WindowExtras, APagesQuestionsGetTheUsersAnswers)
+{
+    server.setAnswer(LoopbackServer::utf8Page(
+        "<html><body><script>setTimeout(function () {"
+        " document.title = confirm('Уверены?') + '|' + prompt('Имя?', 'x'); }, 0);</script></body></html>"));
+    auto window = startWindow();
+    PlannedPageDialogs boxes;
+    window->setPageDialogBoxes(&boxes);
+    boxes.onOpen = [](PlannedPageDialogs& b) {
+        b.answer({ true, b.requests.last().kind == PageDialogRequest::Kind::Prompt ? QStringLiteral("Иван") : QString(), false });
+    };
+    openBoard(*window, 0);
+    EXPECT_TRUE(waitFor([&] { return widget<QWebEngineView>(*window, "Web").title() == u"true|Иван"; }))
+        << widget<QWebEngineView>(*window, "Web").title().toStdString();
+    ASSERT_EQ(boxes.requests.size(), 2);
+    EXPECT_EQ(boxes.requests[0].kind, PageDialogRequest::Kind::Confirm);
+    EXPECT_EQ(boxes.requests[0].text, QStringLiteral("Уверены?"));
+    EXPECT_EQ(boxes.requests[1].kind, PageDialogRequest::Kind::Prompt);
+    EXPECT_EQ(boxes.requests[1].value, QStringLiteral("x"));
 }
