@@ -54,6 +54,10 @@ constexpr quint32 ProgramWorld = QWebEngineScript::ApplicationWorld;
 
 // Asks nothing of the page; its answer shows the renderer is not stuck.
 const QString PingScript = QStringLiteral("0");
+// How long the page shown asks of the user's next Open: a renderer that has
+// not answered by then is stuck in the page's own work, and is ended so that
+// the new page loads in a fresh one instead of waiting on it.
+constexpr std::chrono::milliseconds OpenProbeLimit { 1500 };
 
 // Answers once the page is laid out: reading the root's size makes the
 // renderer lay the page out first.
@@ -280,6 +284,27 @@ std::optional<BrowserError> WebEngineBrowser::navigate(const QString& address)
         m_navigationAfterStop = url;
         return std::nullopt;
     }
+    // The page shown is asked first whether its renderer still answers: one
+    // busy in the page's own script would hold the new page up for seconds
+    // and then fail it. A load under way is watched already.
+    if (!m_running && !m_showingErrorPage && !m_endingRenderer && m_view->page()->renderProcessPid() > 0) {
+        const quint64 probe = ++m_openProbe;
+        m_probedUrl = url;
+        m_view->page()->runJavaScript(PingScript, ProgramWorld,
+                                      [self = QPointer<WebEngineBrowser>(this), probe](const QVariant&) {
+                                          if (self && self->m_openProbe == probe && !self->m_probedUrl.isEmpty()
+                                              && self->m_view)
+                                              self->m_view->setUrl(std::exchange(self->m_probedUrl, QUrl()));
+                                      });
+        QTimer::singleShot(OpenProbeLimit, this, [this, probe] {
+            if (m_openProbe != probe || m_probedUrl.isEmpty())
+                return;
+            // Ended now; the new page starts in the fresh renderer.
+            m_navigationAfterStop = std::exchange(m_probedUrl, QUrl());
+            endUnansweringRenderer();
+        });
+        return std::nullopt;
+    }
     m_view->setUrl(url);
     return std::nullopt;
 }
@@ -298,6 +323,9 @@ void WebEngineBrowser::stop()
 {
     if (!m_view)
         return;
+    // A page still to be opened after the probe of the shown one is not.
+    m_probedUrl.clear();
+    ++m_openProbe;
     // A stopped load answers with its end; a renderer too busy to end it is
     // caught by the watchdog.
     if (m_running && !m_stopAwaited) {

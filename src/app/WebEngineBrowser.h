@@ -155,6 +155,9 @@ private:
     bool m_stopAwaited = false;
     // An Open given while a Stop was still unanswered.
     QUrl m_navigationAfterStop;
+    // The user's next page while the shown one is asked whether it answers.
+    QUrl m_probedUrl;
+    quint64 m_openProbe = 0;
     bool m_answeredThisLoad = false;
     // Whether something asked of the renderer was unanswered when the load began.
     bool m_busyAtLoadStart = false;

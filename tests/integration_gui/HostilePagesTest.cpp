@@ -220,3 +220,27 @@ TEST_F(HostilePages, StopDuringAHostilePageEndsTheLoadAndOpenWorksAfter)
 }
 
 } // namespace
+
+// A page that keeps its renderer busy in its own script once it is shown:
+// the next Open ends that renderer at once and shows the new board in a
+// fresh one, not an error about the old page.
+TEST_F(HostilePages, TheNextOpenLeavesAPageBusyInItsScriptForTheNewBoard)
+{
+    std::string busy = fixture("zbookhost.html");
+    const std::string loop = "<script>setTimeout(function () { while (true) {} }, 1500);</script>";
+    const std::size_t end = busy.rfind("</body>");
+    ASSERT_NE(end, std::string::npos);
+    busy.insert(end, loop);
+    ASSERT_EQ(open(busy), Outcome::Rewritten);
+    // Until the loop has begun, the page still answers.
+    bool answered = true;
+    (void)waitAwake([&] {
+        (void)evaluate(window(), QStringLiteral("1"), 500, &answered);
+        return !answered;
+    }, 20000);
+    ASSERT_FALSE(answered) << "the page's loop did not begin";
+    const int ended = window().browser().renderersEnded();
+    expectNextOpenWorks();
+    EXPECT_EQ(window().browser().renderersEnded(), ended + 1);
+}
+
