@@ -62,7 +62,34 @@ myhtml_t* threadEngine()
     return engine.get();
 }
 
-// The parser keeps every token it made until the tree is destroyed, end
+// No page nests its elements this deep: as browsers do, an element that
+// would be deeper becomes the sibling of the one before it instead of its
+// child, and every element is kept. Without the bound each start tag looks
+// through every open element, and a hostile page of nested elements costs
+// the parser time in the square of its length.
+constexpr std::size_t kDeepestNesting = 512;
+
+// Elements that may leave the open elements early without changing how
+// the rest of the page is built: no formatting element (the parser reopens
+// those), nothing of tables, forms, selects, templates or foreign content.
+bool mayCloseEarly(const myhtml_tree_node_t* node)
+{
+    if (node->ns != MyHTML_NAMESPACE_HTML)
+        return false;
+    switch (node->tag_id) {
+    case MyHTML_TAG_DIV: case MyHTML_TAG_SPAN: case MyHTML_TAG_P: case MyHTML_TAG_SECTION:
+    case MyHTML_TAG_ARTICLE: case MyHTML_TAG_ASIDE: case MyHTML_TAG_NAV: case MyHTML_TAG_HEADER:
+    case MyHTML_TAG_FOOTER: case MyHTML_TAG_MAIN: case MyHTML_TAG_BLOCKQUOTE: case MyHTML_TAG_CENTER:
+    case MyHTML_TAG_UL: case MyHTML_TAG_OL: case MyHTML_TAG_LI: case MyHTML_TAG_DL: case MyHTML_TAG_DD:
+    case MyHTML_TAG_DT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The tree builder's hooks: the bound on nesting (above), and the end tags'
+// tokens given back. The parser keeps every token it made until the tree is destroyed, end
 // tags too, though its tree keeps none of those: a third of a page's tokens
 // held beside the model's tree while it is copied. An end tag's token goes
 // back to the parser's pool once the tree builder has taken it, which is
@@ -82,6 +109,15 @@ private:
     static void* tokenDone(myhtml_tree_t* tree, myhtml_token_node_t* token, void* context)
     {
         auto* self = static_cast<EndTagRecycler*>(context);
+        // The tree builder has taken every token before this one: past the
+        // deepest nesting, the element last opened is closed again, and
+        // what follows goes beside it.
+        if (tree->open_elements && tree->open_elements->length > kDeepestNesting
+            && tree->insert_mode == MyHTML_INSERTION_MODE_IN_BODY) {
+            const myhtml_tree_node_t* current = tree->open_elements->list[tree->open_elements->length - 1];
+            if (current && mayCloseEarly(current))
+                myhtml_tree_open_elements_pop(tree);
+        }
         // The token before this one has been through the tree builder.
         if (self->m_pending && !self->m_pendingTaken)
             myhtml_token_delete(tree->token, self->m_pending);

@@ -610,6 +610,50 @@ TEST(Attributes, GrowInOrderPastTheParsedOnes)
     EXPECT_EQ(p->attribute(u"A39"), u"39");
 }
 
+// Nested past what any page holds, elements become siblings rather than
+// children, as in browsers: every element is kept, the page after them is
+// built as ever, and the parse takes time in step with the markup.
+TEST(BadInput, NestingIsBoundedAndEveryElementKept)
+{
+    const struct {
+        const char* tag;
+        int count;
+    } rows[] = { { "div", 100000 }, { "span", 100000 }, { "div", 600 }, { "li", 3000 } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tag);
+        const QString open = QStringLiteral("<%1>").arg(QLatin1String(row.tag));
+        const QString close = QStringLiteral("</%1>").arg(QLatin1String(row.tag));
+        const QString markup = open.repeated(row.count) + QStringLiteral("x") + close.repeated(row.count)
+            + QStringLiteral("<table><tr><td id=ad>объявление</td></tr></table>");
+        ParseResult result = Document::parse(markup, ParseOptions { std::chrono::seconds(20) });
+        ASSERT_TRUE(result.document);
+        Document& document = *result.document;
+        EXPECT_EQ(document.all().length(), row.count + 3 + 4) << "html, head, body; table, tbody, tr, td";
+        // Read back: no element deeper than the bound, and the table after
+        // the nesting stands in the body itself, as written.
+        const QString inner = document.body()->innerHTML();
+        int depth = 0;
+        int deepest = 0;
+        int tableDepth = -1;
+        for (qsizetype at = inner.indexOf(u'<'); at >= 0; at = inner.indexOf(u'<', at + 1)) {
+            const QStringView tag = QStringView(inner).sliced(at);
+            if (tag.startsWith(open)) {
+                deepest = std::max(deepest, ++depth);
+            } else if (tag.startsWith(close)) {
+                --depth;
+            } else if (tag.startsWith(u"<table") && tableDepth < 0) {
+                tableDepth = depth;
+            }
+        }
+        EXPECT_LE(deepest, 512);
+        EXPECT_EQ(depth, 0);
+        EXPECT_EQ(tableDepth, 0);
+        EXPECT_EQ(inner.count(open), row.count);
+        ASSERT_TRUE(byId(document, u"ad"));
+        EXPECT_EQ(byId(document, u"ad")->innerHTML(), u"объявление");
+    }
+}
+
 TEST(BadInput, DeepNestingIsNoStackProblem)
 {
     // Spans, as nested divs take the parser quadratic time (see the benchmark).
@@ -656,11 +700,11 @@ TEST(BadInput, AHugeAttribute)
 
 TEST(BadInput, HostileMarkupMeetsTheTimeLimit)
 {
-    // Nested divs take the parser quadratic time: many seconds unbounded.
+    // A hundred thousand elements take the parser far longer than a millisecond.
     QString markup;
     for (int i = 0; i < 100000; ++i)
         markup += u"<div>";
-    ParseResult result = Document::parse(markup, ParseOptions { std::chrono::milliseconds(20) });
+    ParseResult result = Document::parse(markup, ParseOptions { std::chrono::milliseconds(1) });
     EXPECT_TRUE(result.timedOut);
     EXPECT_FALSE(result.document);
 
@@ -917,7 +961,7 @@ TEST(ParseUtf8, BuildsTheTreeOfTheDecodedTextUnderTheSameLimit)
     QByteArray nested;
     for (int i = 0; i < 100000; ++i)
         nested += "<div>";
-    ParseResult hostile = Document::parseUtf8(nested, ParseOptions { std::chrono::milliseconds(20) });
+    ParseResult hostile = Document::parseUtf8(nested, ParseOptions { std::chrono::milliseconds(1) });
     EXPECT_TRUE(hostile.timedOut);
     EXPECT_FALSE(hostile.document);
 }

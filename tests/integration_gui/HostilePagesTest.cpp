@@ -244,3 +244,28 @@ TEST_F(HostilePages, TheNextOpenLeavesAPageBusyInItsScriptForTheNewBoard)
     EXPECT_EQ(window().browser().renderersEnded(), ended + 1);
 }
 
+
+// A board page whose ads follow tens of thousands of nested elements is
+// rewritten with its ads, as any other.
+TEST_F(HostilePages, ABoardPageBehindDeepNestingShowsItsAds)
+{
+    // Far past the parser's bound on nesting, and well within what the
+    // engine itself builds in a moment (its own parser looks through every
+    // open element for each tag).
+    constexpr int Depth = 10000;
+    std::string page = fixture("zbookhost.html");
+    const std::size_t body = page.find("<body");
+    ASSERT_NE(body, std::string::npos);
+    const std::size_t after = page.find('>', body) + 1;
+    std::string nesting;
+    for (int i = 0; i < Depth; ++i)
+        nesting += "<div>";
+    nesting += "x";
+    for (int i = 0; i < Depth; ++i)
+        nesting += "</div>";
+    page.insert(after, nesting);
+    ASSERT_EQ(open(page), Outcome::Rewritten);
+    bool answered = false;
+    const QString text = evaluate(window(), QStringLiteral("document.body.innerText"), 5000, &answered).toString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Иван Петров"))) << text.left(200).toStdString();
+}
