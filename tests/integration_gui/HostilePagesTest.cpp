@@ -226,14 +226,13 @@ TEST_F(HostilePages, StopDuringAHostilePageEndsTheLoadAndOpenWorksAfter)
 // fresh one, not an error about the old page.
 TEST_F(HostilePages, TheNextOpenLeavesAPageBusyInItsScriptForTheNewBoard)
 {
-    std::string busy = fixture("zbookhost.html");
-    const std::string loop = "<script>setTimeout(function () { while (true) {} }, 1500);</script>";
-    const std::size_t end = busy.rfind("</body>");
-    ASSERT_NE(end, std::string::npos);
-    busy.insert(end, loop);
-    ASSERT_EQ(open(busy), Outcome::Rewritten);
-    // Until the loop has begun, the page still answers.
-    bool answered = true;
+    ASSERT_EQ(open(fixture("zbookhost.html")), Outcome::Rewritten);
+    // Once it is shown, the page's script loops for ever (started from here
+    // rather than by the page's own timer, so that it begins after the show
+    // however busy the machine is).
+    bool answered = false;
+    (void)evaluate(window(), QStringLiteral("setTimeout(function () { while (true) {} }, 0); 1"), 5000, &answered);
+    ASSERT_TRUE(answered);
     (void)waitAwake([&] {
         (void)evaluate(window(), QStringLiteral("1"), 500, &answered);
         return !answered;
