@@ -35,8 +35,10 @@ void PageDialogGate::loadStarted()
 
 void PageDialogGate::loadFinished()
 {
-    // The end of the load that was left (stopped) brings back nothing.
-    if (m_left && !m_loadSinceLeft)
+    // The document counted from its load's start, dialogs during the load
+    // included. The end of the load that was left (stopped) brings back
+    // nothing; the end of the next one lets its page speak.
+    if (!m_left || !m_loadSinceLeft)
         return;
     m_left = false;
     m_shown = 0;

@@ -508,7 +508,10 @@ TEST_F(WindowExtras, APagesDialogsAreTheProgramsAndNeverLockTheWindow)
         window->boards().clickBoard(1);
         QTest::mouseClick(&widget<QToolButton>(*window, "cmdOpen"), Qt::LeftButton);
     };
-    openBoard(*window, 0);
+    // (Not openBoard: the dialog may come, and the next board be opened,
+    // before this load has ended.)
+    window->boards().clickBoard(0);
+    widget<QToolButton>(*window, "cmdOpen").click();
     ASSERT_TRUE(waitFor([&] { return boxes.closedByProgram == 2; }));
     const QUrl wanted(window->boards().slot(1).viewAddress);
     ASSERT_TRUE(waitFor([&] { return widget<QWebEngineView>(*window, "Web").url() == wanted && !window->loader().Loading(); }));

@@ -36,6 +36,10 @@ TEST(PageDialogGate, OneAtATimeAndFromTheSecondOnTheRestCanBeRefused)
     EXPECT_EQ(gate.ask(), Decision::Refuse);
     gate.loadStarted();
     EXPECT_EQ(showOne(gate), Decision::Show);
+    // A dialog while the page still loads counts for its document: the load's
+    // end does not start the count again.
+    gate.loadFinished();
+    EXPECT_EQ(showOne(gate), Decision::ShowWithRefusal);
 }
 
 TEST(PageDialogGate, APageTheUserLeftAsksForNothingUntilTheNextHasLoaded)
