@@ -591,14 +591,37 @@ QString encodingForLabel(QByteArrayView label)
     return {};
 }
 
+namespace {
+
+// Qt's UTF-16 decoder passes a surrogate without its pair through; a
+// browser reads it as U+FFFD, and the text goes on to the parser and the
+// window as UTF-16, where it would pair with whatever follows.
+QString withoutLoneSurrogates(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+} // namespace
+
 QString decodeAs(QByteArrayView bytes, const QString& encoding)
 {
     if (encoding == u"UTF-8")
         return QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless).decode(bytes);
     if (encoding == u"UTF-16BE")
-        return QStringDecoder(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless).decode(bytes);
+        return withoutLoneSurrogates(
+            QStringDecoder(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless).decode(bytes));
     if (encoding == u"UTF-16LE")
-        return QStringDecoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless).decode(bytes);
+        return withoutLoneSurrogates(
+            QStringDecoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless).decode(bytes));
     if (encoding == u"replacement")
         return bytes.isEmpty() ? QString() : QString(QChar::ReplacementCharacter);
     if (encoding == u"x-user-defined")

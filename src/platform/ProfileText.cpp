@@ -77,19 +77,28 @@ QStringConverter::Encoding converterOf(FileEncoding encoding)
 // Unknown when they are many in no such pattern.
 std::optional<FileEncoding> wideEncodingByNuls(QByteArrayView bytes)
 {
-    const QByteArrayView sample = bytes.first(std::min<qsizetype>(bytes.size(), 4096) & ~qsizetype(3));
+    const QByteArrayView head = bytes.first(std::min<qsizetype>(bytes.size(), 4096));
     qsizetype at[4] {};
-    for (qsizetype i = 0; i < sample.size(); ++i)
-        if (sample[i] == '\0')
+    for (qsizetype i = 0; i < head.size(); ++i)
+        if (head[i] == '\0')
             ++at[i % 4];
     const qsizetype nuls = at[0] + at[1] + at[2] + at[3];
-    if (sample.isEmpty() || nuls * 10 < sample.size())
+    // A NUL here and there: a value cut short in Windows-1251 text (the
+    // program's own writes add none, so they never turn such a file into
+    // another kind).
+    if (nuls * 10 < head.size())
         return std::nullopt;
-    const qsizetype units = sample.size() / 4;
+    // Fewer than a quarter: no INI text, whose names, dates and signs are
+    // ASCII, in a wide encoding either.
+    if (nuls * 4 < head.size())
+        return FileEncoding::Unknown;
     // Every character of UTF-32 below U+10000 has a NUL high pair of bytes.
-    if (at[2] == units && at[3] == units && at[0] < units)
+    const qsizetype units = head.size() / 4;
+    const qsizetype rest = head.size() % 4; // the bytes after the last whole unit
+    const auto upTo = [&](int position) { return units + (rest > position ? 1 : 0); };
+    if (units > 0 && at[2] == upTo(2) && at[3] == upTo(3) && at[0] < upTo(0))
         return FileEncoding::Utf32LE;
-    if (at[0] == units && at[1] == units && at[3] < units)
+    if (units > 0 && at[0] == upTo(0) && at[1] == upTo(1) && at[3] < upTo(3))
         return FileEncoding::Utf32BE;
     const qsizetype even = at[0] + at[2];
     const qsizetype odd = at[1] + at[3];
@@ -149,7 +158,9 @@ FileText textOf(const QByteArray& fileBytes)
     if (!wide)
         return { FileEncoding::Windows1251, fileBytes };
     if (*wide != FileEncoding::Unknown) {
-        if (auto text = wideText(all, *wide))
+        // And it reads as INI text: a section or a key somewhere.
+        auto text = wideText(all, *wide);
+        if (text && (text->contains('[') || text->contains('=')))
             return { *wide, std::move(*text), true, false };
     }
     return { FileEncoding::Unknown, QByteArray(), true };

@@ -136,6 +136,11 @@ TEST(DecodePage, ReadsThePageInItsEncodingWithoutTheMark)
     EXPECT_EQ(decodePage("\xEF\xBB\xBF<p>\xD0\x9B\xD0\xB5\xD1\x81</p>"), QStringLiteral("<p>Лес</p>"));
     EXPECT_EQ(decodePage(QByteArray("\xFE\xFF\0<\0p\0>", 8)), QStringLiteral("<p>"));
     EXPECT_EQ(decodePage("<p>\xCB\xE5\xF1</p>"), QStringLiteral("<p>Лес</p>"));
+    // A surrogate without its pair in UTF-16 is read as U+FFFD, as browsers
+    // read it, not passed on to pair with what follows; a pair stays.
+    EXPECT_EQ(decodePage(QByteArray("\xFF\xFE<\0\x00\xD8p\0", 8)), QStringLiteral("<\uFFFDp"));
+    EXPECT_EQ(decodePage(QByteArray("\xFE\xFF\xDC\x00\0x", 6)), QStringLiteral("\uFFFDx"));
+    EXPECT_EQ(decodePage(QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6)), QString::fromUtf8("\xF0\x9F\x98\x80"));
 }
 
 // A page whose text is its own bytes goes to the parser undecoded: only when

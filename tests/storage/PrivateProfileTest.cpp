@@ -467,6 +467,7 @@ TEST_F(PrivateProfileTest, AFileInNoEncodingItUnderstandsIsNeverWritten)
     } rows[] = {
         { "NULs in no pattern", noise },
         { "UTF-16 cut short", cut },
+        { "a few bytes, mostly NULs", QByteArray("\0[\0", 3) },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -481,10 +482,14 @@ TEST_F(PrivateProfileTest, AFileInNoEncodingItUnderstandsIsNeverWritten)
         EXPECT_EQ(PrivateProfile::deleteSection(QStringLiteral("k"), path), WriteResult::FileNotWritten);
         EXPECT_EQ(readBytes(path), row.bytes);
     }
-    // A Windows-1251 file with a NUL cutting a value short is read as before.
+    // A Windows-1251 file with a NUL cutting a value short is read as before,
+    // and stays readable after a write.
     writeBytes(path, QByteArray("[S]\r\na=1\0 2\r\n", 13));
     EXPECT_FALSE(PrivateProfile::isUnreadable(path));
     EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("a")), QStringLiteral("1"));
+    ASSERT_EQ(write(QStringLiteral("S"), QStringLiteral("b"), u8("Ёлка")), WriteResult::Written);
+    EXPECT_FALSE(PrivateProfile::isUnreadable(path));
+    EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("b")), u8("Ёлка"));
     EXPECT_FALSE(PrivateProfile::isUnreadable(dir.filePath(QStringLiteral("missing.ini"))));
 }
 
