@@ -4,12 +4,21 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -110,6 +119,126 @@ bool contentLengthValid(const httplib::Request& req)
 
 } // namespace
 
+// A client that sends its request a line every second or two, never
+// quite reaching the read timeout, holds a worker for as long as it likes,
+// and enough of them leave none for anyone else. The library bounds only
+// the wait for each line, so the sites' own sockets are looked at here: one
+// that has been open for the deadline without its first request's header
+// having come in is ended (shut down, which the worker then notices). A
+// connection that has had a request answered is left to the library's
+// keep-alive rules.
+class SampleBoards::HeaderDeadline {
+public:
+    explicit HeaderDeadline(std::set<int> ports)
+        : m_ports(std::move(ports))
+        , m_thread([this] { run(); })
+    {
+    }
+    ~HeaderDeadline()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    // A request's header has come in on the connection from `peerPort` to
+    // `localPort`.
+    void headerArrived(int localPort, int peerPort)
+    {
+        std::lock_guard lock(m_mutex);
+        m_served.insert({ localPort, peerPort });
+    }
+    void setDeadline(std::chrono::milliseconds deadline)
+    {
+        std::lock_guard lock(m_mutex);
+        m_deadline = deadline;
+    }
+
+private:
+    struct Ends {
+        int local = 0;
+        int peer = 0;
+        friend bool operator<(const Ends& a, const Ends& b)
+        {
+            return a.local != b.local ? a.local < b.local : a.peer < b.peer;
+        }
+        friend bool operator==(const Ends& a, const Ends& b) { return a.local == b.local && a.peer == b.peer; }
+    };
+
+    // The ports of a connected TCP socket of ours, or none for any other file.
+    static std::optional<Ends> endsOf(int fd)
+    {
+        sockaddr_in local {};
+        sockaddr_in peer {};
+        socklen_t localSize = sizeof(local);
+        socklen_t peerSize = sizeof(peer);
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 || local.sin_family != AF_INET
+            || ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0)
+            return std::nullopt;
+        return Ends { ntohs(local.sin_port), ntohs(peer.sin_port) };
+    }
+
+    void run()
+    {
+        using Clock = std::chrono::steady_clock;
+        std::map<int, std::pair<Ends, Clock::time_point>> seen; // fd -> its ends, first seen
+        std::unique_lock lock(m_mutex);
+        while (!m_stopping) {
+            m_wake.wait_for(lock, std::chrono::milliseconds(250));
+            if (m_stopping)
+                break;
+            const auto deadline = m_deadline;
+            const std::set<Ends> served = m_served;
+            lock.unlock();
+
+            const Clock::time_point now = Clock::now();
+            std::map<int, std::pair<Ends, Clock::time_point>> current;
+            std::set<Ends> open;
+            if (DIR* fds = ::opendir("/proc/self/fd")) {
+                while (const dirent* entry = ::readdir(fds)) {
+                    char* end = nullptr;
+                    const long fd = std::strtol(entry->d_name, &end, 10);
+                    if (end == entry->d_name || *end != '\0' || fd == ::dirfd(fds))
+                        continue;
+                    const std::optional<Ends> ends = endsOf(int(fd));
+                    if (!ends || !m_ports.count(ends->local))
+                        continue;
+                    open.insert(*ends);
+                    const auto before = seen.find(int(fd));
+                    const Clock::time_point since
+                        = before != seen.end() && before->second.first == *ends ? before->second.second : now;
+                    current[int(fd)] = { *ends, since };
+                }
+                ::closedir(fds);
+            }
+            for (const auto& [fd, entry] : current) {
+                if (now - entry.second < deadline || served.count(entry.first))
+                    continue;
+                // Still the same connection (a file number is used again at once).
+                if (endsOf(fd) == std::optional<Ends>(entry.first))
+                    ::shutdown(fd, SHUT_RDWR);
+            }
+            seen = std::move(current);
+
+            lock.lock();
+            // Connections gone are forgotten.
+            for (auto it = m_served.begin(); it != m_served.end();)
+                it = open.count(*it) ? std::next(it) : m_served.erase(it);
+        }
+    }
+
+    const std::set<int> m_ports;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::set<Ends> m_served;
+    std::chrono::milliseconds m_deadline { std::chrono::seconds(10) };
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
 struct SampleBoards::Server {
     httplib::Server http;
     std::unique_ptr<SampleSite> site;
@@ -134,10 +263,12 @@ SampleBoards::SampleBoards() = default;
 
 SampleBoards::~SampleBoards()
 {
+    // The sites first: their workers tell the deadline of each request.
     for (auto& server : m_servers) {
         if (server)
             server->shutDown();
     }
+    m_headerDeadline.reset();
 }
 
 std::unique_ptr<SampleBoards> SampleBoards::start(const SiteTable& configured, int portBase,
@@ -155,7 +286,10 @@ std::unique_ptr<SampleBoards> SampleBoards::start(const SiteTable& configured, i
         server->http.set_read_timeout(ReadTimeoutSeconds);
         // Before the body is read: a request whose length cannot be read is
         // answered at once.
-        server->http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        SampleBoards* owner = boards.get();
+        server->http.set_pre_routing_handler([owner](const httplib::Request& req, httplib::Response& res) {
+            if (owner->m_headerDeadline)
+                owner->m_headerDeadline->headerArrived(req.local_port, req.remote_port);
             if (contentLengthValid(req))
                 return httplib::Server::HandlerResponse::Unhandled;
             res.status = 400;
@@ -198,6 +332,12 @@ std::unique_ptr<SampleBoards> SampleBoards::start(const SiteTable& configured, i
         Q_ASSERT(ok);
         boards->m_servers[static_cast<int>(kind)] = std::move(server);
     }
+
+    // The deadline for a request's header, on every site's connections.
+    std::set<int> ports;
+    for (const auto& server : boards->m_servers)
+        ports.insert(server->port);
+    boards->m_headerDeadline = std::make_unique<HeaderDeadline>(std::move(ports));
 
     // 2. Make the sites and answer on the taken ports.
     for (SiteKind kind : AllSiteKinds) {
@@ -270,6 +410,11 @@ SampleSite& SampleBoards::site(SiteKind kind)
 void SampleBoards::setSlowAnswers(SiteKind kind, std::chrono::milliseconds delay)
 {
     m_servers[static_cast<int>(kind)]->slowMs = delay.count();
+}
+
+void SampleBoards::setHeaderDeadline(std::chrono::milliseconds deadline)
+{
+    m_headerDeadline->setDeadline(deadline);
 }
 
 void SampleBoards::stop(SiteKind kind)

@@ -46,12 +46,18 @@ public:
     // eighth after `delay`, as a slow board does (zero: at once again).
     void setSlowAnswers(SiteKind kind, std::chrono::milliseconds delay);
 
+    // How long a connection may take to send its first request's header
+    // before it is ended (10 s unless a test sets another).
+    void setHeaderDeadline(std::chrono::milliseconds deadline);
+
 private:
     struct Server;
+    class HeaderDeadline;
     SampleBoards();
 
     SiteTable m_sites;
     std::array<std::unique_ptr<Server>, SiteKindCount> m_servers;
+    std::unique_ptr<HeaderDeadline> m_headerDeadline;
 };
 
 } // namespace nivaro::sample

@@ -506,6 +506,47 @@ TEST(SampleBoards, ClientsThatSendSlowlyLeaveRoomForOthers)
     EXPECT_EQ(result->status, 200);
 }
 
+// Many more clients dripping their headers than the site has workers: each
+// is ended at the header's deadline, and an ordinary request is answered
+// after that instead of waiting for ever.
+TEST(SampleBoards, ClientsThatNeverFinishTheirHeaderAreEndedAtItsDeadline)
+{
+    auto boards = SampleBoards::start(SiteTable::defaults());
+    ASSERT_NE(boards, nullptr);
+    boards->setHeaderDeadline(std::chrono::seconds(1));
+    const int port = portOf(*boards, SiteKind::GuestbookHost);
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 150; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(port, std::chrono::seconds(1)));
+        ASSERT_TRUE(slow.back()->connected());
+        ASSERT_TRUE(slow.back()->send("GET /cgi-bin/gb?id=10208 HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+    }
+    std::atomic<bool> done { false };
+    std::thread trickle([&] {
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            for (auto& connection : slow)
+                (void)connection->send("X-Slow: 1\r\n");
+        }
+    });
+    httplib::Client client("127.0.0.1", port);
+    client.set_connection_timeout(30);
+    client.set_read_timeout(30);
+    const httplib::Result result = client.Get("/cgi-bin/gb?id=10208");
+    done = true;
+    trickle.join();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+    // The dripping clients were ended: the server closed on them.
+    int ended = 0;
+    for (auto& connection : slow) {
+        bool closed = false;
+        (void)connection->receive(&closed);
+        ended += closed ? 1 : 0;
+    }
+    EXPECT_EQ(ended, int(slow.size()));
+}
+
 TEST(SampleBoards, AHeaderThatStallsEndsTheConnection)
 {
     auto boards = SampleBoards::start(SiteTable::defaults());
