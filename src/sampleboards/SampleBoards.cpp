@@ -234,7 +234,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::set<Ends> m_served;
-    std::chrono::milliseconds m_deadline { std::chrono::seconds(10) };
+    std::chrono::milliseconds m_deadline { std::chrono::seconds(3) };
     bool m_stopping = false;
     std::thread m_thread;
 };

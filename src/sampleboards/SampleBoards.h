@@ -47,7 +47,8 @@ public:
     void setSlowAnswers(SiteKind kind, std::chrono::milliseconds delay);
 
     // How long a connection may take to send its first request's header
-    // before it is ended (10 s unless a test sets another).
+    // before it is ended (3 s, as long as a kept-alive connection may stay
+    // idle, unless a test sets another).
     void setHeaderDeadline(std::chrono::milliseconds deadline);
 
 private:

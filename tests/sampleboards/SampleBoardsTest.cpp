@@ -551,6 +551,8 @@ TEST(SampleBoards, AHeaderThatStallsEndsTheConnection)
 {
     auto boards = SampleBoards::start(SiteTable::defaults());
     ASSERT_NE(boards, nullptr);
+    // The read timeout's own answer, well before the header's deadline.
+    boards->setHeaderDeadline(std::chrono::seconds(30));
     RawConnection silent(portOf(*boards, SiteKind::WebForum), std::chrono::seconds(4));
     ASSERT_TRUE(silent.connected());
     ASSERT_TRUE(silent.send("GET /wb.php?board=7442 HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
