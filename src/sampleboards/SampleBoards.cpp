@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -124,9 +125,9 @@ bool contentLengthValid(const httplib::Request& req)
 // and enough of them leave none for anyone else. The library bounds only
 // the wait for each line, so the sites' own sockets are looked at here: one
 // that has been open for the deadline without its first request's header
-// having come in is ended (shut down, which the worker then notices). A
-// connection that has had a request answered is left to the library's
-// keep-alive rules.
+// having come in, to a worker or waiting whole on the socket, is ended
+// (shut down, which the worker then notices). A connection that has had a
+// request taken is left to the library's keep-alive rules.
 class SampleBoards::HeaderDeadline {
 public:
     explicit HeaderDeadline(std::set<int> ports)
@@ -181,6 +182,16 @@ private:
         return Ends { ntohs(local.sin_port), ntohs(peer.sin_port) };
     }
 
+    // Whether a whole request header waits unread on the socket: a client
+    // that sent it at once while every worker was busy is not slow, only
+    // queued behind the slow ones.
+    static bool headerWaiting(int fd)
+    {
+        char bytes[16 * 1024];
+        const ssize_t got = ::recv(fd, bytes, sizeof(bytes), MSG_PEEK | MSG_DONTWAIT);
+        return got > 0 && std::string_view(bytes, size_t(got)).find("\r\n\r\n") != std::string_view::npos;
+    }
+
     void run()
     {
         using Clock = std::chrono::steady_clock;
@@ -215,7 +226,7 @@ private:
                 ::closedir(fds);
             }
             for (const auto& [fd, entry] : current) {
-                if (now - entry.second < deadline || served.count(entry.first))
+                if (now - entry.second < deadline || served.count(entry.first) || headerWaiting(fd))
                     continue;
                 // Still the same connection (a file number is used again at once).
                 if (endsOf(fd) == std::optional<Ends>(entry.first))
