@@ -195,18 +195,22 @@ private:
     void run()
     {
         using Clock = std::chrono::steady_clock;
-        std::map<int, std::pair<Ends, Clock::time_point>> seen; // fd -> its ends, first seen
+        struct Seen {
+            Ends ends;
+            Clock::time_point since;
+            bool whole = false; // a whole header has been seen waiting on it
+        };
+        std::map<int, Seen> seen; // by file number
         std::unique_lock lock(m_mutex);
         while (!m_stopping) {
             m_wake.wait_for(lock, std::chrono::milliseconds(250));
             if (m_stopping)
                 break;
             const auto deadline = m_deadline;
-            const std::set<Ends> served = m_served;
             lock.unlock();
 
             const Clock::time_point now = Clock::now();
-            std::map<int, std::pair<Ends, Clock::time_point>> current;
+            std::map<int, Seen> current;
             std::set<Ends> open;
             if (DIR* fds = ::opendir("/proc/self/fd")) {
                 while (const dirent* entry = ::readdir(fds)) {
@@ -219,22 +223,25 @@ private:
                         continue;
                     open.insert(*ends);
                     const auto before = seen.find(int(fd));
-                    const Clock::time_point since
-                        = before != seen.end() && before->second.first == *ends ? before->second.second : now;
-                    current[int(fd)] = { *ends, since };
+                    const bool same = before != seen.end() && before->second.ends == *ends;
+                    // Once a whole header has waited on it, the client is no
+                    // slow one, only queued: a worker takes the header later,
+                    // and the connection is never ended here.
+                    current[int(fd)] = { *ends, same ? before->second.since : now,
+                                         (same && before->second.whole) || headerWaiting(int(fd)) };
                 }
                 ::closedir(fds);
             }
+
+            lock.lock();
             for (const auto& [fd, entry] : current) {
-                if (now - entry.second < deadline || served.count(entry.first) || headerWaiting(fd))
+                if (now - entry.since < deadline || entry.whole || m_served.count(entry.ends))
                     continue;
                 // Still the same connection (a file number is used again at once).
-                if (endsOf(fd) == std::optional<Ends>(entry.first))
+                if (endsOf(fd) == std::optional<Ends>(entry.ends))
                     ::shutdown(fd, SHUT_RDWR);
             }
             seen = std::move(current);
-
-            lock.lock();
             // Connections gone are forgotten.
             for (auto it = m_served.begin(); it != m_served.end();)
                 it = open.count(*it) ? std::next(it) : m_served.erase(it);
