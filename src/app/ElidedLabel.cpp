@@ -74,30 +74,10 @@ void ElidedCheckBox::paintEvent(QPaintEvent*)
     painter.drawControl(QStyle::CE_CheckBox, option);
 }
 
-void ElidedCheckBox::fitTip()
-{
-    setToolTip(isElided() ? text() : QString());
-}
-
-void ElidedCheckBox::resizeEvent(QResizeEvent* event)
-{
-    QCheckBox::resizeEvent(event);
-    fitTip();
-}
-
-void ElidedCheckBox::changeEvent(QEvent* event)
-{
-    QCheckBox::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        fitTip();
-}
-
 bool ElidedCheckBox::event(QEvent* event)
 {
-    // The tooltip is asked for at the moment it shows: the caption may have
-    // changed since the last resize.
     if (event->type() == QEvent::ToolTip)
-        fitTip();
+        setToolTip(isElided() ? text() : QString());
     return QCheckBox::event(event);
 }
 

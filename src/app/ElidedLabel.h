@@ -44,12 +44,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    // The tooltip is made when it is asked for: the caption, the width and
+    // the font may all have changed since the box was last drawn.
     bool event(QEvent* event) override;
-
-private:
-    void fitTip();
 };
 
 } // namespace nivaro

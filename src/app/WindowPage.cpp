@@ -11,6 +11,12 @@
 
 namespace nivaro {
 
+namespace {
+
+const QString RefuseRest = QStringLiteral("Не показывать больше окна этой страницы");
+
+} // namespace
+
 QtPageDialogBoxes::~QtPageDialogBoxes()
 {
     close();
@@ -26,7 +32,7 @@ void QtPageDialogBoxes::open(const PageDialogRequest& request, std::function<voi
     box->setWindowModality(Qt::NonModal);
     box->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // Wide enough for its title and the refusal's words.
-    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("Не показывать больше окна этой страницы")) + 80);
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(RefuseRest) + 80);
     auto* layout = new QVBoxLayout(box);
     auto* text = new QLabel(request.text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")), box);
     text->setTextFormat(Qt::RichText);
@@ -41,7 +47,7 @@ void QtPageDialogBoxes::open(const PageDialogRequest& request, std::function<voi
     }
     QCheckBox* refuse = nullptr;
     if (request.offerRefusal) {
-        refuse = new QCheckBox(QStringLiteral("Не показывать больше окна этой страницы"), box);
+        refuse = new QCheckBox(RefuseRest, box);
         layout->addWidget(refuse);
     }
     auto* buttons = new QDialogButtonBox(box);
@@ -54,14 +60,13 @@ void QtPageDialogBoxes::open(const PageDialogRequest& request, std::function<voi
     // Answered once, however the box ends (its buttons, Esc, its close
     // button, or closed by the program).
     auto answered = std::make_shared<bool>(false);
-    QObject::connect(box, &QDialog::finished, box, [box, value, refuse, done, answered](int result) {
+    QObject::connect(box, &QDialog::finished, box, [value, refuse, done, answered](int result) {
         if (std::exchange(*answered, true))
             return;
         PageDialogAnswer answer;
         answer.accepted = result == QDialog::Accepted;
         answer.value = value ? value->text() : QString();
         answer.refuseRest = refuse && refuse->isChecked();
-        (void)box;
         done(answer);
     });
     m_box = box;

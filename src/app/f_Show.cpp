@@ -271,7 +271,7 @@ void f_Show::buildPageCommands()
     m_systemInfo->setSummary([this] {
         SystemFacts facts = SystemFacts::ofThisSystem();
         const ProgramInfo program = ProgramInfo::current();
-        facts.program = QStringLiteral("%1 %2.%3.%4").arg(program.title).arg(program.major).arg(program.minor).arg(program.revision);
+        facts.program = program.title + u' ' + program.versionNumber();
         facts.engineVersion = QStringLiteral("Qt WebEngine %1 (Chromium %2)")
                                   .arg(QString::fromLatin1(qWebEngineVersion()),
                                        QString::fromLatin1(qWebEngineChromiumVersion()));

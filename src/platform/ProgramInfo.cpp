@@ -14,9 +14,14 @@ ProgramInfo ProgramInfo::current()
              QStringLiteral(NIVARO_LEGAL_NOTICE) };
 }
 
+QString ProgramInfo::versionNumber() const
+{
+    return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(revision);
+}
+
 QString ProgramInfo::versionLine() const
 {
-    return QStringLiteral("Version %1.%2.%3").arg(major).arg(minor).arg(revision);
+    return QStringLiteral("Version ") + versionNumber();
 }
 
 QString ProgramInfo::aboutCaption() const

@@ -16,7 +16,9 @@ struct ProgramInfo {
     // This build's values, from the project version in CMake.
     static ProgramInfo current();
 
-    // "Version " and the three numbers, without leading zeros: "Version 1.0.3".
+    // The three numbers, without leading zeros: "1.0.3".
+    QString versionNumber() const;
+    // "Version " and the number: "Version 1.0.3".
     QString versionLine() const;
     // "About " and the title.
     QString aboutCaption() const;
