@@ -8,6 +8,14 @@
 // time to the end of the load (given up after a minute) and its own longest
 // stall.
 //
+// Beside them, pages whose script works against the user (a dialog every
+// 150 ms, a print request every second, a loop that never ends), opened,
+// answered as a user would for three seconds (OK, the refusal once it is
+// offered, Esc for the print dialog), then left for the next board with
+// Open: the interface thread's longest stall throughout and the time until
+// the next board is shown, against the same page without its script,
+// alternating run by run.
+//
 // Run it on a display (or QT_QPA_PLATFORM=offscreen, the default here).
 
 #include "loading/PageLoader.h"
@@ -20,7 +28,13 @@
 #include "support/HostilePageMarkup.h"
 #include "support/LoopbackServer.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QTimer>
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -201,6 +215,110 @@ BENCHMARK(HostilePageInTheWindow)
     ->ArgName("page")
     ->UseManualTime()
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The page's script, as the page's own timers run it; empty for the calm
+// page it is measured against.
+QByteArray scriptedPage(int which, bool hostile)
+{
+    static const char* const scripts[] = {
+        "setInterval(function () { alert('Купите!'); }, 150);",
+        "setInterval(function () { window.print(); }, 1000);",
+        "setTimeout(function () { while (true) {} }, 300);",
+    };
+    return QByteArray("<html><head><title>Доска</title></head><body><table><tr><td>Объявление</td></tr></table>")
+        + (hostile ? QByteArray("<script>") + scripts[which] + "</script>" : QByteArray()) + "</body></html>";
+}
+
+// A user's answers to whatever the page raises: OK to its messages, taking
+// the refusal once offered, Esc to a print dialog; counted.
+class UserAnswers {
+public:
+    UserAnswers()
+    {
+        m_look.setInterval(50);
+        QObject::connect(&m_look, &QTimer::timeout, [this] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QDialog*>(top);
+                if (!dialog || !dialog->isVisible() || m_answered.contains(dialog))
+                    continue;
+                m_answered.append(dialog);
+                ++shown;
+                if (qobject_cast<QPrintDialog*>(dialog)) {
+                    dialog->reject();
+                    continue;
+                }
+                if (auto* refuse = dialog->findChild<QCheckBox*>())
+                    refuse->setChecked(true);
+                dialog->accept();
+            }
+        });
+        m_look.start();
+    }
+    int shown = 0;
+
+private:
+    QTimer m_look;
+    QList<QPointer<QDialog>> m_answered;
+};
+
+void HostileScriptInTheWindow(benchmark::State& state)
+{
+    Stage& stage = *g_stage;
+    if (!stage.ready) {
+        state.SkipWithError("the window did not start");
+        return;
+    }
+    const int which = int(state.range(0));
+    f_Show& window = *stage.window;
+    QWebEngineView& view = widget<QWebEngineView>(window, "Web");
+    // The board is opened again for the next page: only its site is served.
+    const QUrl wanted(window.boards().SelectedBoardURL());
+    bench::Heartbeat heartbeat;
+    double stall[2] = {}, nextOpenMs[2] = {};
+    int runs[2] = {}, dialogs[2] = {};
+    for (auto _ : state) {
+        for (const bool hostile : { true, false }) {
+            stage.server.setAnswer(LoopbackServer::utf8Page(scriptedPage(which, hostile)));
+            heartbeat.start();
+            UserAnswers answers;
+            stage.openInWindow();
+            // Three seconds of the page's script, answered as it comes.
+            QElapsedTimer clock;
+            clock.start();
+            (void)waitAwake([&] { return clock.elapsed() >= 3000; }, 4000);
+            // Then the next page, served as an ordinary one.
+            stage.server.setAnswer(LoopbackServer::utf8Page(scriptedPage(which, false)));
+            const int requests = stage.server.pageRequests();
+            clock.restart();
+            widget<QToolButton>(window, "cmdOpen").click();
+            const bool opened = waitAwake([&] {
+                return stage.server.pageRequests() > requests && view.url() == wanted && !window.loader().Loading();
+            }, 30000);
+            const double openMs = double(clock.nsecsElapsed()) / 1e6;
+            stall[hostile] = std::max(stall[hostile], heartbeat.stopMs());
+            if (!opened) {
+                state.SkipWithError("the next board was not shown within 30 s");
+                return;
+            }
+            nextOpenMs[hostile] += openMs;
+            dialogs[hostile] += answers.shown;
+            ++runs[hostile];
+        }
+    }
+    state.counters["stall_max_ms"] = stall[1];
+    state.counters["calm_stall_max_ms"] = stall[0];
+    state.counters["next_open_ms"] = nextOpenMs[1] / runs[1];
+    state.counters["calm_next_open_ms"] = nextOpenMs[0] / runs[0];
+    state.counters["dialogs_per_run"] = double(dialogs[1]) / runs[1];
+}
+
+// 0: a dialog every 150 ms, 1: a print request every second, 2: a script
+// that never ends.
+BENCHMARK(HostileScriptInTheWindow)
+    ->DenseRange(0, 2)
+    ->ArgName("script")
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <new>
 
 namespace nivaro::html {
@@ -94,6 +95,9 @@ DomDocument::~DomDocument()
 
 void* DomDocument::allocate(std::size_t size, std::size_t alignment)
 {
+    // Blocks grow from 8 KB to 256 KB: a fragment or a short page takes one
+    // small block, a big page few allocations.
+    constexpr std::size_t FirstBlockSize = std::size_t(1) << 13;
     constexpr std::size_t BlockSize = std::size_t(1) << 18;
     if (size > BlockSize / 8) {
         // alignof(max_align_t) from new[] covers every node type.
@@ -105,9 +109,14 @@ void* DomDocument::allocate(std::size_t size, std::size_t alignment)
         return m_blockCursor + ((alignment - address % alignment) % alignment);
     };
     if (!m_blockCursor || std::size_t(m_blockEnd - aligned()) < size) {
-        m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(BlockSize));
+        const std::size_t blockSize = std::min(BlockSize, FirstBlockSize << std::min<std::size_t>(m_blocks.size(), 5));
+        if (size + alignment > blockSize) {
+            m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+            return m_blocks.back().get();
+        }
+        m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(blockSize));
         m_blockCursor = m_blocks.back().get();
-        m_blockEnd = m_blockCursor + BlockSize;
+        m_blockEnd = m_blockCursor + blockSize;
     }
     std::byte* const place = aligned();
     m_blockCursor = place + size;
