@@ -202,9 +202,6 @@ void WindowAgainstPlainView(benchmark::State& state)
     const qsizetype characters = qsizetype(state.range(0)) * 1024;
     const bool cover = state.range(1) != 0;
     stage.window->browser().setCoverPages(cover);
-    // Uncovered, a big page keeps the renderer laying it out while it loads,
-    // and the watchdog would end it: what is measured then is the layout.
-    stage.window->browser().setAnswerLimit(cover ? std::chrono::milliseconds(4000) : std::chrono::minutes(1));
     // The generated page is UTF-8 with Cyrillic text: bytes, not characters, count.
     QString page = bench::generatedPage(SiteKind::ZBookHost, characters);
     const QByteArray bytes = page.toUtf8();

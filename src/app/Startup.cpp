@@ -1,5 +1,7 @@
 #include "app/Startup.h"
 
+#include "platform/Log.h"
+
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QtGlobal>
@@ -226,7 +228,8 @@ CommandLineHelp programHelp()
                        "Options of Qt (-platform, -style, ...) are passed on, and so is everything\n"
                        "after --webEngineArgs, to the browser engine."),
         { QCommandLineOption(QStringLiteral("verbose"),
-                             QStringLiteral("show the notices of the browser engine and of Qt on standard error")) },
+                             QStringLiteral("show the notices of the browser engine and of Qt, and the program's own log "
+                                            "(each page's road step by step, each send), on standard error")) },
         {
             { QString::fromLatin1(VerboseVariable), QStringLiteral("set to 1: the same as --verbose") },
             { QStringLiteral("DISPLAY"), QStringLiteral("the X display to open the window on") },
@@ -253,7 +256,8 @@ CommandLineHelp programHelpInRussian()
                        "Параметры Qt (-platform, -style, ...) передаются Qt, а всё, что стоит\n"
                        "после --webEngineArgs, передаётся браузерному движку."),
         { QCommandLineOption(QStringLiteral("verbose"),
-                             QStringLiteral("выводить сообщения браузерного движка и Qt в стандартный поток ошибок")) },
+                             QStringLiteral("выводить сообщения браузерного движка и Qt, а также журнал программы "
+                                            "(путь каждой страницы по шагам, каждую отправку) в стандартный поток ошибок")) },
         {
             { QString::fromLatin1(VerboseVariable), QStringLiteral("значение 1: то же, что --verbose") },
             { QStringLiteral("DISPLAY"), QStringLiteral("X-дисплей, на котором открывается окно") },
@@ -282,8 +286,10 @@ void setStartupLogging(bool verbose)
     LoggingState& state = loggingState();
     state.verbose = verbose;
     state.next = qInstallMessageHandler(handleMessage);
-    if (verbose)
+    if (verbose) {
+        enableProgramLog();
         return;
+    }
     // Chromium: fatal errors only (0 info, 1 warning, 2 error, 3 fatal). Its
     // child processes are given the same level.
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");

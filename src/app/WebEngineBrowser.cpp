@@ -3,6 +3,7 @@
 #include "loading/LinkHandling.h"
 #include "loading/LoadFailure.h"
 #include "loading/PageLoader.h"
+#include "platform/Log.h"
 #include "platform/ProcessEnd.h"
 
 #include <QDateTime>
@@ -131,11 +132,12 @@ void WebEngineBrowser::answered()
 
 void WebEngineBrowser::checkAnswers()
 {
-    // Once the page has arrived, the renderer has until the show limit for
-    // whatever is asked of it, however recently it answered last.
-    const bool pastShowLimit = m_loader && m_loader->sinceArrival(m_showLimit).hasExpired();
-    if ((m_awaited > 0 && (now() - m_awaitedSince > m_answerLimit.count() || pastShowLimit))
-        || (m_layoutAwaited && m_layoutBy.hasExpired())) {
+    const qint64 t = now();
+    const bool silentTooLong = m_awaited > 0 && t - m_awaitedSince > m_answerLimit.count();
+    const bool stopUnanswered = m_stopAwaited && t - m_stoppedAt > m_stopLimit.count();
+    if (silentTooLong || stopUnanswered || (m_layoutAwaited && m_layoutBy.hasExpired())) {
+        qCDebug(lcWindow) << "renderer ended:" << (stopUnanswered ? "a Stop" : "the page") << "unanswered for"
+                          << (stopUnanswered ? t - m_stoppedAt : t - m_awaitedSince) << "ms";
         endUnansweringRenderer();
         return;
     }
@@ -248,17 +250,13 @@ void WebEngineBrowser::revealPage()
     m_view->page()->runJavaScript(revealScript(), ProgramWorld);
     // A page rewritten in time is laid out as long as it takes: that is the
     // work the renderer was asked for. One past its time limit (a 50 MB
-    // table) may take the renderer longer than the user can wait, with the
-    // view stuck on it: it must be laid out within an answer limit, and by
-    // the show limit after its arrival.
+    // table) is laid out as a plain browser would lay it out: within the
+    // answer limit, or the renderer is stuck on it.
     if (!std::exchange(m_watchReveal, false))
         return;
-    QDeadlineTimer by(m_answerLimit);
-    if (m_loader && m_loader->sinceArrival(m_showLimit) < by)
-        by = m_loader->sinceArrival(m_showLimit);
     const quint64 probe = ++m_layoutProbe;
     m_layoutAwaited = true;
-    m_layoutBy = by;
+    m_layoutBy = QDeadlineTimer(m_answerLimit);
     if (!m_watchdog.isActive())
         m_watchdog.start();
     m_view->page()->runJavaScript(LayoutProbeScript, ProgramWorld,
@@ -286,8 +284,11 @@ std::optional<BrowserError> WebEngineBrowser::navigate(const QString& address)
     }
     // The page shown is asked first whether its renderer still answers: one
     // busy in the page's own script would hold the new page up for seconds
-    // and then fail it. A load under way is watched already.
-    if (!m_running && !m_showingErrorPage && !m_endingRenderer && m_view->page()->renderProcessPid() > 0) {
+    // and then fail it. So is a load under way whose renderer owes an answer
+    // (it is busy with the page, or stuck in it): the user asked for
+    // another page, not to wait for this one.
+    if ((!m_running || m_awaited > 0) && !m_showingErrorPage && !m_endingRenderer
+        && m_view->page()->renderProcessPid() > 0) {
         const quint64 probe = ++m_openProbe;
         m_probedUrl = url;
         m_view->page()->runJavaScript(PingScript, ProgramWorld,
@@ -330,6 +331,7 @@ void WebEngineBrowser::stop()
     // caught by the watchdog.
     if (m_running && !m_stopAwaited) {
         m_stopAwaited = true;
+        m_stoppedAt = now();
         awaitAnswer();
     }
     m_view->stop();

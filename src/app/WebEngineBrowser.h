@@ -75,14 +75,14 @@ public:
     void writePreparedBody(quint64 generation, const BodyWriteScripts& scripts, ReplacedBody replaced,
                            std::function<void(bool)> shown = {}, std::function<void(bool)> whole = {});
 
-    // How long the renderer may leave a load, a Stop, or a script call made
-    // during a load, unanswered before it is ended.
+    // How long the renderer may go without answering while it works on a
+    // load (the page's own parse and scripts, its snapshot, the write-back,
+    // the layout of the page shown) before it is taken for stuck and ended:
+    // as long as a plain browser would be left to show a page. A renderer
+    // that answers now and then is working, and is never ended for it.
     void setAnswerLimit(std::chrono::milliseconds limit) { m_answerLimit = limit; }
-    // How long after its arrival a page may take to be shown: past it, a
-    // renderer still busy with the page (its snapshot, the write-back, or
-    // the layout of a page revealed as loaded past its time limit) is ended
-    // and the error page shown.
-    void setShowLimit(std::chrono::milliseconds limit) { m_showLimit = limit; }
+    // How long a Stop may go unanswered: the user asked for it.
+    void setStopLimit(std::chrono::milliseconds limit) { m_stopLimit = limit; }
     // Whether documents start covered (on by default); off, every page is
     // laid out as it loads, as in a plain browser.
     void setCoverPages(bool cover);
@@ -139,11 +139,12 @@ private:
     QString m_errorReason;
     quint64 m_pageWindow = 0;
     // The watchdog: answers awaited and since when the oldest is awaited.
-    std::chrono::milliseconds m_answerLimit { 4000 };
+    std::chrono::milliseconds m_answerLimit { 60000 };
+    std::chrono::milliseconds m_stopLimit { 4000 };
     int m_awaited = 0;
     qint64 m_awaitedSince = 0;
+    qint64 m_stoppedAt = 0;
     QTimer m_watchdog;
-    std::chrono::milliseconds m_showLimit { 8000 };
     // The next reveal is of a page past its time limit: its layout is
     // awaited, until m_layoutBy passes.
     bool m_watchReveal = false;

@@ -89,11 +89,15 @@ Element* firstCell(Element& ad)
 // The mark is the program's, not the board's: its word is drawn by the style
 // sheet (generated content), so it is seen but not selected, copied or
 // found as the ad's text, and it is left out of print.
-QString newMark()
+// The "новое" mark, put first into `cell` as an element of its own: no
+// markup of the cell is written or read again for it.
+void addNewMark(Element& cell)
 {
-    return QStringLiteral("<span class=\"%1\" style=\"background-color:#ffd700;color:#000000;"
-                          "font-weight:bold;padding:0 4px;margin-right:6px\"></span>")
-        .arg(NewMarkClass);
+    if (Element* mark = cell.prependElement(u"span")) {
+        mark->setAttribute(u"class", NewMarkClass.toString());
+        mark->setAttribute(u"style", QStringLiteral("background-color:#ffd700;color:#000000;"
+                                                    "font-weight:bold;padding:0 4px;margin-right:6px"));
+    }
 }
 
 // The style the marked page is written with. A board's table is laid out
@@ -270,7 +274,7 @@ MarkedBody markAds(SiteKind kind, const QString& bodyMarkup, const MarkOptions& 
         if (!marked.ads[i].isNew)
             continue;
         if (Element* cell = firstCell(*ads[i])) {
-            (void)cell->setInnerHTML(newMark() + cell->innerHTML(html::AttributeStyle::Standard));
+            addNewMark(*cell);
             anyMark = true;
         }
     }

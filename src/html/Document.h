@@ -88,6 +88,11 @@ public:
     [[nodiscard]] virtual bool setInnerHTML(QStringView markup) = 0;
     // Replaces the children by one text node; line breaks become <br>.
     virtual void setInnerText(QStringView text) = 0;
+    // Makes an HTML element named `tagName`, without attributes or children,
+    // and puts it before the first child (the DOM's
+    // insertAdjacentElement("afterbegin", …)); no markup is parsed. Null, and
+    // nothing changed, when this element cannot hold children (a void one).
+    virtual Element* prependElement(QStringView tagName) = 0;
     // The data of every text node inside, in document order (the DOM's textContent).
     virtual QString textContent() const = 0;
 

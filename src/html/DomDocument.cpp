@@ -282,6 +282,27 @@ void DomDocument::removeChild(DomNode* child)
     child->detach();
 }
 
+void DomDocument::insertChild(DomNode* parent, DomNode* child, DomNode* before)
+{
+    // Lists that hold the new element's place are built afresh when next
+    // read: an element put in here and there (a mark in an ad's cell) is not
+    // something a walk over a list does.
+    if (child->isElement())
+        notifyLists(parent, [](LiveElementList&) { return false; });
+    if (!before) {
+        parent->appendChild(child);
+        return;
+    }
+    child->parent = parent;
+    child->nextSibling = before;
+    child->previousSibling = before->previousSibling;
+    if (before->previousSibling)
+        before->previousSibling->nextSibling = child;
+    else
+        parent->firstChild = child;
+    before->previousSibling = child;
+}
+
 void DomDocument::replaceChildren(DomNode* parent, DomNode* holder)
 {
     const int removedCount = countDescendantElements(parent);

@@ -56,8 +56,11 @@ public:
     std::chrono::milliseconds timeLimit() const { return m_timeLimit; }
     void setTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
 
-    // Structural changes go through these two, so every live list follows.
+    // Structural changes go through these three, so every live list follows.
     void removeChild(DomNode* child);
+    // Links the detached `child` into `parent` before `before` (one of its
+    // children), or last when that is null.
+    void insertChild(DomNode* parent, DomNode* child, DomNode* before);
     // Replaces `parent`'s children by the children of `holder` (a detached
     // container node), which ends up empty.
     void replaceChildren(DomNode* parent, DomNode* holder);

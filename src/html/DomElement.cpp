@@ -166,6 +166,15 @@ void DomElement::setInnerText(QStringView text)
     document().replaceChildren(this, holder);
 }
 
+Element* DomElement::prependElement(QStringView tagName)
+{
+    if (m_tag->isVoid)
+        return nullptr;
+    DomElement* element = document().createElement(document().tagInfo(Namespace::Html, lowerAscii(tagName)));
+    document().insertChild(this, element, firstChild);
+    return element;
+}
+
 QString DomElement::textContent() const
 {
     QString text;

@@ -73,6 +73,7 @@ public:
     bool innerHTMLMayHold(QStringView letters) const override;
     [[nodiscard]] bool setInnerHTML(QStringView markup) override;
     void setInnerText(QStringView text) override;
+    Element* prependElement(QStringView tagName) override;
     QString textContent() const override;
     ElementList& all() override;
     ElementList& rows() override;

@@ -132,10 +132,15 @@ bool LiveElementList::copyFromDocumentList() const
 }
 
 // Searches outwards from the last index read: a walk changes the tree near
-// where it stands, so this is short in practice.
+// where it stands, so this is short in practice. A change farther off is not
+// followed (the list is built afresh when it is next read): many changes
+// all over a big tree that nothing walks meanwhile (an ad marked in each row
+// of a table of 100,000) would each search the list, which adds up to the
+// square of its length.
 int LiveElementList::indexOf(const DomElement* element) const
 {
-    return indexNear(element, int(m_cache.size()));
+    constexpr int FollowDistance = 4096;
+    return indexNear(element, FollowDistance);
 }
 
 int LiveElementList::indexNear(const DomElement* element, int maxDistance) const

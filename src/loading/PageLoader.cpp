@@ -2,6 +2,7 @@
 
 #include "loading/PageIntegrationSink.h"
 #include "catalogue/BoardSelection.h"
+#include "platform/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,6 +126,9 @@ void PageLoader::DownloadBegin()
     // A new download: answers to hand-offs of earlier ones are stale.
     ++m_generation;
     m_arrived = false;
+    m_workStarted = false;
+    m_beganAt = std::chrono::steady_clock::now();
+    qCDebug(lcLoading) << "load" << m_generation << "began";
     setLoading(true);
 }
 
@@ -202,16 +206,38 @@ void PageLoader::arrived()
     if (m_arrived)
         return;
     m_arrived = true;
-    m_arrivedAt = std::chrono::steady_clock::now();
+    qCDebug(lcLoading) << "load" << m_generation << "arrived after" << msSinceBegin() << "ms";
 }
 
-QDeadlineTimer PageLoader::sinceArrival(std::chrono::milliseconds after) const
+void PageLoader::workStarted()
 {
-    if (!m_arrived)
+    if (m_workStarted)
+        return;
+    m_workStarted = true;
+    m_workStartedAt = std::chrono::steady_clock::now();
+    if (m_ending)
+        startLimitTimer();
+}
+
+void PageLoader::startLimitTimer()
+{
+    if (m_workStarted && !m_limitTimer.isActive())
+        m_limitTimer.start(std::chrono::duration_cast<std::chrono::milliseconds>(deadline().remainingTimeAsDuration()));
+}
+
+QDeadlineTimer PageLoader::deadline() const
+{
+    if (!m_workStarted)
         return QDeadlineTimer(QDeadlineTimer::Forever);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        m_arrivedAt + after - std::chrono::steady_clock::now());
+        m_workStartedAt + m_timeLimit - std::chrono::steady_clock::now());
     return QDeadlineTimer(std::max(left, std::chrono::milliseconds(0)));
+}
+
+qint64 PageLoader::msSinceBegin() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_beganAt)
+        .count();
 }
 
 void PageLoader::rewrittenInTime(quint64 generation)
@@ -259,9 +285,7 @@ void PageLoader::handOffAndEnd()
     m_ending = true;
     m_view.setRecheckTimerEnabled(false);
     arrived();
-    m_limitTimer.start(std::max(std::chrono::milliseconds(0),
-                                std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    deadline().remainingTimeAsDuration())));
+    startLimitTimer();
     handOff();
 }
 
@@ -288,8 +312,13 @@ void PageLoader::pageRead(quint64 generation, const QString& address,
         return;
     // 2. Unusable markup is never passed on.
     const bool usable = !documentMarkup.isEmpty() && documentMarkup != ObjectMarker;
-    if (usable && m_sink)
+    qCDebug(lcLoading) << "load" << generation << "markup of" << documentMarkup.size() << "characters read after"
+                       << msSinceBegin() << "ms";
+    if (usable && m_sink) {
+        if (m_arrived)
+            workStarted();
         m_sink->integrate(generation, address, documentMarkup);
+    }
     // Once the load has ended, a notice that integration put up goes with it,
     // as it would had integration run before the loading state ended.
     if (!m_loading)

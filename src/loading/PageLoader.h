@@ -26,10 +26,13 @@ inline const QString LoadFailedText = QStringLiteral("Error during load.");
 // document completes, on Stop, or on a timer tick once the browser is idle,
 // whichever comes first.
 //
-// A page has arrived when its download ends (or is stopped). From then on it
-// has a time limit: once that passes while the load still waits for the
-// page's snapshot or its rewrite, the page is shown as loaded (with
-// timeLimitPassed) and whatever was under way for it is stale.
+// A page has arrived when its download ends (or is stopped). The program's
+// own work on it (the parse, the rule, the marks) has a time limit, from the
+// moment its markup is handed over: once that passes while the load still
+// waits for the rewrite, the page is shown as loaded (with timeLimitPassed)
+// and whatever was under way for it is stale. What the browser engine takes
+// (the page's own parse and scripts, handing over its markup, the layout) is
+// not counted: the browser watches its renderer for that.
 class PageLoader : public QObject {
     Q_OBJECT
 public:
@@ -61,14 +64,14 @@ public:
     // The generation of the current download; bumped by every DownloadBegin.
     quint64 generation() const { return m_generation; }
 
-    // How long after its arrival the page may take to be read and rewritten.
+    // How long the program's work on a page may take.
     void setTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
     std::chrono::milliseconds timeLimit() const { return m_timeLimit; }
-    // The moment `after` past the arrival of the latest download's page;
-    // one that never comes while it has not arrived.
-    QDeadlineTimer sinceArrival(std::chrono::milliseconds after) const;
-    // When the current page passes its time limit.
-    QDeadlineTimer deadline() const { return sinceArrival(m_timeLimit); }
+    // When the current page passes its time limit: its limit past the first
+    // hand-over of its markup; one that never comes before that.
+    QDeadlineTimer deadline() const;
+    // Milliseconds since the latest download began, for the log.
+    qint64 msSinceBegin() const;
 
     // For page integration: stop the browser, let pending events run.
     void stopLoading() { m_browser.stop(); }
@@ -128,8 +131,13 @@ private:
     // The end of a download or of the document: the last hand-off, then the
     // end of the loading state once integration is done with it.
     void handOffAndEnd();
-    // The page of the current download has arrived; its time limit starts.
+    // The page of the current download has arrived.
     void arrived();
+    // Its markup is handed to integration: its time limit runs from now.
+    void workStarted();
+    // Past the end of the download, the limit's timer runs once the work has
+    // started.
+    void startLimitTimer();
     void onTimeLimit();
 
     PageBrowser& m_browser;
@@ -144,9 +152,12 @@ private:
     quint64 m_win = 0;
     quint64 m_generation = 0;
     std::chrono::milliseconds m_timeLimit { 5000 };
-    // Whether the latest download's page has arrived, and since when.
+    // Whether the latest download's page has arrived; whether and since when
+    // the program works on it.
     bool m_arrived = false;
-    std::chrono::steady_clock::time_point m_arrivedAt;
+    std::chrono::steady_clock::time_point m_beganAt;
+    bool m_workStarted = false;
+    std::chrono::steady_clock::time_point m_workStartedAt;
     QTimer m_limitTimer;
 };
 

@@ -6,8 +6,10 @@
 #include "integration/BodyWriteScript.h"
 #include "integration/IntegrationHost.h"
 #include "integration/PageIntegration.h"
+#include "platform/Log.h"
 #include "platform/Settings.h"
 
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -130,6 +132,8 @@ void ShownPageIntegration::integrate(quint64 generation, const QString& address,
     if ((m_loader.PageIntegrated() || m_gaveUp == generation)
         && !documentMarkup.contains(ErrorPageText, Qt::CaseInsensitive))
         return;
+    if (const std::optional<SiteKind> kind = m_sites.recognise(address))
+        qCDebug(lcLoading) << "load" << generation << "is a page of kind" << siteKindName(*kind);
     HandOff handOff { generation, address, documentMarkup };
     if (m_running) {
         // A newer load's page waits for the running one to end.
@@ -149,6 +153,7 @@ void ShownPageIntegration::start(HandOff handOff)
 {
     m_running = handOff.generation;
     ++m_parsesStarted;
+    m_started.start();
     auto* watcher = new QFutureWatcher<std::shared_ptr<Rewrite>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         watcher->deleteLater();
@@ -157,8 +162,8 @@ void ShownPageIntegration::start(HandOff handOff)
     // The window's state and the caption go along as they are now: the
     // caption header names the board selected when the page was handed over.
     auto host = std::make_shared<WorkerHost>(m_loader.PageIntegrated(), m_boards.SelectedBoardCaption());
-    // The time limit counts from the page's arrival: the wait for its
-    // snapshot has used some of it already.
+    // The time limit counts from the first hand-over of the page's markup:
+    // a rewrite waiting for an older page's has used some of it already.
     const QDeadlineTimer deadline = m_loader.deadline().isForever() ? QDeadlineTimer(m_parseLimit)
                                                                      : m_loader.deadline();
     const html::ParseOptions options { std::max(std::chrono::milliseconds(1),
@@ -213,6 +218,12 @@ void ShownPageIntegration::handBack(std::shared_ptr<Rewrite> rewrite)
     m_running.reset();
     const quint64 generation = rewrite->generation;
     IntegrationOutcome& outcome = rewrite->outcome;
+    qCDebug(lcLoading).nospace() << "load " << generation << ": "
+                                 << (rewrite->timedOut ? "past its time limit" : outcome.body ? "rewritten" : "not rewritten")
+                                 << " in " << m_started.elapsed() << " ms"
+                                 << (outcome.body ? QStringLiteral(", a body of %1 characters").arg(outcome.body->markup.size())
+                                                  : QString())
+                                 << ", " << m_loader.msSinceBegin() << " ms after its start";
     if (generation != m_loader.generation()) {
         // 1. A page of an earlier load is gone.
         outcome = IntegrationOutcome {};
@@ -240,6 +251,8 @@ void ShownPageIntegration::handBack(std::shared_ptr<Rewrite> rewrite)
                     answers.shown = [self, generation, outcome](bool shown) {
                         if (!self || self->m_writing != generation)
                             return;
+                        qCDebug(lcLoading) << "load" << generation << (shown ? "first screen written" : "write dropped")
+                                           << "after" << self->m_loader.msSinceBegin() << "ms";
                         self->m_writing.reset();
                         if (!shown)
                             Q_EMIT self->finished(generation, outcome);
@@ -248,6 +261,9 @@ void ShownPageIntegration::handBack(std::shared_ptr<Rewrite> rewrite)
                     // The rest is in too: what reads the written page (the
                     // marks of its ads, the original/rewritten switch) may.
                     answers.whole = [self, generation, outcome](bool whole) {
+                        if (self)
+                            qCDebug(lcLoading) << "load" << generation << (whole ? "written whole" : "written in part")
+                                               << "after" << self->m_loader.msSinceBegin() << "ms";
                         if (self)
                             Q_EMIT self->finished(generation, whole ? outcome : IntegrationOutcome {});
                     };

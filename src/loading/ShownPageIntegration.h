@@ -5,6 +5,7 @@
 #include "integration/BodyWriteScript.h"
 #include "integration/IntegrationOutcome.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -110,10 +111,11 @@ private:
     std::optional<quint64> m_gaveUp;  // a load whose page passed the time limit
     std::optional<HandOff> m_waiting;
     int m_parsesStarted = 0;
+    QElapsedTimer m_started; // the rewrite in flight's start, for the log
 };
 
-// The status bar text for a page left as loaded because its processing (from
-// its arrival: snapshot, parse, rule, marks, write-back) took too long.
+// The status bar text for a page left as loaded because the program's work on
+// it (from the hand-over of its markup: parse, rule, marks) took too long.
 QString parseTooSlowNotice(std::chrono::milliseconds limit);
 
 } // namespace nivaro

@@ -533,6 +533,32 @@ TEST(SetInnerHtml, VoidElementsTakeNoMarkup)
     EXPECT_EQ(document->body()->innerHTML(), u"<br id=x>");
 }
 
+// An element put first into another, with no markup parsed: every list that
+// holds its place holds it, the serialised page has it first, and a void
+// element takes none.
+TEST(PrependElement, GoesFirstAndEveryListSeesIt)
+{
+    auto document = parsed(u"<table id=t><tr><td id=c>a<b>b</b></td></tr></table><br id=x>");
+    ElementList& all = document->all();
+    ElementList& tableAll = byId(*document, u"t")->all();
+    EXPECT_EQ(tags(all), u"HTML HEAD BODY TABLE TBODY TR TD B BR");
+    Element* cell = byId(*document, u"c");
+    Element* mark = cell->prependElement(u"SPAN");
+    ASSERT_NE(mark, nullptr);
+    mark->setAttribute(u"class", QStringLiteral("m"));
+    EXPECT_EQ(mark->tagName(), u"SPAN");
+    EXPECT_EQ(tags(all), u"HTML HEAD BODY TABLE TBODY TR TD SPAN B BR");
+    EXPECT_EQ(tags(tableAll), u"TBODY TR TD SPAN B");
+    EXPECT_EQ(tags(cell->all()), u"SPAN B");
+    EXPECT_EQ(cell->innerHTML(AttributeStyle::Standard), u"<span class=\"m\"></span>a<b>b</b>");
+    // Into an empty element, as its only child.
+    Element* inner = mark->prependElement(u"i");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(cell->innerHTML(), u"<span class=m><i></i></span>a<b>b</b>");
+    EXPECT_EQ(byId(*document, u"x")->prependElement(u"span"), nullptr);
+    EXPECT_EQ(tags(all), u"HTML HEAD BODY TABLE TBODY TR TD SPAN I B BR");
+}
+
 TEST(SetInnerText, TextNodesAndLineBreaks)
 {
     auto document = parsed(u"<div id=x><b>old</b></div>");

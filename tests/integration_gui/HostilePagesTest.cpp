@@ -1,7 +1,8 @@
 // Pages made to be hard on a browser, opened in the real window from a board
 // address: each ends on the rewritten page, the page as loaded with the
-// time-limit notice, or the error page, the loading state ends, and the next
-// Open works. One window serves every case.
+// time-limit notice, or the error page (never for a big page a plain browser
+// shows), the loading state ends, and the next Open works. One window serves
+// every case.
 
 #include "loading/PageLoader.h"
 #include "app/WebEngineBrowser.h"
@@ -175,11 +176,15 @@ TEST_F(HostilePages, EachEndsOnAnOutcomeTheUserCanSeeAndOpenWorksAfter)
     struct Case {
         const char* what;
         std::string page;
+        // A page a plain browser shows in seconds is never worse off here:
+        // rewritten, or shown as loaded past the time limit.
+        bool shownByAPlainBrowser;
     };
     const std::vector<Case> cases = {
-        { "100,000 nested elements", nestedElements(100000) },
-        { "8,000 unclosed inline tags", unclosedInlineTags(8000) },
-        { "a 50 MB page", bigBoardPage(50u << 20) },
+        { "100,000 nested elements", nestedElements(100000), false },
+        { "8,000 unclosed inline tags", unclosedInlineTags(8000), false },
+        { "a 20 MB page", bigBoardPage(20u << 20), true },
+        { "a 50 MB page", bigBoardPage(50u << 20), true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -197,6 +202,9 @@ TEST_F(HostilePages, EachEndsOnAnOutcomeTheUserCanSeeAndOpenWorksAfter)
         const Outcome outcome = open(c.page, &times);
         heartbeat.stop();
         EXPECT_NE(outcome, Outcome::None) << "the window was still loading or its page did not answer";
+        if (c.shownByAPlainBrowser) {
+            EXPECT_NE(outcome, Outcome::ErrorPage);
+        }
         EXPECT_FALSE(window().loader().Loading());
         EXPECT_FALSE(widget<QPlainTextEdit>(window(), "txtSplash").isVisible());
         std::printf("[ hostile  ] %s: %s, %lld ms after the request, %lld ms after the download's end, "

@@ -410,50 +410,39 @@ TEST_F(PageLoaderTest, FailureNoticeFromIntegrationStaysOnlyWhileLoading)
     EXPECT_EQ(sink.calls.size(), 3);
 }
 
-TEST_F(PageLoaderTest, APageStillWaitingAtItsTimeLimitIsShownAsLoadedAndWhatFollowsIsStale)
+TEST_F(PageLoaderTest, TheTimeLimitCountsTheProgramsWorkFromTheHandOverOfTheMarkup)
 {
-    // The page arrives; at the limit its snapshot is still unanswered, or
-    // answered and integration is still at work on it.
-    struct Case {
-        const char* what;
-        bool snapshotAnswered;
-    };
-    const Case cases[] = {
-        { "snapshot unanswered", false },
-        { "rewrite under way", true },
-    };
     loader.setTimeLimit(std::chrono::milliseconds(30));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        QList<quint64> passed;
-        const auto connection = QObject::connect(&loader, &PageLoader::timeLimitPassed,
-                                                 [&](quint64 generation) { passed << generation; });
-        sink.calls.clear();
-        browser.reveals = 0;
-        loader.DownloadBegin();
-        const quint64 generation = loader.generation();
-        sink.busyWith = generation;
-        // The download's own time does not count: a slow board is no hostile page.
-        EXPECT_TRUE(loader.deadline().isForever());
-        EXPECT_FALSE(waitAwake([&] { return !loader.Loading(); }, 60));
-        loader.ProgressChange(-1, 100);
-        EXPECT_FALSE(loader.deadline().isForever());
-        EXPECT_LE(loader.deadline().remainingTime(), 30);
-        if (c.snapshotAnswered)
-            answerRequests();
-        ASSERT_TRUE(waitAwake([&] { return !loader.Loading(); }, 5000));
-        expectIdle();
-        EXPECT_EQ(browser.reveals, 1);
-        EXPECT_EQ(passed, QList<quint64> { generation });
-        // Whatever still comes for the page belongs to no current load.
-        EXPECT_GT(loader.generation(), generation);
-        const qsizetype integrated = sink.calls.size();
-        answerRequests();
-        loader.integrationEnded(generation);
-        EXPECT_EQ(sink.calls.size(), integrated);
-        EXPECT_EQ(browser.reveals, 1);
-        QObject::disconnect(connection);
-    }
+    QList<quint64> passed;
+    QObject::connect(&loader, &PageLoader::timeLimitPassed, [&](quint64 generation) { passed << generation; });
+    loader.DownloadBegin();
+    const quint64 generation = loader.generation();
+    sink.busyWith = generation;
+    // Neither the download's own time nor the wait for the engine to hand
+    // the page over counts: a slow board or a big page is no hostile page.
+    EXPECT_TRUE(loader.deadline().isForever());
+    EXPECT_FALSE(waitAwake([&] { return !loader.Loading(); }, 60));
+    loader.ProgressChange(-1, 100);
+    EXPECT_TRUE(loader.deadline().isForever());
+    EXPECT_FALSE(waitAwake([&] { return !loader.Loading(); }, 100));
+    EXPECT_TRUE(passed.isEmpty());
+
+    // From the hand-over on, integration's work has the limit: still at it
+    // then, the page is shown as loaded.
+    answerRequests();
+    EXPECT_FALSE(loader.deadline().isForever());
+    EXPECT_LE(loader.deadline().remainingTime(), 30);
+    ASSERT_TRUE(waitAwake([&] { return !loader.Loading(); }, 5000));
+    expectIdle();
+    EXPECT_EQ(browser.reveals, 1);
+    EXPECT_EQ(passed, QList<quint64> { generation });
+    // Whatever still comes for the page belongs to no current load.
+    EXPECT_GT(loader.generation(), generation);
+    const qsizetype integrated = sink.calls.size();
+    answerRequests();
+    loader.integrationEnded(generation);
+    EXPECT_EQ(sink.calls.size(), integrated);
+    EXPECT_EQ(browser.reveals, 1);
 }
 
 TEST_F(PageLoaderTest, APageRewrittenInTimeIsNotGivenUpLater)
