@@ -6,12 +6,14 @@
 // Counters: vs_plain_walk (walk with deletions / plain walk), vs_bare_parse
 // (our time / MyHTML's bare parse of the same markup, the parser the model is
 // built by), vs_chromium (our time / Chromium's innerHTML set and serialise of
-// the same markup, measured in this run in an offscreen page; below 1 is faster).
+// the same markup, in an offscreen page; below 1 is faster). Each anchor runs
+// by turns with ours, run by run; the ratios are of the medians.
 
 #include "BoardPage.h"
 
 #include "html/Document.h"
 
+#include "common/Alternation.h"
 #include "common/ChromiumInnerHtml.h"
 
 #include <benchmark/benchmark.h>
@@ -39,26 +41,6 @@ const QByteArray& pageUtf8()
 {
     static const QByteArray utf8 = page().toUtf8();
     return utf8;
-}
-
-double chromiumSeconds()
-{
-    static const double seconds = bench::chromium().setAndSerialiseSeconds(page());
-    return seconds;
-}
-
-double medianSeconds(const std::function<void()>& run, const std::function<void()>& prepare = {})
-{
-    std::vector<double> times;
-    for (int i = 0; i < 5; ++i) {
-        if (prepare)
-            prepare();
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 // The parser alone, as its own documentation runs it: one call on the whole
@@ -94,40 +76,22 @@ int walk(Document& document, int deletions)
     return tables;
 }
 
-double plainWalkSeconds()
+// The anchors, one run each: Chromium's innerHTML set and serialisation of
+// the page, MyHTML's bare parse, a plain walk of a freshly parsed page.
+double chromiumRun()
 {
-    static const double seconds = [] {
-        std::unique_ptr<Document> document;
-        return medianSeconds([&] { walk(*document, 0); }, [&] { document = parsePage(); });
-    }();
-    return seconds;
+    return bench::chromium().setAndSerialiseSeconds(page(), 1);
 }
 
-double bareParseSeconds()
+double bareParseRun()
 {
-    static const double seconds = medianSeconds(bareParse);
-    return seconds;
+    return bench::secondsOf(bareParse);
 }
 
-// Times the timed part of each iteration, so that ratios can be reported.
-class Stopwatch {
-public:
-    void start() { m_start = std::chrono::steady_clock::now(); }
-    void stop() { m_total += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count(); }
-    double perIteration(const benchmark::State& state) const { return m_total / double(state.iterations()); }
-
-private:
-    std::chrono::steady_clock::time_point m_start;
-    double m_total = 0;
-};
-
-void setRatio(benchmark::State& state, const char* name, const Stopwatch& watch, double referenceSeconds)
+double plainWalkRun()
 {
-    if (referenceSeconds <= 0) {
-        state.SkipWithError("the reference could not be measured");
-        return;
-    }
-    state.counters[name] = watch.perIteration(state) / referenceSeconds;
+    std::unique_ptr<Document> document = parsePage();
+    return bench::secondsOf([&] { walk(*document, 0); });
 }
 
 void BM_ChromiumInnerHtml(benchmark::State& state)
@@ -140,64 +104,60 @@ BENCHMARK(BM_ChromiumInnerHtml)->UseManualTime()->Unit(benchmark::kMillisecond)-
 
 void BM_BareParse(benchmark::State& state)
 {
-    Stopwatch watch;
-    for (auto _ : state) {
-        watch.start();
-        bareParse();
-        watch.stop();
-    }
+    bench::Alternation runs;
+    runs.addAnchor("chromium", chromiumRun);
+    for (auto _ : state)
+        state.SetIterationTime(runs.turn([] { return bench::secondsOf(bareParse); }));
     state.SetBytesProcessed(state.iterations() * pageUtf8().size());
-    setRatio(state, "vs_chromium", watch, chromiumSeconds());
+    runs.report(state);
 }
-BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareParse)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 void BM_Parse(benchmark::State& state)
 {
-    Stopwatch watch;
+    bench::Alternation runs;
+    runs.addAnchor("chromium", chromiumRun);
+    runs.addAnchor("bare_parse", bareParseRun);
     for (auto _ : state) {
-        watch.start();
-        auto document = parsePage();
-        benchmark::DoNotOptimize(document.get());
-        watch.stop();
-        state.PauseTiming();
-        document.reset();
-        state.ResumeTiming();
+        state.SetIterationTime(runs.turn([] {
+            std::unique_ptr<Document> document;
+            const double seconds = bench::secondsOf([&] { document = parsePage(); });
+            benchmark::DoNotOptimize(document.get());
+            return seconds;
+        }));
     }
     state.SetBytesProcessed(state.iterations() * pageUtf8().size());
-    setRatio(state, "vs_chromium", watch, chromiumSeconds());
-    setRatio(state, "vs_bare_parse", watch, bareParseSeconds());
+    runs.report(state);
 }
-BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Parse)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 void walkBenchmark(benchmark::State& state, int deletions)
 {
-    std::unique_ptr<Document> document;
-    Stopwatch watch;
+    bench::Alternation runs;
+    if (deletions > 0)
+        runs.addAnchor("plain_walk", plainWalkRun);
+    int elements = 0;
     for (auto _ : state) {
         // A fresh document each time: the list's first build is part of the walk.
-        state.PauseTiming();
-        document = parsePage();
-        state.ResumeTiming();
-        watch.start();
-        benchmark::DoNotOptimize(walk(*document, deletions));
-        watch.stop();
+        std::unique_ptr<Document> document = parsePage();
+        state.SetIterationTime(runs.turn([&] { return bench::secondsOf([&] { walk(*document, deletions); }); }));
+        elements = document->all().length();
     }
-    state.counters["elements"] = document->all().length();
-    if (deletions > 0)
-        setRatio(state, "vs_plain_walk", watch, plainWalkSeconds());
+    state.counters["elements"] = elements;
+    runs.report(state);
 }
 
 void BM_WalkAll(benchmark::State& state)
 {
     walkBenchmark(state, 0);
 }
-BENCHMARK(BM_WalkAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkAll)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 void BM_WalkAllDeleting10Rows(benchmark::State& state)
 {
     walkBenchmark(state, 10);
 }
-BENCHMARK(BM_WalkAllDeleting10Rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkAllDeleting10Rows)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 void BM_SerializeBody(benchmark::State& state)
 {
@@ -214,23 +174,23 @@ BENCHMARK(BM_SerializeBody)->Unit(benchmark::kMillisecond);
 
 void BM_ParseWalkSerialize(benchmark::State& state)
 {
-    Stopwatch watch;
+    bench::Alternation runs;
+    runs.addAnchor("chromium", chromiumRun);
+    runs.addAnchor("bare_parse", bareParseRun);
     for (auto _ : state) {
-        watch.start();
-        auto document = parsePage();
-        walk(*document, 10);
-        const QString markup = document->body()->innerHTML();
-        benchmark::DoNotOptimize(markup.constData());
-        watch.stop();
-        state.PauseTiming();
-        document.reset();
-        state.ResumeTiming();
+        state.SetIterationTime(runs.turn([] {
+            return bench::secondsOf([] {
+                auto document = parsePage();
+                walk(*document, 10);
+                const QString markup = document->body()->innerHTML();
+                benchmark::DoNotOptimize(markup.constData());
+            });
+        }));
     }
     state.SetBytesProcessed(state.iterations() * pageUtf8().size());
-    setRatio(state, "vs_bare_parse", watch, bareParseSeconds());
-    setRatio(state, "vs_chromium", watch, chromiumSeconds());
+    runs.report(state);
 }
-BENCHMARK(BM_ParseWalkSerialize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseWalkSerialize)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 // Hostile markup, parsed under a 1 s limit: the time shows both the parser's
 // cost on it and that the limit holds.

@@ -300,26 +300,29 @@ void toolRoad(benchmark::State& state, SiteKind kind)
     const std::vector<std::string> tool { NIVARO_INTEGRATE_TOOL, "--address", address, path.toStdString() };
     const std::vector<std::string> bare { NIVARO_BARE_PARSE_TOOL, path.toStdString() };
     const std::vector<std::string> ready { NIVARO_BARE_PARSE_TOOL, "--ready-memory", path.toStdString() };
-    std::vector<double> toolSeconds, bareSeconds, readySeconds, toolPeak, barePeak;
+    std::vector<double> toolSeconds, bareSeconds, readySeconds, chromiumRuns, toolPeak, barePeak;
+    // Every anchor once a turn, by turns with the tool.
     for (auto _ : state) {
         const ProcessRun toolRun = runProcess(tool);
         const ProcessRun bareRun = runProcess(bare);
         const ProcessRun readyRun = runProcess(ready);
+        const double chromiumRun = bench::chromium().setAndSerialiseSeconds(markup, 1);
         if (toolRun.seconds < 0 || bareRun.seconds < 0 || readyRun.seconds < 0) {
             state.SkipWithError("a process failed");
+            return;
+        }
+        if (chromiumRun <= 0) {
+            state.SkipWithError("Chromium's innerHTML could not be measured");
             return;
         }
         toolSeconds.push_back(toolRun.seconds);
         bareSeconds.push_back(bareRun.seconds);
         readySeconds.push_back(readyRun.seconds);
+        chromiumRuns.push_back(chromiumRun);
         toolPeak.push_back(toolRun.peakMiB);
         barePeak.push_back(bareRun.peakMiB);
     }
-    const double chromiumSeconds = bench::chromium().setAndSerialiseSeconds(markup);
-    if (chromiumSeconds <= 0) {
-        state.SkipWithError("Chromium's innerHTML could not be measured");
-        return;
-    }
+    const double chromiumSeconds = median(chromiumRuns);
     const double toolTime = median(toolSeconds);
     const double bareTime = median(bareSeconds);
     state.counters["tool_ms"] = toolTime * 1000;
