@@ -38,11 +38,13 @@ while IFS= read -r -d '' file; do
     while IFS=: read -r line target; do
         used=${target%%/*}
         used_rank=$(rank "$used")
+        # Written either way, <digest/BoardAds.h> too; a folder that is no
+        # layer (<myhtml/tree.h>, <sys/types.h>) is another library's.
         if [ "$used_rank" -gt "$own_rank" ]; then
             echo "src/$file:$line: includes \"$target\": $used is a layer above $own"
             status=1
         fi
-    done < <(grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z_]+/' "$file" |
-             sed -E 's/^([0-9]+):[^"]*"([^"]+)".*/\1:\2/' || true)
+    done < <(grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<][a-z_]+/' "$file" |
+             sed -E 's/^([0-9]+):[^"<]*["<]([^">]+)[">].*/\1:\2/' || true)
 done < <(find . -type f \( -name '*.h' -o -name '*.cpp' \) -printf '%P\0' | sort -z)
 exit $status

@@ -1,7 +1,8 @@
 // What a user waits for: from pressing Open to the rewritten board page
 // painted in the program's window, against a plain browser view painting the
-// same page as it came, both measured in the same run on pages served over
-// loopback, twice: until the first screen is painted (the window: the
+// same page as it came and against the floor (the rewritten page served
+// straight to a plain view), all by turns in the same run on pages served
+// over loopback, at once or as a far board answers, twice: until the first screen is painted (the window: the
 // rewritten first screen painted and the splash box gone; the plain view: its
 // first contentful paint) and until the whole page is painted. Also the
 // longest stall of the interface thread (the lag of a 10 ms heartbeat) while
@@ -13,6 +14,7 @@
 #include "app/Startup.h"
 #include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
+#include "common/Alternation.h"
 #include "common/Heartbeat.h"
 #include "common/WindowBenchMain.h"
 #include "catalogue/BoardSelection.h"
@@ -97,8 +99,15 @@ struct Stage {
     SiteTable sites = SiteTable::defaults();
     std::unique_ptr<f_Show> window;
     ShownPageIntegration* integration = nullptr;
+    std::unique_ptr<QWebEngineProfile> plainProfile;
     std::unique_ptr<QWebEngineView> plain;
     bool ready = false;
+
+    ~Stage()
+    {
+        plain.reset();
+        plainProfile.reset();
+    }
 
     Stage()
     {
@@ -108,7 +117,12 @@ struct Stage {
         if (!window)
             return;
         integration = window->findChild<ShownPageIntegration*>();
+        // A profile of its own gives the plain view renderers of its own: one
+        // shared with the window would hold its page up behind the window's
+        // (at 5 MB its first paint came after 1.6 s instead of 0.16 s).
+        plainProfile = std::make_unique<QWebEngineProfile>();
         plain = std::make_unique<QWebEngineView>();
+        plain->setPage(new QWebEnginePage(plainProfile.get(), plain.get()));
         plain->resize(widget<QWebEngineView>(*window, "Web").size());
         QWebEngineScript observer;
         observer.setSourceCode(FirstPaintObserver);
@@ -116,7 +130,6 @@ struct Stage {
         observer.setWorldId(QWebEngineScript::MainWorld);
         observer.setRunsOnSubFrames(false);
         plain->page()->scripts().insert(observer);
-        plain->show();
         ready = integration != nullptr;
     }
 
@@ -171,9 +184,13 @@ struct Stage {
         return done ? end - start : -1;
     }
 
-    // The same page in a plain view, until it is painted whole.
-    qint64 openPlain()
+    // A page in a plain view (the board's page as it came, or the floor:
+    // the window's rewritten page served as it is), until it is painted
+    // whole. The plain view is shown only meanwhile: composing it with the
+    // window would count in the window's stalls.
+    qint64 openPlain(const QString& path = QStringLiteral("cgi-bin/zbook/plain"))
     {
+        plain->show();
         bool loaded = false;
         auto connection = QObject::connect(plain.get(), &QWebEngineView::loadFinished, plain.get(), [&](bool) {
             loaded = true;
@@ -182,15 +199,44 @@ struct Stage {
         g_paintedAt = 0;
         g_firstAt = 0;
         const qint64 start = g_clock.nsecsElapsed();
-        plain->setUrl(QUrl(server.base() + QStringLiteral("cgi-bin/zbook/plain")));
+        plain->setUrl(QUrl(server.base() + path));
         const bool done = waitUntil([&] { return loaded && g_paintedAt > start && g_firstAt > start; });
         QObject::disconnect(connection);
         lastPlainFirstAfter = g_firstAt - start;
+        plain->setUrl(QUrl(QStringLiteral("about:blank")));
+        (void)waitUntil([&] { return plain->url() == QUrl(QStringLiteral("about:blank")); }, 5000);
+        plain->hide();
         return done ? g_paintedAt - start : -1;
+    }
+
+    // The page the window shows now, as markup.
+    QByteArray shownPage()
+    {
+        QByteArray markup;
+        bool answered = false;
+        widget<QWebEngineView>(*window, "Web").page()->runJavaScript(
+            QStringLiteral("'<!DOCTYPE html>' + document.documentElement.outerHTML"), QWebEngineScript::MainWorld,
+            [&](const QVariant& value) {
+                markup = value.toString().toUtf8();
+                answered = true;
+            });
+        (void)waitUntil([&] { return answered; }, 30000);
+        return markup;
     }
 };
 
 Stage* g_stage = nullptr;
+
+// A board far off: the first byte after 100 ms, then 1 MB a second.
+LoopbackServer::Answer fromOrigin(QByteArray page, bool slowed)
+{
+    LoopbackServer::Answer answer = LoopbackServer::utf8Page(std::move(page));
+    if (slowed) {
+        answer.firstByteMs = 100;
+        answer.bytesPerSecond = 1 << 20;
+    }
+    return answer;
+}
 
 void WindowAgainstPlainView(benchmark::State& state)
 {
@@ -201,74 +247,105 @@ void WindowAgainstPlainView(benchmark::State& state)
     }
     const qsizetype characters = qsizetype(state.range(0)) * 1024;
     const bool cover = state.range(1) != 0;
+    const bool slowed = state.range(2) != 0;
     stage.window->browser().setCoverPages(cover);
     // The generated page is UTF-8 with Cyrillic text: bytes, not characters, count.
     QString page = bench::generatedPage(SiteKind::ZBookHost, characters);
     const QByteArray bytes = page.toUtf8();
-    stage.server.setAnswer(LoopbackServer::utf8Page(bytes));
+    stage.server.setAnswer(fromOrigin(bytes, slowed));
+    // The floor: the window's rewritten page, served straight to a plain
+    // view from the same origin, is what any road to it costs at least.
+    // Taken from the window's first run.
+    QByteArray floorPage;
+    const QByteArray floorPath = "/cgi-bin/zbook/floor";
+    // Once before the timed runs, so that each of them finds the board's
+    // ads seen before (the first visit marks every ad new), as the floor
+    // taken from the first one shows them.
+    if (stage.openInWindow() < 0) {
+        state.SkipWithError("the window did not paint the page within a minute");
+        return;
+    }
     bench::Heartbeat heartbeat;
-    double windowNs = 0, plainNs = 0, writtenNs = 0, firstNs = 0, uncoveredNs = 0, plainFirstNs = 0, stallMs = 0,
-           plainStallMs = 0;
-    int runs = 0;
+    std::vector<double> window, plain, written, first, uncovered, plainFirst, floor, floorFirst;
+    double stallMs = 0, plainStallMs = 0;
     for (auto _ : state) {
         // The plain view's own stalls are the browser engine's work on this
         // thread, which the window cannot avoid either.
         heartbeat.start();
-        const qint64 plain = stage.openPlain();
+        const qint64 plainNs = stage.openPlain();
         plainStallMs = std::max(plainStallMs, heartbeat.stopMs());
+        const qint64 plainFirstNs = stage.lastPlainFirstAfter;
         heartbeat.start();
-        const qint64 window = stage.openInWindow();
+        const qint64 windowNs = stage.openInWindow();
         const double stall = heartbeat.stopMs();
-        if (plain < 0 || window < 0) {
-            state.SkipWithError(plain < 0 ? "the plain view did not paint the page within a minute"
+        if (plainNs < 0 || windowNs < 0) {
+            state.SkipWithError(plainNs < 0 ? "the plain view did not paint the page within a minute"
                                 : stage.window->browser().renderersEnded() > 0
                                     ? "the window ended a renderer that did not answer"
                                     : "the window did not paint the page within a minute");
             return;
         }
-        state.SetIterationTime(double(window) / 1e9);
-        windowNs += double(window);
-        writtenNs += double(stage.lastWrittenAfter);
-        firstNs += double(stage.lastFirstScreenAfter);
-        uncoveredNs += double(stage.lastUncoveredAfter);
-        plainNs += double(plain);
-        plainFirstNs += double(stage.lastPlainFirstAfter);
+        if (floorPage.isEmpty()) {
+            floorPage = stage.shownPage();
+            stage.server.route(floorPath, fromOrigin(floorPage, slowed));
+        }
+        const qint64 floorNs = stage.openPlain(QString::fromLatin1(floorPath.mid(1)));
+        if (floorNs < 0) {
+            state.SkipWithError("the plain view did not paint the rewritten page within a minute");
+            return;
+        }
+        state.SetIterationTime(double(windowNs) / 1e9);
+        window.push_back(double(windowNs));
+        written.push_back(double(stage.lastWrittenAfter));
+        first.push_back(double(stage.lastFirstScreenAfter));
+        uncovered.push_back(double(stage.lastUncoveredAfter));
+        plain.push_back(double(plainNs));
+        plainFirst.push_back(double(plainFirstNs));
+        floor.push_back(double(floorNs));
+        floorFirst.push_back(double(stage.lastPlainFirstAfter));
         stallMs = std::max(stallMs, stall);
-        ++runs;
     }
-    state.counters["MB"] = double(bytes.size()) / (1024.0 * 1024.0);
+    using bench::median;
+    const auto ms = [](const std::vector<double>& ns) { return median(ns) / 1e6; };
+    state.counters["page_bytes"] = double(bytes.size());
+    state.counters["floor_bytes"] = double(floorPage.size());
     // The first screen: the rewritten one painted, the splash box gone,
-    // against the plain view's first contentful paint.
-    state.counters["first_ms"] = firstNs / runs / 1e6;
-    state.counters["plain_first_ms"] = plainFirstNs / runs / 1e6;
-    state.counters["first/plain_first"] = firstNs / plainFirstNs;
+    // against the plain view's first contentful paint, and against the
+    // floor's.
+    state.counters["first_ms"] = ms(first);
+    state.counters["plain_first_ms"] = ms(plainFirst);
+    state.counters["first/plain_first"] = median(first) / median(plainFirst);
+    state.counters["floor_first_ms"] = ms(floorFirst);
+    state.counters["first/floor_first"] = median(first) / median(floorFirst);
     // Of that, Open until the first piece is in the page and the splash box
     // gone (download under the cover, page read, parse, rule, marks, the
     // first piece's write), against the plain view's whole time.
-    state.counters["shown_ms"] = uncoveredNs / runs / 1e6;
-    state.counters["shown/plain"] = uncoveredNs / plainNs;
-    // The whole page painted, both ways.
-    state.counters["window_ms"] = windowNs / runs / 1e6;
-    state.counters["plain_ms"] = plainNs / runs / 1e6;
-    state.counters["window/plain"] = windowNs / plainNs;
+    state.counters["shown_ms"] = ms(uncovered);
+    state.counters["shown/plain"] = median(uncovered) / median(plain);
+    // The whole page painted: the window, the plain view, the floor.
+    state.counters["window_ms"] = ms(window);
+    state.counters["plain_ms"] = ms(plain);
+    state.counters["window/plain"] = median(window) / median(plain);
+    state.counters["floor_ms"] = ms(floor);
+    state.counters["window/floor"] = median(window) / median(floor);
     // Where the window's time goes: Open until the rewritten body is in the
     // page whole (download under the cover, page read, parse, rule, marks,
-    // write-back), and from there until it is painted (the browser's style,
-    // layout and paint of the rewritten page), each against the plain view.
-    state.counters["written_ms"] = writtenNs / runs / 1e6;
-    state.counters["written/plain"] = writtenNs / plainNs;
-    state.counters["paint_after_write/plain"] = (windowNs - writtenNs) / plainNs;
+    // write-back), against the plain view.
+    state.counters["written_ms"] = ms(written);
+    state.counters["written/plain"] = median(written) / median(plain);
     state.counters["stall_max_ms"] = stallMs;
     state.counters["plain_stall_max_ms"] = plainStallMs;
 }
 
-// Characters of the page in KiB (about 0.5 and 5 MB of UTF-8), and whether
-// documents start covered (the program's way) or are laid out as they load.
+// Characters of the page in KiB (about 0.5 and 5 MB of UTF-8: page_bytes
+// says), whether documents start covered (the program's way) or are laid out
+// as they load, and whether the board answers at once or as a far one does.
+// Each iteration runs the plain view, the window and the floor in turn.
 BENCHMARK(WindowAgainstPlainView)
-    ->ArgsProduct({ { 380, 3800 }, { 1, 0 } })
-    ->ArgNames({ "KiB", "cover" })
+    ->ArgsProduct({ { 380, 3800 }, { 1, 0 }, { 0, 1 } })
+    ->ArgNames({ "KiB", "cover", "slowed" })
     ->UseManualTime()
-    ->Iterations(4)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -215,23 +215,29 @@ void DigestCommands::writeDigestIntoPage()
     const QString page = m_digest->page();
     // The file holds the whole digest too, for a reload of the page.
     QFile file(m_pageUrl.toLocalFile());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(page.toUtf8());
+    const QByteArray bytes = page.toUtf8();
+    const bool kept = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
+        && file.flush();
+    file.close();
     // The page's text goes in as a JSON string: nothing in it can end the script.
     QString literal = QString::fromUtf8(QJsonDocument(QJsonArray { page }).toJson(QJsonDocument::Compact));
     literal = literal.mid(1, literal.size() - 2);
     const QString script = QStringLiteral("document.open();document.write(%1);document.close();true").arg(literal);
-    m_parts.page.page()->runJavaScript(script, [this, url = m_pageUrl](const QVariant&) {
+    m_parts.page.page()->runJavaScript(script, [this, url = m_pageUrl, kept](const QVariant&) {
         if (m_parts.page.url() != url)
             return; // the user went on to another page meanwhile
         showAds(m_digestAds);
         int fresh = 0;
         for (const ShownAd& ad : m_digestAds)
             fresh += ad.isNew ? 1 : 0;
-        m_window.showStatus(QStringLiteral("Все доски раздела «%1»: объявлений %2, новых %3")
-                                .arg(m_digest->title())
-                                .arg(m_digestAds.size())
-                                .arg(fresh));
+        QString status = QStringLiteral("Все доски раздела «%1»: объявлений %2, новых %3")
+                             .arg(m_digest->title())
+                             .arg(m_digestAds.size())
+                             .arg(fresh);
+        // Shown as it is, but "Обновить" would find an empty page.
+        if (!kept)
+            status += QStringLiteral(". Страницу не удалось сохранить во временную папку: после «Обновить» она будет пустой");
+        m_window.showStatus(status);
         Q_EMIT digestShown();
     });
 }
@@ -282,7 +288,10 @@ QString DigestCommands::shownPageRewritten(quint64 generation, const QString& ru
     for (const ShownAd& ad : marks->marked.ads)
         prints.append(ad.fingerprint);
     m_seen.record(marks->key, prints);
-    (void)m_seen.save();
+    // The marks stay right for this run; the next would call these ads new again.
+    if (!m_seen.save())
+        m_window.showStatus(QStringLiteral("Просмотренные объявления не удалось записать в %1: в следующий раз они снова будут отмечены как новые.")
+                                .arg(QDir::toNativeSeparators(m_seen.filePath())));
     // The board has now been seen as it is.
     if (m_newCounts.remove(marks->key))
         showNewCounts();

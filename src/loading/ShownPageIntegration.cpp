@@ -196,18 +196,25 @@ void ShownPageIntegration::start(HandOff handOff)
         parsed.document->setAddress(handOff.address);
         rewrite->outcome = integration.IntegratePage(*parsed.document);
         // Past the limit the window has shown the page as loaded: nothing
-        // more is done for it, so the next page need not wait.
-        if (deadline.hasExpired()) {
+        // more is done for it, so the next page need not wait; and a rewrite
+        // that ends past it (the rule, or the marks) is not written.
+        const auto givenUp = [&] {
+            if (!deadline.hasExpired())
+                return false;
             rewrite->outcome = IntegrationOutcome {};
-            rewrite->steps.clear();
+            rewrite->writeScripts = {};
             rewrite->timedOut = true;
+            return true;
+        };
+        if (givenUp())
             return rewrite;
-        }
         parsed.document.reset();
-        if (const std::optional<PageBody>& body = rewrite->outcome.body)
-            rewrite->writeScripts = bodyWriteScripts(
-                finish ? PageBody { finish(body->markup), body->attributes } : *body,
-                BodyAttributeWrite::Set, true, rewrite->generation);
+        if (const std::optional<PageBody>& body = rewrite->outcome.body) {
+            const PageBody finished = finish ? PageBody { finish(body->markup), body->attributes } : *body;
+            if (givenUp())
+                return rewrite;
+            rewrite->writeScripts = bodyWriteScripts(finished, BodyAttributeWrite::Set, true, rewrite->generation);
+        }
         rewrite->steps = std::move(host->steps);
         return rewrite;
     }));

@@ -140,11 +140,17 @@ TEST(MainWindow, SectionsRefillTheSlotsAndKeepTheSelectedNumber)
     widget<QPushButton>(*window, "optSection", 1).click();
     EXPECT_FALSE(widget<QRadioButton>(*window, "optBoard", 10).isVisible());
     EXPECT_TRUE(widget<QRadioButton>(*window, "optBoard", 10).isChecked());
+    const quint64 generation = window->loader().generation();
     widget<QToolButton>(*window, "cmdOpen").click();
     EXPECT_TRUE(widget<QToolButton>(*window, "chkOptions").isChecked());
     EXPECT_TRUE(widget<QWidget>(*window, "picOptions").isVisible());
-    QTest::qWait(200);
+    // A load begun would have been heard of by the time the page answers a
+    // script sent after the click.
+    QCoreApplication::processEvents();
+    (void)evaluate(&widget<QWebEngineView>(*window, "Web"), QStringLiteral("1"));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(window->loader().Loading());
+    EXPECT_EQ(window->loader().generation(), generation);
 
     // The last section uses every slot; going back restores the first exactly.
     widget<QPushButton>(*window, "optSection", 4).click();
@@ -298,7 +304,10 @@ TEST(MainWindow, OpensABoardWithTheWaitingNoticeAndProgressThenIntegratesIt)
     }));
     // For a load that is no longer current it is dropped.
     window->writeBody(window->loader().generation() + 1, { QStringLiteral("stale"), {} });
-    QTest::qWait(200);
+    // Whatever the window still had to do goes first, then the page answers
+    // the scripts in the order they came: a write sent at all is in by the
+    // time the next script is answered.
+    QCoreApplication::processEvents();
     EXPECT_EQ(evaluate(&widget<QWebEngineView>(*window, "Web"), QStringLiteral("document.body.innerText")).toString(),
               QStringLiteral("Новое"));
 }

@@ -215,7 +215,9 @@ TEST(DeleteRowAndCell, EmptyTablesAndOtherElements)
     EXPECT_FALSE(byId(*document, u"r")->deleteCell(0));
     EXPECT_TRUE(byId(*document, u"r")->deleteCell(-1));
     Element* div = byId(*document, u"d");
+    // Neither index is one for an element that is no table: -1 too.
     EXPECT_FALSE(div->deleteRow(0));
+    EXPECT_FALSE(div->deleteRow(-1));
     EXPECT_FALSE(div->deleteCell(-1));
     EXPECT_EQ(div->rows().length(), 0);
     EXPECT_EQ(div->cells().item(0), nullptr);

@@ -14,6 +14,10 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <atomic>
+
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace nivaro;
@@ -194,6 +198,32 @@ TEST(ShownPageIntegration, SlowParseLeavesThePageWithANotice)
     EXPECT_EQ(window.integration.parsesStarted(), 1);
     EXPECT_FALSE(window.loader.Loading());
     EXPECT_EQ(window.browser.reveals, 1);
+}
+
+// A rewrite that ends past the time limit (the parse was in time, the rest
+// was not) is dropped, the page left as it came, with the notice: here one
+// started on a tick while the page still downloads, which no timer of the
+// loader watches.
+TEST(ShownPageIntegration, ARewriteEndingPastTheLimitIsNotWritten)
+{
+    Window window;
+    const std::chrono::milliseconds limit(200);
+    window.integration.setParseTimeLimit(limit);
+    std::atomic<bool> finishing = false;
+    window.integration.setBodyFinishing([&](quint64, const QString&) {
+        return [&](const QString& markup) {
+            finishing = true;
+            std::this_thread::sleep_for(2 * limit);
+            return markup;
+        };
+    });
+    window.loader.DownloadBegin();
+    window.loader.pageRead(window.loader.generation(), addressOf(SiteKind::WebForum), NetPage);
+    ASSERT_TRUE(window.waitFinished(1));
+    EXPECT_TRUE(finishing);
+    EXPECT_TRUE(window.written.isEmpty());
+    EXPECT_FALSE(window.loader.PageIntegrated());
+    EXPECT_EQ(window.notices, QStringList { parseTooSlowNotice(limit) });
 }
 
 TEST(ShownPageIntegration, PageShownInPartSaysSo)

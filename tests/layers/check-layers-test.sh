@@ -19,6 +19,17 @@ fi
 grep -q "src/html/TagInfo.cpp:$line: includes \"app/f_Show.h\"" <<< "$out" ||
     { echo "the report does not name the planted include: $out"; exit 1; }
 
+# Written with angle brackets, an upward include is caught as well.
+cp "$src/html/TagInfo.cpp" "$planted"
+printf '#include <digest/BoardAds.h>\n' >> "$planted"
+line=$(wc -l < "$planted")
+if out=$("$check" "$work/src"); then
+    echo "an upward include in angle brackets went unnoticed"
+    exit 1
+fi
+grep -q "src/html/TagInfo.cpp:$line: includes \"digest/BoardAds.h\"" <<< "$out" ||
+    { echo "the report does not name the planted include: $out"; exit 1; }
+
 # A folder that is no layer is reported too.
 mkdir "$work/src/stray" && touch "$work/src/stray/x.h"
 rm "$planted" && cp "$src/html/TagInfo.cpp" "$planted"

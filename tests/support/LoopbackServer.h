@@ -15,11 +15,14 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -37,6 +40,10 @@ public:
         int pauseMs = 0;
         // Header lines of its own, such as "Location: /landing".
         QList<QByteArray> headers {};
+        // As a board far away answers: nothing for this long, then the
+        // answer at this rate (0: at once, whole).
+        int firstByteMs = 0;
+        qint64 bytesPerSecond = 0;
     };
     // A page whose charset is UTF-8, named in its Content-Type.
     static Answer utf8Page(QByteArray body, int pauseMs = 0)
@@ -202,6 +209,10 @@ private:
         for (const QByteArray& line : answer.headers)
             reply += line + "\r\n";
         reply += "\r\n";
+        if (answer.firstByteMs > 0 || answer.bytesPerSecond > 0) {
+            sendPaced(socket, reply + answer.body, answer.firstByteMs, answer.bytesPerSecond);
+            return;
+        }
         const qsizetype half = answer.pauseMs > 0 ? answer.body.size() / 2 : answer.body.size();
         socket.write(reply + answer.body.left(half));
         if (answer.pauseMs <= 0) {
@@ -212,6 +223,31 @@ private:
             socket.write(rest);
             socket.disconnectFromHost();
         });
+    }
+
+    // Sends `bytes` after `delayMs`, then keeping to `rate` bytes a second
+    // from that moment on (whole at once for 0), and closes.
+    static void sendPaced(QTcpSocket& socket, QByteArray bytes, int delayMs, qint64 rate)
+    {
+        auto* pace = new QTimer(&socket);
+        pace->setInterval(10);
+        auto sent = std::make_shared<qsizetype>(0);
+        auto clock = std::make_shared<QElapsedTimer>();
+        QObject::connect(pace, &QTimer::timeout, &socket, [&socket, pace, bytes, rate, sent, clock] {
+            if (!clock->isValid())
+                clock->start();
+            const qsizetype due = rate > 0 ? qsizetype(std::min<qint64>(bytes.size(), rate * (clock->elapsed() + 10) / 1000))
+                                           : bytes.size();
+            if (due > *sent) {
+                socket.write(bytes.mid(*sent, due - *sent));
+                *sent = due;
+            }
+            if (*sent == bytes.size()) {
+                pace->stop();
+                socket.disconnectFromHost();
+            }
+        });
+        QTimer::singleShot(delayMs, pace, [pace] { pace->start(); });
     }
 
     mutable std::mutex m_mutex;
