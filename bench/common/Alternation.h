@@ -5,9 +5,8 @@
 // follows whatever else the machine does meanwhile and the order the
 // benchmarks run in. The ratios are of the medians.
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -17,8 +16,7 @@
 namespace nivaro::bench {
 
 // Seconds `run` takes.
-template <typename Run>
-double secondsOf(Run&& run)
+template <typename Run> double secondsOf(Run&& run)
 {
     const auto start = std::chrono::steady_clock::now();
     run();
@@ -34,10 +32,14 @@ inline double median(std::vector<double> values)
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-class Alternation {
+class Alternation
+{
 public:
     // An anchor, timed by `run` in seconds (negative: it could not be).
-    void addAnchor(std::string name, std::function<double()> run) { m_anchors.push_back({ std::move(name), std::move(run), {} }); }
+    void addAnchor(std::string name, std::function<double()> run)
+    {
+        m_anchors.push_back({ std::move(name), std::move(run), {} });
+    }
 
     // One turn: every anchor, then ours (timed by `ours` in seconds), whose
     // time the turn returns (for State::SetIterationTime).
@@ -67,7 +69,8 @@ public:
     }
 
 private:
-    struct Anchor {
+    struct Anchor
+    {
         std::string name;
         std::function<double()> run;
         std::vector<double> seconds;

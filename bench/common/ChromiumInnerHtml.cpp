@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWebEnginePage>
-
 #include <algorithm>
 #include <vector>
 
@@ -51,17 +50,17 @@ double ChromiumInnerHtml::setAndSerialiseSeconds(const QString& markup, int runs
         return -1;
     // The markup goes over once, as a JSON string literal.
     const QByteArray literal = QJsonDocument(QJsonArray { markup }).toJson(QJsonDocument::Compact);
-    if (!run(*m_page, QStringLiteral("window.nivaroMarkup = %1[0]; window.nivaroMarkup.length")
-                           .arg(QString::fromUtf8(literal)))
+    if (!run(*m_page,
+            QStringLiteral("window.nivaroMarkup = %1[0]; window.nivaroMarkup.length").arg(QString::fromUtf8(literal)))
              .isValid())
         return -1;
     std::vector<double> seconds;
     for (int i = 0; i < runs; ++i) {
-        const QVariant ms = run(*m_page, QStringLiteral(
-            "(() => { const body = document.body; const start = performance.now();"
-            " body.innerHTML = window.nivaroMarkup; const out = body.innerHTML;"
-            " const time = performance.now() - start; body.innerHTML = '';"
-            " return out.length > 0 ? time : -1; })()"));
+        const QVariant ms = run(*m_page,
+            QStringLiteral("(() => { const body = document.body; const start = performance.now();"
+                           " body.innerHTML = window.nivaroMarkup; const out = body.innerHTML;"
+                           " const time = performance.now() - start; body.innerHTML = '';"
+                           " return out.length > 0 ? time : -1; })()"));
         if (!ms.isValid() || ms.toDouble() < 0)
             return -1;
         seconds.push_back(ms.toDouble() / 1000);

@@ -5,14 +5,14 @@
 // "vs_chromium" figure divides by, measured in the same run as the figure.
 
 #include <QString>
-
 #include <memory>
 
 class QWebEnginePage;
 
 namespace nivaro::bench {
 
-class ChromiumInnerHtml {
+class ChromiumInnerHtml
+{
 public:
     ChromiumInnerHtml();
     ~ChromiumInnerHtml();

@@ -2,14 +2,14 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
-
 #include <algorithm>
 
 namespace nivaro::bench {
 
 // The interface thread's longest stall while it runs: a 10 ms heartbeat's
 // largest lag.
-class Heartbeat {
+class Heartbeat
+{
 public:
     Heartbeat()
     {

@@ -5,7 +5,6 @@
 #include "common/ChromiumInnerHtml.h"
 
 #include <QGuiApplication>
-
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv)
@@ -15,7 +14,8 @@ int main(int argc, char** argv)
     // Offscreen there is nothing to draw with; the renderer parses and
     // serialises all the same.
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-background-networking --disable-component-update");
+        qputenv(
+            "QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-background-networking --disable-component-update");
     nivaro::prepareProcess();
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

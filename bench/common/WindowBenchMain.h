@@ -3,17 +3,15 @@
 // What the benchmarks of the program's window share: the window started on
 // a board of one site kind, and the entry that makes the application.
 
-#include "loading/PageLoader.h"
 #include "app/Startup.h"
 #include "app/f_Show.h"
 #include "catalogue/BoardSelection.h"
+#include "loading/PageLoader.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
 #include <benchmark/benchmark.h>
-
 #include <memory>
 
 namespace nivaro::bench {
@@ -42,8 +40,7 @@ inline std::unique_ptr<f_Show> windowOnBoard(const SiteTable& sites, SiteKind ki
 // The entry of a window benchmark: a widget application (offscreen when
 // there is no display), the program's process set-up, then `run`, which
 // makes what the benchmarks need and runs them.
-template <typename Run>
-int windowBenchMain(int argc, char** argv, Run run)
+template <typename Run> int windowBenchMain(int argc, char** argv, Run run)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

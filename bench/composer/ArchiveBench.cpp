@@ -10,7 +10,6 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 
 using namespace nivaro;
@@ -34,7 +33,8 @@ const QString& archivePath()
                                        "City=Пермь\r\nAddress=ул. Ленина, %2\r\nPhone=+7 342 200-00-00\r\n"
                                        "Fax=\r\nE-Mail=ivan%2@mail.ru\r\nWWW=http://\r\n"
                                        "Message=Продаю пиломатериалы, доска обрезная, брус. Доставка. %2\r\n")
-                            .arg(key).arg(n);
+                            .arg(key)
+                            .arg(n);
         }
         QFile f(p);
         if (f.open(QIODevice::WriteOnly)) {
@@ -74,9 +74,8 @@ size_t plainReadAndParse(const QString& path)
 
 AdFields newAd()
 {
-    return { QStringLiteral("Пётр"), QStringLiteral("Тюмень"), QString(), QStringLiteral("123456"),
-             QString(), QStringLiteral("petr@mail.ru"), QStringLiteral("http://"),
-             QStringLiteral("Куплю лес круглый") };
+    return { QStringLiteral("Пётр"), QStringLiteral("Тюмень"), QString(), QStringLiteral("123456"), QString(),
+        QStringLiteral("petr@mail.ru"), QStringLiteral("http://"), QStringLiteral("Куплю лес круглый") };
 }
 
 double nsPer(QElapsedTimer& t, int n)

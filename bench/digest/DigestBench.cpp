@@ -14,11 +14,11 @@
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/digest/bench_digest
 
 #include "app/DigestCommands.h"
-#include "loading/PageLoader.h"
 #include "app/Startup.h"
 #include "app/f_Show.h"
 #include "catalogue/Catalogue.h"
 #include "integration/PageVersions.h"
+#include "loading/PageLoader.h"
 #include "platform/HeapPolicy.h"
 #include "sampleboards/SampleBoards.h"
 #include "support/FindWidget.h"
@@ -34,10 +34,8 @@
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <memory>
 
 using namespace nivaro;
@@ -70,7 +68,8 @@ long statusKb(qint64 pid, const char* field)
 // The rise of the program's peak memory from now: where a page is parsed and
 // rewritten, for one board as for the digest. (The page's renderer is a
 // process of its own, measured apart: rendererMb.)
-class PeakMemory {
+class PeakMemory
+{
 public:
     PeakMemory()
     {
@@ -96,7 +95,8 @@ double rendererMb(f_Show& window)
     return double(statusKb(renderer, "VmRSS:")) / 1024.0;
 }
 
-struct Setup {
+struct Setup
+{
     std::unique_ptr<sample::SampleBoards> boards;
     std::unique_ptr<f_Show> window;
 };
@@ -126,9 +126,7 @@ double openBoardMs(f_Show& window, int slot)
     widget<QToolButton>(window, "cmdOpen").click();
     // The rewritten body has been written once the page's original, which the
     // write reads back, is kept beside it.
-    const bool ok = waitFor([&] {
-        return window.loader().generation() > before && window.pageVersions().available();
-    });
+    const bool ok = waitFor([&] { return window.loader().generation() > before && window.pageVersions().available(); });
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     return ok ? ms : -1;
 }
@@ -160,8 +158,8 @@ void BM_SectionDigestAgainstSlowestBoard(benchmark::State& state)
         widget<QToolButton>(window, "chkOptions").setChecked(true);
         widget<QPushButton>(window, "optSection", Wood).click();
         bool shown = false;
-        const auto connection = QObject::connect(&window.digestCommands(), &DigestCommands::digestShown,
-                                                 [&] { shown = true; });
+        const auto connection
+            = QObject::connect(&window.digestCommands(), &DigestCommands::digestShown, [&] { shown = true; });
         const PeakMemory memory;
         QElapsedTimer timer;
         timer.start();
@@ -196,8 +194,8 @@ BENCHMARK(BM_SectionDigestAgainstSlowestBoard)->UseManualTime()->Iterations(5)->
 int main(int argc, char** argv)
 {
     tuneHeapForLargePages();
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    qputenv(
+        "QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     prepareProcess();
     QApplication app(argc, argv);
     // Settings, archive and seen prints of their own, gone after the run.
@@ -205,8 +203,7 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("NivaroBench"));
     QCoreApplication::setApplicationName(QStringLiteral("NivaroBench"));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
-    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("NivaroBench"),
-              QStringLiteral("NivaroBench"))
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("NivaroBench"), QStringLiteral("NivaroBench"))
         .setValue(QStringLiteral("Archive/Folder"), QDir(folder.path()).filePath(QStringLiteral("archive")));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

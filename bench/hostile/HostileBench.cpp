@@ -18,11 +18,11 @@
 //
 // Run it on a display (or QT_QPA_PLATFORM=offscreen, the default here).
 
-#include "loading/PageLoader.h"
 #include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
 #include "common/Heartbeat.h"
 #include "common/WindowBenchMain.h"
+#include "loading/PageLoader.h"
 #include "support/EventLoopWait.h"
 #include "support/FindWidget.h"
 #include "support/HostilePageMarkup.h"
@@ -39,10 +39,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
-
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <csignal>
 #include <memory>
 #include <sys/types.h>
@@ -56,7 +54,8 @@ constexpr int PlainLimitMs = 60000;
 // Reading the text lays the page out first.
 const QString LaidOutProbe = QStringLiteral("document.body ? document.body.innerText.length : -1");
 
-struct Stage {
+struct Stage
+{
     LoopbackServer server;
     SiteTable sites = SiteTable::defaults();
     std::unique_ptr<f_Show> window;
@@ -88,7 +87,8 @@ struct Stage {
         ready = true;
     }
 
-    struct Window {
+    struct Window
+    {
         qint64 afterRequestNs = -1;
         qint64 afterArrivalNs = -1;
     };
@@ -120,9 +120,11 @@ struct Stage {
                 const int ended = window->browser().renderersEnded();
                 auto answered = std::make_shared<bool>(false);
                 view.page()->runJavaScript(LaidOutProbe, [answered](const QVariant&) { *answered = true; });
-                (void)waitAwake([&] {
-                    return *answered || window->browser().renderersEnded() != ended || window->loader().Loading();
-                }, int(std::max<qint64>(1, 60000 - clock.elapsed())));
+                (void)waitAwake(
+                    [&] {
+                        return *answered || window->browser().renderersEnded() != ended || window->loader().Loading();
+                    },
+                    int(std::max<qint64>(1, 60000 - clock.elapsed())));
                 shown = *answered;
             }
             if (shown) {
@@ -160,9 +162,12 @@ Stage* g_stage = nullptr;
 std::string hostilePage(int which)
 {
     switch (which) {
-    case 0: return nestedElements(100000);
-    case 1: return unclosedInlineTags(8000);
-    default: return bigBoardPage(size_t(50) << 20);
+    case 0:
+        return nestedElements(100000);
+    case 1:
+        return unclosedInlineTags(8000);
+    default:
+        return bigBoardPage(size_t(50) << 20);
     }
 }
 
@@ -232,7 +237,8 @@ QByteArray scriptedPage(int which, bool hostile)
 
 // A user's answers to whatever the page raises: OK to its messages, taking
 // the refusal once offered, Esc to a print dialog; counted.
-class UserAnswers {
+class UserAnswers
+{
 public:
     UserAnswers()
     {
@@ -292,9 +298,11 @@ void HostileScriptInTheWindow(benchmark::State& state)
             const int requests = stage.server.pageRequests();
             clock.restart();
             widget<QToolButton>(window, "cmdOpen").click();
-            const bool opened = waitAwake([&] {
-                return stage.server.pageRequests() > requests && view.url() == wanted && !window.loader().Loading();
-            }, 30000);
+            const bool opened = waitAwake(
+                [&] {
+                    return stage.server.pageRequests() > requests && view.url() == wanted && !window.loader().Loading();
+                },
+                30000);
             const double openMs = double(clock.nsecsElapsed()) / 1e6;
             stall[hostile] = std::max(stall[hostile], heartbeat.stopMs());
             if (!opened) {
@@ -315,11 +323,7 @@ void HostileScriptInTheWindow(benchmark::State& state)
 
 // 0: a dialog every 150 ms, 1: a print request every second, 2: a script
 // that never ends.
-BENCHMARK(HostileScriptInTheWindow)
-    ->DenseRange(0, 2)
-    ->ArgName("script")
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(HostileScriptInTheWindow)->DenseRange(0, 2)->ArgName("script")->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -10,18 +10,15 @@
 // by turns with ours, run by run; the ratios are of the medians.
 
 #include "BoardPage.h"
-
-#include "html/Document.h"
-
 #include "common/Alternation.h"
 #include "common/ChromiumInnerHtml.h"
-
-#include <benchmark/benchmark.h>
-#include <myhtml/tree.h>
+#include "html/Document.h"
 
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <functional>
+#include <myhtml/tree.h>
 #include <vector>
 
 using namespace nivaro;

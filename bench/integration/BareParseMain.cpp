@@ -11,11 +11,10 @@
 
 #include "platform/HeapPolicy.h"
 
-#include <myhtml/tree.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <myhtml/tree.h>
 #include <optional>
 #include <vector>
 

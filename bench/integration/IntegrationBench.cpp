@@ -16,35 +16,30 @@
 // threads and then small pages on four (kept_MiB <= 256).
 
 #include "GeneratedPages.h"
-
-#include "common/ChromiumInnerHtml.h"
-
 #include "catalogue/SiteTable.h"
+#include "common/ChromiumInnerHtml.h"
 #include "html/Document.h"
-#include "integration/UnshownPageHost.h"
 #include "integration/PageIntegration.h"
+#include "integration/UnshownPageHost.h"
 #include "platform/HeapPolicy.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <condition_variable>
-#include <functional>
-#include <mutex>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <spawn.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -73,7 +68,8 @@ std::map<std::pair<SiteKind, int>, double>& perMegabyte()
 }
 
 // One rewrite of a freshly parsed page; the parse is not timed.
-struct Run {
+struct Run
+{
     double seconds = 0;
     long faults = 0;
 };
@@ -143,7 +139,8 @@ void flatness(benchmark::State& state, SiteKind kind)
     state.counters["per_MB_20_vs_0.5"] = large->second / small->second;
 }
 
-struct ProcessRun {
+struct ProcessRun
+{
     double seconds = -1;
     double peakMiB = 0;
 };
@@ -179,7 +176,8 @@ ProcessRun spawnAndWait(const std::vector<std::string>& arguments)
 // started it (the peak is carried over at exec). This benchmark holds big
 // pages and Chromium, so programs are started by a small process of its own,
 // forked before the benchmark has allocated anything, over a pair of pipes.
-class Launcher {
+class Launcher
+{
 public:
     Launcher()
     {
@@ -347,7 +345,8 @@ double residentMiB()
 
 // Threads that stay alive between pages, as a thread pool's do: each one a
 // malloc arena of its own unless the heap policy says otherwise.
-class PageThreads {
+class PageThreads
+{
 public:
     explicit PageThreads(int count)
     {
@@ -440,10 +439,13 @@ const bool registered = [] {
     for (SiteKind kind : AllSiteKinds) {
         const std::string name = siteKindName(kind).toStdString();
         for (int tenths : { 5, 50, 200 }) {
-            benchmark::RegisterBenchmark(("Integrate/" + name + "/" + std::to_string(tenths / 10.0).substr(0, 4) + "MB").c_str(),
-                                         integrateGenerated, kind, tenths)
+            benchmark::RegisterBenchmark(
+                ("Integrate/" + name + "/" + std::to_string(tenths / 10.0).substr(0, 4) + "MB").c_str(),
+                integrateGenerated, kind, tenths)
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(tenths >= 200 ? 5 : tenths >= 50 ? 5 : 21);
+                ->Iterations(tenths >= 200 ? 5
+                        : tenths >= 50     ? 5
+                                           : 21);
         }
         benchmark::RegisterBenchmark(("Flatness/" + name).c_str(), flatness, kind)->Iterations(1);
     }
@@ -451,7 +453,9 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(("ToolRoad/" + siteKindName(kind).toStdString() + "/5MB").c_str(), toolRoad, kind)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
-    benchmark::RegisterBenchmark("KeptAfterBigPage/50MB", keptAfterBigPage)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("KeptAfterBigPage/50MB", keptAfterBigPage)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     return true;
 }();
 

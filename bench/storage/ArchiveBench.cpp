@@ -9,9 +9,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <map>
 
@@ -19,8 +17,8 @@ using namespace nivaro;
 
 namespace {
 
-const char* const AdKeys[] = { "Date", "Section", "Name", "City", "Address",
-                               "Phone", "Fax", "E-Mail", "WWW", "Message" };
+const char* const AdKeys[]
+    = { "Date", "Section", "Name", "City", "Address", "Phone", "Fax", "E-Mail", "WWW", "Message" };
 
 QString archiveKey(int number)
 {
@@ -32,14 +30,13 @@ QString archiveKey(int number)
 // "ARCHIVE", then one section per ad with its ten keys, Cyrillic values.
 QByteArray archiveBytes(int ads)
 {
-    const QString sections[] = { QStringLiteral("Лес"), QStringLiteral("Металл"),
-                                 QStringLiteral("Строительство"), QStringLiteral("Нефтепродукты"),
-                                 QStringLiteral("Оборудование") };
-    const QString message = QStringLiteral(
-        "Продаём пиломатериалы хвойных пород: доска обрезная и необрезная, брус, брусок, "
-        "вагонка, блок-хаус, половая доска. Сушка в камерах, антисептирование. Доставка "
-        "собственным транспортом по области, отгрузка в вагоны. Цены договорные, скидки "
-        "постоянным покупателям. Звоните!");
+    const QString sections[] = { QStringLiteral("Лес"), QStringLiteral("Металл"), QStringLiteral("Строительство"),
+        QStringLiteral("Нефтепродукты"), QStringLiteral("Оборудование") };
+    const QString message
+        = QStringLiteral("Продаём пиломатериалы хвойных пород: доска обрезная и необрезная, брус, брусок, "
+                         "вагонка, блок-хаус, половая доска. Сушка в камерах, антисептирование. Доставка "
+                         "собственным транспортом по области, отгрузка в вагоны. Цены договорные, скидки "
+                         "постоянным покупателям. Звоните!");
     QString text = QStringLiteral("[ARCHIVE]\r\n");
     for (int n = 1; n <= ads; ++n)
         text += QStringLiteral("%1=%2\r\n").arg(n).arg(archiveKey(n));
@@ -82,7 +79,8 @@ QByteArray inLayout(QByteArray bytes, Layout layout)
 
 // One archive file per size and layout, written once, dated an hour back as
 // an archive from an earlier run is.
-class Archives {
+class Archives
+{
 public:
     QString path(int ads, Layout layout = Layout::Own)
     {
@@ -183,8 +181,8 @@ void BM_CreateSection(benchmark::State& state)
     const QString key = archiveKey(ads / 2);
     int round = 0;
     for (auto _ : state) {
-        const bool written = ini.CreateSection(key, QStringLiteral("Phone"),
-                                               QStringLiteral("(343) 4%1").arg(++round % 1000000, 6, 10, QChar(u'0')));
+        const bool written = ini.CreateSection(
+            key, QStringLiteral("Phone"), QStringLiteral("(343) 4%1").arg(++round % 1000000, 6, 10, QChar(u'0')));
         if (!written)
             state.SkipWithError("the write failed");
     }
@@ -197,7 +195,8 @@ BENCHMARK(BM_CreateSection)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::k
 namespace {
 // The ad text of one ad in the middle of an archive of 1000, its parse kept
 // once the first read is done.
-struct OneValue {
+struct OneValue
+{
     OneValue()
     {
         ini.setFilePath(archives().path(1000));

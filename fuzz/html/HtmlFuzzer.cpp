@@ -7,7 +7,6 @@
 #include "html/MarkupEnd.h"
 
 #include <QString>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -50,11 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // a parse must read an element written after it as an element.
     if (markupEnd(fragment) == MarkupEnd::Closed) {
         auto shell = Document::parse(u"<body></body>").document;
-        if (shell && shell->body() && shell->body()->setInnerHTML(fragment + QStringLiteral("<template id=fuzz-end></template>"))) {
+        if (shell && shell->body()
+            && shell->body()->setInnerHTML(fragment + QStringLiteral("<template id=fuzz-end></template>"))) {
             bool found = false;
             ElementList& elements = shell->body()->all();
             for (int i = 0; i < elements.length() && !found; ++i)
-                found = elements.item(i)->tagName().compare(u"template", Qt::CaseInsensitive) == 0 && elements.item(i)->attribute(u"id") == u"fuzz-end";
+                found = elements.item(i)->tagName().compare(u"template", Qt::CaseInsensitive) == 0
+                    && elements.item(i)->attribute(u"id") == u"fuzz-end";
             if (!found)
                 std::abort();
         }

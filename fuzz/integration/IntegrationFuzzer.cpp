@@ -4,8 +4,8 @@
 
 #include "catalogue/SiteTable.h"
 #include "html/Document.h"
-#include "integration/UnshownPageHost.h"
 #include "integration/PageIntegration.h"
+#include "integration/UnshownPageHost.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -12,10 +12,14 @@ namespace {
 std::optional<Qt::KeyboardModifier> modifierFromCode(int code)
 {
     switch (code) {
-    case 16: return Qt::ShiftModifier;
-    case 17: return Qt::ControlModifier;
-    case 18: return Qt::AltModifier;
-    default: return std::nullopt;
+    case 16:
+        return Qt::ShiftModifier;
+    case 17:
+        return Qt::ControlModifier;
+    case 18:
+        return Qt::AltModifier;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -27,12 +31,18 @@ QList<Qt::Key> keysFromCode(int code)
     if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9'))
         return { Qt::Key(code) };
     switch (code) {
-    case 187: return { Qt::Key_Equal, Qt::Key_Plus }; // VK_OEM_PLUS
-    case 189: return { Qt::Key_Minus };               // VK_OEM_MINUS
-    case 107: return { Qt::Key_Plus };                // VK_ADD
-    case 109: return { Qt::Key_Minus };               // VK_SUBTRACT
-    case 96: return { Qt::Key_0 };                    // VK_NUMPAD0
-    default: return {};
+    case 187:
+        return { Qt::Key_Equal, Qt::Key_Plus }; // VK_OEM_PLUS
+    case 189:
+        return { Qt::Key_Minus }; // VK_OEM_MINUS
+    case 107:
+        return { Qt::Key_Plus }; // VK_ADD
+    case 109:
+        return { Qt::Key_Minus }; // VK_SUBTRACT
+    case 96:
+        return { Qt::Key_0 }; // VK_NUMPAD0
+    default:
+        return {};
     }
 }
 
@@ -40,8 +50,7 @@ QList<Qt::Key> keysFromCode(int code)
 
 BrowserShortcutFilter::BrowserShortcutFilter(QObject* parent)
     : QObject(parent)
-{
-}
+{ }
 
 void BrowserShortcutFilter::setKey(int keyCode, int modifierCode, Shortcut shortcut)
 {
@@ -93,9 +102,9 @@ void BrowserShortcutFilter::watchFocusProxy()
 
 bool BrowserShortcutFilter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view && (event->type() == QEvent::ChildAdded
-                              || event->type() == QEvent::ChildPolished
-                              || event->type() == QEvent::FocusIn))
+    if (watched == m_view
+        && (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished
+            || event->type() == QEvent::FocusIn))
         watchFocusProxy();
 
     const QEvent::Type type = event->type();

@@ -18,7 +18,8 @@ namespace nivaro {
 // set-up is written in: letters by their upper-case code, 17 for Control;
 // also 187 and 189 (the "=/+" and "-" keys), 107 and 109 (keypad plus
 // and minus) and 96 (keypad zero), for the zoom keys.
-class BrowserShortcutFilter : public QObject {
+class BrowserShortcutFilter : public QObject
+{
     Q_OBJECT
 public:
     static constexpr int ControlKeyCode = 17;
@@ -26,7 +27,7 @@ public:
     // What a shortcut does once set.
     enum class Shortcut {
         Disabled, // does nothing in the browser
-        Enabled,  // works in the browser and is announced by shortcutPressed
+        Enabled, // works in the browser and is announced by shortcutPressed
     };
 
     explicit BrowserShortcutFilter(QObject* parent = nullptr);

@@ -1,13 +1,13 @@
 #include "app/DigestCommands.h"
 
-#include "loading/MainLayout.h"
-#include "loading/PageLoader.h"
 #include "app/f_Show.h"
 #include "catalogue/Catalogue.h"
 #include "composer/BoardCodepages.h"
 #include "digest/AdFilter.h"
 #include "digest/SectionDigest.h"
 #include "integration/PageVersions.h"
+#include "loading/MainLayout.h"
+#include "loading/PageLoader.h"
 #include "loading/ShownPageIntegration.h"
 
 #include <QDir>
@@ -37,8 +37,8 @@ DigestCommands::DigestCommands(f_Show& window, WindowParts parts, const QString&
     , m_seen(seenPath)
     , m_network(std::make_unique<QNetworkAccessManager>())
 {
-    m_digest = new SectionDigest(*m_network, window.boards().sites(), BoardCodepages::fromUserSettings(),
-                                 &m_seen, this);
+    m_digest
+        = new SectionDigest(*m_network, window.boards().sites(), BoardCodepages::fromUserSettings(), &m_seen, this);
     m_digest->setParseTimeLimit(ShownPageIntegration::parseTimeLimitSetting());
 
     // Under the section options, in their frame: it acts on the section chosen there.
@@ -46,7 +46,7 @@ DigestCommands::DigestCommands(f_Show& window, WindowParts parts, const QString&
     m_cmdDigest = new QPushButton(QStringLiteral("Все доски раздела"), &parts.sectionFrame);
     m_cmdDigest->setObjectName(QStringLiteral("cmdDigest"));
     m_cmdDigest->setToolTip(QStringLiteral("Все доски выбранного раздела одной страницей, "
-                                         "новые объявления отмечены"));
+                                           "новые объявления отмечены"));
     m_cmdDigest->setFocusPolicy(Qt::TabFocus);
     m_cmdDigest->setGeometry(px(90), px(270 + 420 * SectionCount + 300), px(1995), px(420));
     connect(m_cmdDigest, &QPushButton::clicked, this, &DigestCommands::showSectionDigest);
@@ -58,7 +58,7 @@ DigestCommands::DigestCommands(f_Show& window, WindowParts parts, const QString&
     m_picAds->setObjectName(QStringLiteral("picAds"));
     m_picAds->setAutoFillBackground(true);
     m_picAds->setStyleSheet(QStringLiteral("QWidget#picAds { background-color: rgb(240,240,240);"
-                                         " border: 1px solid rgb(0,128,128); }"));
+                                           " border: 1px solid rgb(0,128,128); }"));
     auto* layout = new QHBoxLayout(m_picAds);
     layout->setContentsMargins(6, 3, 6, 3);
     m_txtFilter = new QLineEdit(m_picAds);
@@ -216,8 +216,8 @@ void DigestCommands::writeDigestIntoPage()
     // The file holds the whole digest too, for a reload of the page.
     QFile file(m_pageUrl.toLocalFile());
     const QByteArray bytes = page.toUtf8();
-    const bool kept = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
-        && file.flush();
+    const bool kept
+        = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
     file.close();
     // The page's text goes in as a JSON string: nothing in it can end the script.
     QString literal = QString::fromUtf8(QJsonDocument(QJsonArray { page }).toJson(QJsonDocument::Compact));
@@ -236,7 +236,8 @@ void DigestCommands::writeDigestIntoPage()
                              .arg(fresh);
         // Shown as it is, but "Обновить" would find an empty page.
         if (!kept)
-            status += QStringLiteral(". Страницу не удалось сохранить во временную папку: после «Обновить» она будет пустой");
+            status += QStringLiteral(
+                ". Страницу не удалось сохранить во временную папку: после «Обновить» она будет пустой");
         m_window.showStatus(status);
         Q_EMIT digestShown();
     });
@@ -244,15 +245,15 @@ void DigestCommands::writeDigestIntoPage()
 
 // What marking one board page found, filled on the worker and read on the
 // interface thread once the rewrite is handed back.
-struct DigestCommands::PageMarks {
+struct DigestCommands::PageMarks
+{
     quint64 generation = 0;
     QString key;
     QString ruleMarkup;
     MarkedBody marked;
 };
 
-std::function<QString(const QString&)> DigestCommands::shownPageMarking(quint64 generation,
-                                                                        const QString& address)
+std::function<QString(const QString&)> DigestCommands::shownPageMarking(quint64 generation, const QString& address)
 {
     m_pendingMarks.reset();
     const std::optional<SiteKind> kind = m_window.boards().sites().recognise(address);
@@ -290,7 +291,8 @@ QString DigestCommands::shownPageRewritten(quint64 generation, const QString& ru
     m_seen.record(marks->key, prints);
     // The marks stay right for this run; the next would call these ads new again.
     if (!m_seen.save())
-        m_window.showStatus(QStringLiteral("Просмотренные объявления не удалось записать в %1: в следующий раз они снова будут отмечены как новые.")
+        m_window.showStatus(QStringLiteral(
+            "Просмотренные объявления не удалось записать в %1: в следующий раз они снова будут отмечены как новые.")
                                 .arg(QDir::toNativeSeparators(m_seen.filePath())));
     // The board has now been seen as it is.
     if (m_newCounts.remove(marks->key))
@@ -303,9 +305,8 @@ void DigestCommands::applyFilter(const QString& typed)
 {
     const FilterResult result = filterAds(m_ads, typed);
     m_lblAdCount->setText(filterCountText(result));
-    m_parts.page.page()->runJavaScript(filterScript(result.hidden), [this](const QVariant& shown) {
-        Q_EMIT filtered(shown.toInt());
-    });
+    m_parts.page.page()->runJavaScript(
+        filterScript(result.hidden), [this](const QVariant& shown) { Q_EMIT filtered(shown.toInt()); });
 }
 
 void DigestCommands::showAds(const QList<ShownAd>& ads)

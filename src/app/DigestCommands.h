@@ -8,7 +8,6 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
-
 #include <memory>
 #include <span>
 
@@ -32,16 +31,18 @@ class f_Show;
 // box, the count of ads shown, the digest's progress and its Stop; the new
 // ads' counts on the board list. The digest itself, the splitting into ads
 // and the seen prints are core code.
-class DigestCommands : public QObject {
+class DigestCommands : public QObject
+{
     Q_OBJECT
 public:
     // The widgets of the window the digest works with, handed over by the
     // window that owns them.
-    struct WindowParts {
+    struct WindowParts
+    {
         QWebEngineView& page;
-        QWidget& sectionFrame;   // the section options' frame: the command goes in it
-        QWidget& splash;         // the bar under the page stays under the splash box
-        QAbstractButton& stop;   // the toolbar's Stop ends a digest too
+        QWidget& sectionFrame; // the section options' frame: the command goes in it
+        QWidget& splash; // the bar under the page stays under the splash box
+        QAbstractButton& stop; // the toolbar's Stop ends a digest too
         QAbstractButton& options; // closed when a digest starts, as Open closes it
         std::span<QRadioButton* const> boardOptions; // the new ads' counts go on them
     };
@@ -60,8 +61,7 @@ public:
     // of load `generation` at `address` is handed over, and run where the
     // page is rewritten (off this thread): the body with its ads marked, or
     // as the rule wrote it when it has none. Null for a page of no board.
-    std::function<QString(const QString& ruleMarkup)> shownPageMarking(quint64 generation,
-                                                                      const QString& address);
+    std::function<QString(const QString& ruleMarkup)> shownPageMarking(quint64 generation, const QString& address);
     // The rewrite of load `generation` is back: its ads become the filter's
     // ads and are seen. Gives the body as written, the page's rewritten look
     // that "original or rewritten" switches back to.
@@ -123,8 +123,8 @@ private:
     QHash<QString, int> m_newCounts;
 
     QPushButton* m_cmdDigest = nullptr; // on the options panel
-    QWidget* m_picAds = nullptr;        // the bar under the page
-    int m_barHeight = 0;                // the strip the window keeps for it
+    QWidget* m_picAds = nullptr; // the bar under the page
+    int m_barHeight = 0; // the strip the window keeps for it
     QLineEdit* m_txtFilter = nullptr;
     QLabel* m_lblAdCount = nullptr;
     QProgressBar* m_barDigest = nullptr;

@@ -54,8 +54,7 @@ void ElidedLabel::changeEvent(QEvent* event)
 
 ElidedCheckBox::ElidedCheckBox(QWidget* parent)
     : QCheckBox(parent)
-{
-}
+{ }
 
 QString ElidedCheckBox::shownText() const
 {

@@ -8,7 +8,8 @@ namespace nivaro {
 // A one-line label that shows as much of its text as fits, ending in "…"
 // when cut, with the whole text in its tooltip. The text is refitted
 // whenever the label's width or font changes.
-class ElidedLabel final : public QLabel {
+class ElidedLabel final : public QLabel
+{
     Q_OBJECT
 public:
     explicit ElidedLabel(QWidget* parent = nullptr);
@@ -33,7 +34,8 @@ private:
 // A check box whose caption is drawn cut to its width, ending in "…", with
 // the whole caption in its tooltip; text() stays the whole caption, which is
 // what the program reads back.
-class ElidedCheckBox final : public QCheckBox {
+class ElidedCheckBox final : public QCheckBox
+{
     Q_OBJECT
 public:
     explicit ElidedCheckBox(QWidget* parent = nullptr);

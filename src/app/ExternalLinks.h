@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QUrl>
-
 #include <functional>
 
 class QWebEnginePage;
@@ -16,7 +15,8 @@ namespace nivaro {
 // clipboard; a refused scheme is named in the status bar. Web links stay the
 // browser's; one the user clicked that asks for a new window opens in the
 // window's page.
-class ExternalLinks final : public QObject {
+class ExternalLinks final : public QObject
+{
     Q_OBJECT
 public:
     // Opens a URL on the desktop; true when a program took it.

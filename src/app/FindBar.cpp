@@ -138,8 +138,7 @@ void FindBar::showResult(int request, const QWebEngineFindTextResult& result)
     if (result.numberOfMatches() == 0)
         m_result->setText(NotFound);
     else
-        m_result->setText(
-            QStringLiteral("%1 из %2").arg(result.activeMatch()).arg(result.numberOfMatches()));
+        m_result->setText(QStringLiteral("%1 из %2").arg(result.activeMatch()).arg(result.numberOfMatches()));
     emit searched(result.numberOfMatches(), result.activeMatch());
 }
 
@@ -179,7 +178,7 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event)
             }
         }
     } else if (watched == m_view.data() && isVisible()
-               && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
         place();
     }
     return QWidget::eventFilter(watched, event);

@@ -23,7 +23,8 @@ namespace nivaro {
 // hides nothing of the page. Overlays that should cover the page are stacked
 // above the bar by their owner. A bar made on a view without a parent lies in
 // the view's top right corner.
-class FindBar final : public QWidget {
+class FindBar final : public QWidget
+{
     Q_OBJECT
 public:
     explicit FindBar(QWebEngineView* view);

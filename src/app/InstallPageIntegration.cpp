@@ -1,9 +1,9 @@
 #include "app/InstallPageIntegration.h"
 
 #include "app/DigestCommands.h"
-#include "loading/PageLoader.h"
 #include "app/f_Show.h"
 #include "integration/PageVersions.h"
+#include "loading/PageLoader.h"
 #include "loading/ShownPageIntegration.h"
 
 namespace nivaro {
@@ -34,17 +34,16 @@ ShownPageIntegration* installPageIntegration(f_Show& window)
     // A rewritten page can be shown as the board sent it. Its rewritten look
     // is the body as written, its ads marked.
     QObject::connect(integration, &ShownPageIntegration::finished, &window.pageVersions(),
-                     [&window](quint64 generation, IntegrationOutcome outcome) {
-                         if (outcome.body)
-                             outcome.body->markup = window.digestCommands().shownPageRewritten(
-                                 generation, outcome.body->markup);
-                         window.pageVersions().integrated(generation, outcome);
-                     });
+        [&window](quint64 generation, IntegrationOutcome outcome) {
+            if (outcome.body)
+                outcome.body->markup = window.digestCommands().shownPageRewritten(generation, outcome.body->markup);
+            window.pageVersions().integrated(generation, outcome);
+        });
 
     // The status bar's notice for a page left as loaded, the newest of its
     // notices; the next load replaces it.
     QObject::connect(integration, &ShownPageIntegration::notice, &window,
-                     [&window](const QString& text) { window.showStatus(text); });
+        [&window](const QString& text) { window.showStatus(text); });
     return integration;
 }
 

@@ -34,14 +34,14 @@ QString breakable(const QString& text)
 // A message box of a fixed size, with a title and a close button but no
 // minimise or maximise button, standing in the middle of its owner's window
 // (a window manager left to itself may put it anywhere).
-class CentredBox final : public QMessageBox {
+class CentredBox final : public QMessageBox
+{
 public:
     CentredBox(Icon icon, const QString& text, StandardButtons buttons, QWidget* owner)
         : QMessageBox(icon, Title, breakable(text), buttons, owner,
-                      Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                          | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    {
-    }
+            Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                | Qt::WindowCloseButtonHint)
+    { }
 
 protected:
     void showEvent(QShowEvent* event) override
@@ -74,14 +74,13 @@ QPoint centredPosition(const QWidget& box, const QWidget* owner)
     // Never off the screen, whatever the owner's place.
     if (const QScreen* screen = owner ? owner->screen() : box.screen()) {
         const QRect screenArea = screen->availableGeometry();
-        placed.moveLeft(std::clamp(placed.left(), screenArea.left(),
-                                   std::max(screenArea.left(), screenArea.right() - size.width() + 1)));
-        placed.moveTop(std::clamp(placed.top(), screenArea.top(),
-                                  std::max(screenArea.top(), screenArea.bottom() - size.height() + 1)));
+        placed.moveLeft(std::clamp(
+            placed.left(), screenArea.left(), std::max(screenArea.left(), screenArea.right() - size.width() + 1)));
+        placed.moveTop(std::clamp(
+            placed.top(), screenArea.top(), std::max(screenArea.top(), screenArea.bottom() - size.height() + 1)));
     }
     return placed.topLeft();
 }
-
 
 void MessageBoxMessages::warning(const QString& text)
 {
@@ -100,8 +99,7 @@ void MessageBoxMessages::plain(const QString& text)
 
 bool MessageBoxMessages::question(const QString& text)
 {
-    return show(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, m_parent)
-        == QMessageBox::Yes;
+    return show(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, m_parent) == QMessageBox::Yes;
 }
 
 } // namespace nivaro

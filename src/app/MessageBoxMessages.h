@@ -13,12 +13,12 @@ QPoint centredPosition(const QWidget& box, const QWidget* owner);
 
 // Message boxes with the program's title "Nivaro": fixed in size, without
 // minimise and maximise buttons, in the middle of the owner's window.
-class MessageBoxMessages final : public UserMessages {
+class MessageBoxMessages final : public UserMessages
+{
 public:
     explicit MessageBoxMessages(QWidget* parent = nullptr)
         : m_parent(parent)
-    {
-    }
+    { }
     void warning(const QString& text) override;
     void information(const QString& text) override;
     void plain(const QString& text) override;

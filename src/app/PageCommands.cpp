@@ -8,17 +8,15 @@
 
 namespace nivaro {
 
-PageCommands::PageCommands(QWebEngineView* view, QWidget* toolbar,
-                           std::function<bool()> optionsShown,
-                           WordProcessorHandOff& wordProcessor, QObject* parent)
+PageCommands::PageCommands(QWebEngineView* view, QWidget* toolbar, std::function<bool()> optionsShown,
+    WordProcessorHandOff& wordProcessor, QObject* parent)
     : QObject(parent)
     , m_view(view)
     , m_toolbar(toolbar)
     , m_optionsShown(std::move(optionsShown))
     , m_wordProcessor(wordProcessor)
     , m_findBar(new FindBar(view))
-{
-}
+{ }
 
 bool PageCommands::preparePage()
 {

@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QPointer>
-
 #include <functional>
 
 class QWebEngineView;
@@ -18,13 +17,14 @@ class FindBar;
 // and open in the word processor. Each first moves the keyboard focus to the
 // toolbar (so that no button keeps it) and does nothing more while the
 // options panel covers the page.
-class PageCommands final : public QObject {
+class PageCommands final : public QObject
+{
     Q_OBJECT
 public:
     // `toolbar` holds the focus between commands; `optionsShown` tells
     // whether the options panel is shown over the page.
     PageCommands(QWebEngineView* view, QWidget* toolbar, std::function<bool()> optionsShown,
-                 WordProcessorHandOff& wordProcessor, QObject* parent = nullptr);
+        WordProcessorHandOff& wordProcessor, QObject* parent = nullptr);
 
     void cmdSelectAll();
     void cmdCopy();

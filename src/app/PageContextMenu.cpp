@@ -2,7 +2,6 @@
 
 #include <QMenu>
 #include <QWebEngineView>
-
 #include <optional>
 
 namespace nivaro {
@@ -27,41 +26,76 @@ QString PageContextMenu::actionText(QWebEnginePage::WebAction action)
 {
     using A = QWebEnginePage;
     switch (action) {
-    case A::Back: return QStringLiteral("Назад");
-    case A::Forward: return QStringLiteral("Вперёд");
-    case A::Stop: return QStringLiteral("Остановить");
-    case A::Reload: return QStringLiteral("Обновить");
-    case A::ReloadAndBypassCache: return QStringLiteral("Обновить заново с сайта");
-    case A::Cut: return QStringLiteral("Вырезать");
-    case A::Copy: return QStringLiteral("Копировать");
-    case A::Paste: return QStringLiteral("Вставить");
-    case A::PasteAndMatchStyle: return QStringLiteral("Вставить как текст");
-    case A::Undo: return QStringLiteral("Отменить");
-    case A::Redo: return QStringLiteral("Повторить");
-    case A::SelectAll: return QStringLiteral("Выделить все");
-    case A::Unselect: return QStringLiteral("Снять выделение");
-    case A::OpenLinkInThisWindow: return QStringLiteral("Открыть ссылку");
-    case A::CopyLinkToClipboard: return QStringLiteral("Копировать адрес ссылки");
-    case A::CopyImageToClipboard: return QStringLiteral("Копировать изображение");
-    case A::CopyImageUrlToClipboard: return QStringLiteral("Копировать адрес изображения");
-    case A::CopyMediaUrlToClipboard: return QStringLiteral("Копировать адрес видео или звука");
-    case A::ToggleMediaControls: return QStringLiteral("Показывать кнопки проигрывателя");
-    case A::ToggleMediaLoop: return QStringLiteral("Повторять");
-    case A::ToggleMediaPlayPause: return QStringLiteral("Играть или приостановить");
-    case A::ToggleMediaMute: return QStringLiteral("Без звука");
-    case A::ExitFullScreen: return QStringLiteral("Выйти из полноэкранного режима");
-    case A::ToggleBold: return QStringLiteral("Полужирный");
-    case A::ToggleItalic: return QStringLiteral("Курсив");
-    case A::ToggleUnderline: return QStringLiteral("Подчёркнутый");
-    case A::ToggleStrikethrough: return QStringLiteral("Зачёркнутый");
-    case A::AlignLeft: return QStringLiteral("По левому краю");
-    case A::AlignCenter: return QStringLiteral("По центру");
-    case A::AlignRight: return QStringLiteral("По правому краю");
-    case A::AlignJustified: return QStringLiteral("По ширине");
-    case A::Indent: return QStringLiteral("Увеличить отступ");
-    case A::Outdent: return QStringLiteral("Уменьшить отступ");
-    case A::InsertOrderedList: return QStringLiteral("Нумерованный список");
-    case A::InsertUnorderedList: return QStringLiteral("Маркированный список");
+    case A::Back:
+        return QStringLiteral("Назад");
+    case A::Forward:
+        return QStringLiteral("Вперёд");
+    case A::Stop:
+        return QStringLiteral("Остановить");
+    case A::Reload:
+        return QStringLiteral("Обновить");
+    case A::ReloadAndBypassCache:
+        return QStringLiteral("Обновить заново с сайта");
+    case A::Cut:
+        return QStringLiteral("Вырезать");
+    case A::Copy:
+        return QStringLiteral("Копировать");
+    case A::Paste:
+        return QStringLiteral("Вставить");
+    case A::PasteAndMatchStyle:
+        return QStringLiteral("Вставить как текст");
+    case A::Undo:
+        return QStringLiteral("Отменить");
+    case A::Redo:
+        return QStringLiteral("Повторить");
+    case A::SelectAll:
+        return QStringLiteral("Выделить все");
+    case A::Unselect:
+        return QStringLiteral("Снять выделение");
+    case A::OpenLinkInThisWindow:
+        return QStringLiteral("Открыть ссылку");
+    case A::CopyLinkToClipboard:
+        return QStringLiteral("Копировать адрес ссылки");
+    case A::CopyImageToClipboard:
+        return QStringLiteral("Копировать изображение");
+    case A::CopyImageUrlToClipboard:
+        return QStringLiteral("Копировать адрес изображения");
+    case A::CopyMediaUrlToClipboard:
+        return QStringLiteral("Копировать адрес видео или звука");
+    case A::ToggleMediaControls:
+        return QStringLiteral("Показывать кнопки проигрывателя");
+    case A::ToggleMediaLoop:
+        return QStringLiteral("Повторять");
+    case A::ToggleMediaPlayPause:
+        return QStringLiteral("Играть или приостановить");
+    case A::ToggleMediaMute:
+        return QStringLiteral("Без звука");
+    case A::ExitFullScreen:
+        return QStringLiteral("Выйти из полноэкранного режима");
+    case A::ToggleBold:
+        return QStringLiteral("Полужирный");
+    case A::ToggleItalic:
+        return QStringLiteral("Курсив");
+    case A::ToggleUnderline:
+        return QStringLiteral("Подчёркнутый");
+    case A::ToggleStrikethrough:
+        return QStringLiteral("Зачёркнутый");
+    case A::AlignLeft:
+        return QStringLiteral("По левому краю");
+    case A::AlignCenter:
+        return QStringLiteral("По центру");
+    case A::AlignRight:
+        return QStringLiteral("По правому краю");
+    case A::AlignJustified:
+        return QStringLiteral("По ширине");
+    case A::Indent:
+        return QStringLiteral("Увеличить отступ");
+    case A::Outdent:
+        return QStringLiteral("Уменьшить отступ");
+    case A::InsertOrderedList:
+        return QStringLiteral("Нумерованный список");
+    case A::InsertUnorderedList:
+        return QStringLiteral("Маркированный список");
     default:
         // A new window or tab, downloads, saving, the page's source, the
         // developer tools, closing: not offered.

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QWebEnginePage>
-
 #include <functional>
 
 class QMenu;
@@ -15,7 +14,8 @@ namespace nivaro {
 // only what works in this window: no second window or tab (a link opens in
 // the one page anyway), no downloads or saving (the program keeps no
 // downloads), no developer tools and no page source.
-class PageContextMenu final : public QObject {
+class PageContextMenu final : public QObject
+{
     Q_OBJECT
 public:
     explicit PageContextMenu(QWebEngineView& view);

@@ -3,7 +3,6 @@
 #include <QPageSize>
 #include <QRectF>
 #include <QSettings>
-
 #include <cmath>
 
 namespace nivaro {
@@ -11,7 +10,7 @@ namespace nivaro {
 namespace {
 const QString Group = QStringLiteral("PageSetup");
 const char* const MarginKeys[] = { "MarginLeft", "MarginTop", "MarginRight", "MarginBottom" };
-}
+} // namespace
 
 std::optional<QPageLayout> readPageLayout(QSettings& settings)
 {
@@ -37,8 +36,7 @@ std::optional<QPageLayout> readPageLayout(QSettings& settings)
     if (!size.isValid())
         return std::nullopt;
     const QPageLayout layout(size, static_cast<QPageLayout::Orientation>(orientation),
-                             QMarginsF(margins[0], margins[1], margins[2], margins[3]),
-                             QPageLayout::Millimeter);
+        QMarginsF(margins[0], margins[1], margins[2], margins[3]), QPageLayout::Millimeter);
     // Margins that leave no page to print on are no setup at all.
     if (!layout.isValid() || layout.paintRect(QPageLayout::Millimeter).isEmpty()
         || margins[0] + margins[2] >= layout.fullRect(QPageLayout::Millimeter).width()

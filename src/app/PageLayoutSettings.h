@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QPageLayout>
-
 #include <optional>
 
 class QSettings;

@@ -9,7 +9,8 @@ namespace nivaro {
 
 // The page setup and print dialogs, behind an interface so that tests
 // answer them without a modal box.
-class PrintDialogs {
+class PrintDialogs
+{
 public:
     virtual ~PrintDialogs() = default;
     // Each shows its dialog on `printer`; true when the user accepted it.
@@ -23,7 +24,8 @@ public:
 };
 
 // The real dialogs of Qt PrintSupport.
-class QtPrintDialogs final : public PrintDialogs {
+class QtPrintDialogs final : public PrintDialogs
+{
 public:
     bool pageSetup(QPrinter& printer, QWidget* parent) override;
     bool print(QPrinter& printer, QWidget* parent) override;

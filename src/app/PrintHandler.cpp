@@ -5,14 +5,13 @@
 
 #include <QScopedValueRollback>
 #include <QTimer>
-
-#include <algorithm>
 #include <QWidget>
+#include <algorithm>
 
 namespace nivaro {
 
-PrintHandler::PrintHandler(PrintTarget& target, PrintDialogs& dialogs, UserMessages& messages,
-                           QWidget* dialogParent, QObject* parent)
+PrintHandler::PrintHandler(
+    PrintTarget& target, PrintDialogs& dialogs, UserMessages& messages, QWidget* dialogParent, QObject* parent)
     : QObject(parent)
     , m_target(target)
     , m_dialogs(&dialogs)
@@ -133,11 +132,10 @@ void PrintHandler::cmdPreview()
     // minute for each look, at this one a few seconds.
     const int resolution = m_printer.resolution();
     m_printer.setResolution(std::min(resolution, PreviewResolution));
-    const bool printed = m_dialogs->printPreview(m_printer, m_dialogParent,
-                                                 [this](QPrinter* printer) {
-                                                     if (printer)
-                                                         renderForPreview(*printer);
-                                                 });
+    const bool printed = m_dialogs->printPreview(m_printer, m_dialogParent, [this](QPrinter* printer) {
+        if (printer)
+            renderForPreview(*printer);
+    });
     m_printer.setResolution(resolution);
     keepPageLayout();
     // 3. A print from the preview ends like any other print.

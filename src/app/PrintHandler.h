@@ -4,9 +4,9 @@
 #include "app/PrintTarget.h"
 #include "platform/UserMessages.h"
 
+#include <QEventLoop>
 #include <QObject>
 #include <QPointer>
-#include <QEventLoop>
 #include <QPrinter>
 
 class QWidget;
@@ -23,11 +23,12 @@ namespace nivaro {
 // words while a print runs. A page's own requests to be printed are
 // dropped while a dialog is open or a print runs, and every one after the
 // first of the same document, so a page's script cannot pile up dialogs.
-class PrintHandler final : public QObject {
+class PrintHandler final : public QObject
+{
     Q_OBJECT
 public:
-    PrintHandler(PrintTarget& target, PrintDialogs& dialogs, UserMessages& messages,
-                 QWidget* dialogParent, QObject* parent = nullptr);
+    PrintHandler(PrintTarget& target, PrintDialogs& dialogs, UserMessages& messages, QWidget* dialogParent,
+        QObject* parent = nullptr);
 
     // The page setup dialog, when page setup is available now.
     void cmdPage();

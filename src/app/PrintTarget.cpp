@@ -8,7 +8,6 @@
 #include <QPrinter>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-
 #include <algorithm>
 
 namespace nivaro {
@@ -37,8 +36,8 @@ WebViewPrintTarget::WebViewPrintTarget(QWebEngineView* view, QObject* parent)
     });
     connect(view, &QWebEngineView::printRequested, this, &PrintTarget::printRequested);
     connect(view, &QWebEngineView::printFinished, this, &WebViewPrintTarget::finish);
-    connect(view, &QWebEngineView::pdfPrintingFinished, this,
-            [this](const QString&, bool success) { finish(success); });
+    connect(
+        view, &QWebEngineView::pdfPrintingFinished, this, [this](const QString&, bool success) { finish(success); });
 }
 
 void WebViewPrintTarget::finish(bool success)

@@ -11,7 +11,8 @@ namespace nivaro {
 
 // Why printing did not happen. `NotSupported` means there is nothing that
 // could be printed at all (no document yet); it is passed over silently.
-struct PrintError {
+struct PrintError
+{
     enum class Code { None, NotSupported, Failed };
     Code code = Code::None;
     QString description;
@@ -21,14 +22,16 @@ struct PrintError {
 
 // The answer to "can the page be printed now?". When the question itself
 // could not be answered, `error` says why and `enabled` means nothing.
-struct PrintStatus {
+struct PrintStatus
+{
     PrintError error;
     bool enabled = false;
 };
 
 // The browser's side of printing: its status, the print itself, and its
 // events. Tests stand in for it to produce every kind of failure.
-class PrintTarget : public QObject {
+class PrintTarget : public QObject
+{
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -63,7 +66,8 @@ signals:
 
 // The embedded browser as print target. The page can be printed once a
 // document has loaded, and not while another one loads or a print runs.
-class WebViewPrintTarget final : public PrintTarget {
+class WebViewPrintTarget final : public PrintTarget
+{
     Q_OBJECT
 public:
     explicit WebViewPrintTarget(QWebEngineView* view, QObject* parent = nullptr);

@@ -52,7 +52,7 @@ SettingsDialog::SettingsDialog(const ProgramOptions& options, UserMessages& mess
     auto* grid = new QGridLayout(sitesPage);
     auto* intro = new QLabel(QStringLiteral("Адреса сайтов вида http://сервер/. Сайты без адреса показывают "
                                             "учебные доски программы."),
-                             sitesPage);
+        sitesPage);
     intro->setWordWrap(true);
     grid->addWidget(intro, 0, 0, 1, 4);
     int row = 1;
@@ -61,8 +61,8 @@ SettingsDialog::SettingsDialog(const ProgramOptions& options, UserMessages& mess
         auto* label = new QLabel(siteKindName(kind) + u':', sitesPage);
         // A kind left at its default is answered by the sample boards: the
         // field stays empty and says so, rather than show a loopback port.
-        m_address[k] = new QLineEdit(options.sites.usesDefaultAddress(kind) ? QString() : options.sites.baseAddress(kind),
-                                     sitesPage);
+        m_address[k] = new QLineEdit(
+            options.sites.usesDefaultAddress(kind) ? QString() : options.sites.baseAddress(kind), sitesPage);
         m_address[k]->setAccessibleName(QStringLiteral("Адрес сайта %1").arg(siteKindName(kind)));
         m_address[k]->setPlaceholderText(QStringLiteral("учебные доски программы"));
         m_address[k]->setMinimumWidth(m_address[k]->fontMetrics().horizontalAdvance(u'x') * 32);
@@ -114,8 +114,8 @@ SettingsDialog::SettingsDialog(const ProgramOptions& options, UserMessages& mess
     m_folder->setAccessibleName(QStringLiteral("Папка архива"));
     auto* choose = new QPushButton(QStringLiteral("Выбрать…"), general);
     connect(choose, &QPushButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Папка архива объявлений"),
-                                                                 m_folder->text());
+        const QString folder
+            = QFileDialog::getExistingDirectory(this, QStringLiteral("Папка архива объявлений"), m_folder->text());
         if (!folder.isEmpty())
             m_folder->setText(QDir::toNativeSeparators(folder));
     });
@@ -135,7 +135,8 @@ SettingsDialog::SettingsDialog(const ProgramOptions& options, UserMessages& mess
     form->addRow(QString(), m_preview);
     tabs->addTab(general, QStringLiteral("Общие"));
 
-    auto* note = new QLabel(QStringLiteral("Новые адреса сайтов и папка архива действуют после перезапуска программы."), this);
+    auto* note
+        = new QLabel(QStringLiteral("Новые адреса сайтов и папка архива действуют после перезапуска программы."), this);
     note->setWordWrap(true);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("Сохранить"), QDialogButtonBox::AcceptRole);

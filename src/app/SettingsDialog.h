@@ -4,7 +4,6 @@
 #include "composer/ProgramOptions.h"
 
 #include <QDialog>
-
 #include <array>
 
 class QCheckBox;
@@ -25,7 +24,8 @@ class UserMessages;
 // of a page's processing; the list before sending. "Сохранить" checks every
 // value and writes them to the program's settings file; a value that cannot
 // be taken is refused with its reason and nothing is written.
-class SettingsDialog : public QDialog {
+class SettingsDialog : public QDialog
+{
     Q_OBJECT
 public:
     SettingsDialog(const ProgramOptions& options, UserMessages& messages, QWidget* parent = nullptr);

@@ -5,12 +5,11 @@
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QtGlobal>
-
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 namespace nivaro {
 
@@ -26,7 +25,8 @@ void writeError(const QString& text)
 }
 
 // What the program's message handler knows of the start.
-struct LoggingState {
+struct LoggingState
+{
     QtMessageHandler next = nullptr;
     bool verbose = false;
     // While the application object is made, Qt's messages are held back: when
@@ -34,7 +34,8 @@ struct LoggingState {
     // Only the thread that makes it writes these; others may read the flag.
     std::atomic<bool> startingPlatform = false;
     bool displayUnreachable = false;
-    struct Held {
+    struct Held
+    {
         QtMsgType type;
         QByteArray category;
         QString text;
@@ -126,18 +127,33 @@ namespace {
 
 // The options QGuiApplication and QApplication take from the command line
 // (with one dash or two), and whether each is followed by a value.
-struct QtOption {
+struct QtOption
+{
     const char* name;
     bool takesValue;
 };
 constexpr QtOption QtOptions[] = {
-    { "platform", true },      { "platformpluginpath", true }, { "platformtheme", true },
-    { "plugin", true },        { "qwindowgeometry", true },    { "qwindowicon", true },
-    { "qwindowtitle", true },  { "display", true },            { "geometry", true },
-    { "title", true },         { "name", true },               { "style", true },
-    { "stylesheet", true },    { "session", true },            { "qmljsdebugger", true },
-    { "reverse", false },      { "widgetcount", false },       { "nograb", false },
-    { "dograb", false },       { "sync", false },              { "testability", false },
+    { "platform", true },
+    { "platformpluginpath", true },
+    { "platformtheme", true },
+    { "plugin", true },
+    { "qwindowgeometry", true },
+    { "qwindowicon", true },
+    { "qwindowtitle", true },
+    { "display", true },
+    { "geometry", true },
+    { "title", true },
+    { "name", true },
+    { "style", true },
+    { "stylesheet", true },
+    { "session", true },
+    { "qmljsdebugger", true },
+    { "reverse", false },
+    { "widgetcount", false },
+    { "nograb", false },
+    { "dograb", false },
+    { "sync", false },
+    { "testability", false },
 };
 
 // The Qt option `argument` names ("-style", "--style=Fusion"), or null.
@@ -192,15 +208,15 @@ StartOptions readStartOptions(int argc, char** argv)
             if (option->takesValue && !attached) {
                 if (i + 1 >= argc)
                     wrong(QStringLiteral("после «%1» нет значения").arg(shown),
-                          QStringLiteral("missing value after '%1'").arg(shown));
+                        QStringLiteral("missing value after '%1'").arg(shown));
                 ++i;
             }
         } else if (argument.startsWith('-')) {
             wrong(QStringLiteral("неизвестный параметр «%1»").arg(shown),
-                  QStringLiteral("unknown option '%1'").arg(shown));
+                QStringLiteral("unknown option '%1'").arg(shown));
         } else {
             wrong(QStringLiteral("лишний аргумент «%1»").arg(shown),
-                  QStringLiteral("unexpected argument '%1'").arg(shown));
+                QStringLiteral("unexpected argument '%1'").arg(shown));
         }
     }
     // Help asked for beside a mistake is still help.
@@ -228,15 +244,15 @@ CommandLineHelp programHelp()
                        "Options of Qt (-platform, -style, ...) are passed on, and so is everything\n"
                        "after --webEngineArgs, to the browser engine."),
         { QCommandLineOption(QStringLiteral("verbose"),
-                             QStringLiteral("show the notices of the browser engine and of Qt, and the program's own log "
-                                            "(each page's road step by step, each send), on standard error")) },
+            QStringLiteral("show the notices of the browser engine and of Qt, and the program's own log "
+                           "(each page's road step by step, each send), on standard error")) },
         {
             { QString::fromLatin1(VerboseVariable), QStringLiteral("set to 1: the same as --verbose") },
             { QStringLiteral("DISPLAY"), QStringLiteral("the X display to open the window on") },
             { QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("scale of the whole window: 2 doubles every size") },
             { QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("Qt's logging rules; they override the quiet start") },
             { QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
-              QStringLiteral("switches for the browser engine; a --log-level there is kept") },
+                QStringLiteral("switches for the browser engine; a --log-level there is kept") },
         },
         {
             { 0, QStringLiteral("OK") },
@@ -256,15 +272,15 @@ CommandLineHelp programHelpInRussian()
                        "Параметры Qt (-platform, -style, ...) передаются Qt, а всё, что стоит\n"
                        "после --webEngineArgs, передаётся браузерному движку."),
         { QCommandLineOption(QStringLiteral("verbose"),
-                             QStringLiteral("выводить сообщения браузерного движка и Qt, а также журнал программы "
-                                            "(путь каждой страницы по шагам, каждую отправку) в стандартный поток ошибок")) },
+            QStringLiteral("выводить сообщения браузерного движка и Qt, а также журнал программы "
+                           "(путь каждой страницы по шагам, каждую отправку) в стандартный поток ошибок")) },
         {
             { QString::fromLatin1(VerboseVariable), QStringLiteral("значение 1: то же, что --verbose") },
             { QStringLiteral("DISPLAY"), QStringLiteral("X-дисплей, на котором открывается окно") },
             { QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("масштаб всего окна: 2 удваивает все размеры") },
             { QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("правила журнала Qt; они отменяют тихий запуск") },
             { QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
-              QStringLiteral("ключи браузерного движка; --log-level в них сохраняется") },
+                QStringLiteral("ключи браузерного движка; --log-level в них сохраняется") },
         },
         {
             { 0, QStringLiteral("всё в порядке") },
@@ -310,13 +326,12 @@ QString noDisplayMessage(const QString& display)
     const QString en = display.isEmpty()
         ? QStringLiteral("DISPLAY is not set")
         : QStringLiteral("cannot connect to display '%1' named by DISPLAY").arg(display);
-    return QStringLiteral(
-               "nivaro: программе нужен графический дисплей, а его нет: %1.\n"
-               "Запустите программу в графическом сеансе, укажите дисплей в переменной DISPLAY\n"
-               "(например, DISPLAY=:0 nivaro) или запустите её на виртуальном дисплее: xvfb-run nivaro\n"
-               "nivaro: a graphical display is needed, and there is none: %2.\n"
-               "Start the program in a graphical session, name the display in DISPLAY\n"
-               "(for example DISPLAY=:0 nivaro), or run it on a virtual display: xvfb-run nivaro\n")
+    return QStringLiteral("nivaro: программе нужен графический дисплей, а его нет: %1.\n"
+                          "Запустите программу в графическом сеансе, укажите дисплей в переменной DISPLAY\n"
+                          "(например, DISPLAY=:0 nivaro) или запустите её на виртуальном дисплее: xvfb-run nivaro\n"
+                          "nivaro: a graphical display is needed, and there is none: %2.\n"
+                          "Start the program in a graphical session, name the display in DISPLAY\n"
+                          "(for example DISPLAY=:0 nivaro), or run it on a virtual display: xvfb-run nivaro\n")
         .arg(ru, en);
 }
 

@@ -3,7 +3,6 @@
 #include "platform/CommandLineHelp.h"
 
 #include <QString>
-
 #include <memory>
 
 class QApplication;
@@ -18,7 +17,8 @@ void prepareProcess();
 // What the command line asks of the program itself. The rest of it belongs to
 // Qt and the browser engine, which take their own options (-platform, -style,
 // Chromium switches) from it.
-struct StartOptions {
+struct StartOptions
+{
     enum class Request { Run, Help, Version, WrongCommandLine };
     Request request = Request::Run;
     // --verbose, or NIVARO_VERBOSE set to anything but "" and "0".

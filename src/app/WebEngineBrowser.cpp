@@ -14,7 +14,6 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
-
 #include <memory>
 
 namespace nivaro {
@@ -62,8 +61,8 @@ constexpr std::chrono::milliseconds OpenProbeLimit { 1500 };
 
 // Answers once the page is laid out: reading the root's size makes the
 // renderer lay the page out first.
-const QString LayoutProbeScript = QStringLiteral(
-    "document.documentElement ? document.documentElement.getBoundingClientRect().height : 0");
+const QString LayoutProbeScript
+    = QStringLiteral("document.documentElement ? document.documentElement.getBoundingClientRect().height : 0");
 
 qint64 now()
 {
@@ -79,10 +78,8 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, QObject* parent)
     // Chromium's own error page would hide the failure from page integration.
     view->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     connect(view, &QWebEngineView::loadProgress, this, &WebEngineBrowser::onLoadProgress);
-    connect(view->page(), &QWebEnginePage::loadingChanged, this,
-            &WebEngineBrowser::onLoadingChanged);
-    connect(view->page(), &QWebEnginePage::renderProcessTerminated, this,
-            &WebEngineBrowser::onRendererTerminated);
+    connect(view->page(), &QWebEnginePage::loadingChanged, this, &WebEngineBrowser::onLoadingChanged);
+    connect(view->page(), &QWebEnginePage::renderProcessTerminated, this, &WebEngineBrowser::onRendererTerminated);
 
     setCoverPages(true);
 
@@ -101,15 +98,14 @@ void WebEngineBrowser::runScript(const QString& script, std::function<void(const
     if (watched)
         awaitAnswer();
     m_view->page()->runJavaScript(script, ProgramWorld,
-                                  [self = QPointer<WebEngineBrowser>(this), answer = std::move(answer), watched](
-                                      const QVariant& result) {
-                                      if (!self)
-                                          return;
-                                      if (watched)
-                                          self->answered();
-                                      if (answer)
-                                          answer(result);
-                                  });
+        [self = QPointer<WebEngineBrowser>(this), answer = std::move(answer), watched](const QVariant& result) {
+            if (!self)
+                return;
+            if (watched)
+                self->answered();
+            if (answer)
+                answer(result);
+        });
 }
 
 void WebEngineBrowser::awaitAnswer()
@@ -183,8 +179,8 @@ void WebEngineBrowser::onRendererTerminated()
     // none since was still stuck on the page before: that load is the
     // user's, and it starts again, once, in the fresh renderer. One that owed
     // nothing and then went quiet is stuck on the new page itself.
-    const bool retry = wasEnded && m_running && m_busyAtLoadStart && !m_answeredThisLoad && !m_retried
-        && m_loadUrl.isValid();
+    const bool retry
+        = wasEnded && m_running && m_busyAtLoadStart && !m_answeredThisLoad && !m_retried && m_loadUrl.isValid();
     m_retried = retry;
     m_awaited = 0;
     m_layoutAwaited = false;
@@ -259,13 +255,13 @@ void WebEngineBrowser::revealPage()
     m_layoutBy = QDeadlineTimer(m_answerLimit);
     if (!m_watchdog.isActive())
         m_watchdog.start();
-    m_view->page()->runJavaScript(LayoutProbeScript, ProgramWorld,
-                                  [self = QPointer<WebEngineBrowser>(this), probe](const QVariant&) {
-                                      if (self && self->m_layoutProbe == probe) {
-                                          self->m_layoutAwaited = false;
-                                          self->m_answeredThisLoad = true;
-                                      }
-                                  });
+    m_view->page()->runJavaScript(
+        LayoutProbeScript, ProgramWorld, [self = QPointer<WebEngineBrowser>(this), probe](const QVariant&) {
+            if (self && self->m_layoutProbe == probe) {
+                self->m_layoutAwaited = false;
+                self->m_answeredThisLoad = true;
+            }
+        });
 }
 
 std::optional<BrowserError> WebEngineBrowser::navigate(const QString& address)
@@ -291,12 +287,11 @@ std::optional<BrowserError> WebEngineBrowser::navigate(const QString& address)
         && m_view->page()->renderProcessPid() > 0) {
         const quint64 probe = ++m_openProbe;
         m_probedUrl = url;
-        m_view->page()->runJavaScript(PingScript, ProgramWorld,
-                                      [self = QPointer<WebEngineBrowser>(this), probe](const QVariant&) {
-                                          if (self && self->m_openProbe == probe && !self->m_probedUrl.isEmpty()
-                                              && self->m_view)
-                                              self->m_view->setUrl(std::exchange(self->m_probedUrl, QUrl()));
-                                      });
+        m_view->page()->runJavaScript(
+            PingScript, ProgramWorld, [self = QPointer<WebEngineBrowser>(this), probe](const QVariant&) {
+                if (self && self->m_openProbe == probe && !self->m_probedUrl.isEmpty() && self->m_view)
+                    self->m_view->setUrl(std::exchange(self->m_probedUrl, QUrl()));
+            });
         QTimer::singleShot(OpenProbeLimit, this, [this, probe] {
             if (m_openProbe != probe || m_probedUrl.isEmpty())
                 return;
@@ -367,26 +362,25 @@ void WebEngineBrowser::requestPage(quint64 generation)
     });
 }
 
-void WebEngineBrowser::readStoredText(const QVariant& stored,
-                                      std::function<void(const std::optional<QString>&)> done)
+void WebEngineBrowser::readStoredText(const QVariant& stored, std::function<void(const std::optional<QString>&)> done)
 {
     const QVariantMap text = stored.toMap();
     bool known = false;
     const qint64 key = text.value(QStringLiteral("key")).toLongLong(&known);
     // A text the page makes only now: its length first.
     if (known && text.value(QStringLiteral("later")).toBool()) {
-        runScript(storedTextLengthScript(key), [self = QPointer<WebEngineBrowser>(this), key,
-                                                done = std::move(done)](const QVariant& length) mutable {
-            if (!self)
-                return;
-            if (length.isNull()) {
-                done(std::nullopt);
-                return;
-            }
-            self->readStoredText(QVariantMap { { QStringLiteral("key"), key },
-                                               { QStringLiteral("length"), length.toLongLong() } },
-                                 std::move(done));
-        });
+        runScript(storedTextLengthScript(key),
+            [self = QPointer<WebEngineBrowser>(this), key, done = std::move(done)](const QVariant& length) mutable {
+                if (!self)
+                    return;
+                if (length.isNull()) {
+                    done(std::nullopt);
+                    return;
+                }
+                self->readStoredText(
+                    QVariantMap { { QStringLiteral("key"), key }, { QStringLiteral("length"), length.toLongLong() } },
+                    std::move(done));
+            });
         return;
     }
     const qint64 length = text.value(QStringLiteral("length")).toLongLong();
@@ -398,7 +392,8 @@ void WebEngineBrowser::readStoredText(const QVariant& stored,
     }
     // The pieces are asked for at once and answered in order, each its own
     // event: the window goes on between them.
-    struct Reading {
+    struct Reading
+    {
         QString text;
         bool failed = false;
     };
@@ -417,18 +412,17 @@ void WebEngineBrowser::readStoredText(const QVariant& stored,
     }
 }
 
-void WebEngineBrowser::writeBody(quint64 generation, const PageBody& body, BodyAttributeWrite how,
-                                 ReplacedBody replaced)
+void WebEngineBrowser::writeBody(
+    quint64 generation, const PageBody& body, BodyAttributeWrite how, ReplacedBody replaced)
 {
     if (!m_view || !m_loader || generation != m_loader->generation())
         return;
-    writePreparedBody(generation, BodyWriteScripts { bodyWriteScript(body, how, bool(replaced)), {} },
-                      std::move(replaced));
+    writePreparedBody(
+        generation, BodyWriteScripts { bodyWriteScript(body, how, bool(replaced)), {} }, std::move(replaced));
 }
 
-void WebEngineBrowser::writePreparedBody(quint64 generation, const BodyWriteScripts& scripts,
-                                         ReplacedBody replaced, std::function<void(bool)> shown,
-                                         std::function<void(bool)> whole)
+void WebEngineBrowser::writePreparedBody(quint64 generation, const BodyWriteScripts& scripts, ReplacedBody replaced,
+    std::function<void(bool)> shown, std::function<void(bool)> whole)
 {
     if (!m_view || !m_loader || generation != m_loader->generation()) {
         if (shown)
@@ -436,55 +430,56 @@ void WebEngineBrowser::writePreparedBody(quint64 generation, const BodyWriteScri
         return;
     }
     auto rest = std::make_shared<const QStringList>(scripts.rest);
-    runScript(scripts.first, [self = QPointer<WebEngineBrowser>(this), generation, replaced, shown, whole,
-                              rest, id = scripts.id](const QVariant& answer) {
-        // The answer of a load that has been replaced since belongs to no shown page.
-        const bool current = self && self->m_loader && generation == self->m_loader->generation();
-        const bool written = current && !answer.isNull();
-        if (shown)
-            shown(written);
-        const QVariantMap before = answer.toMap();
-        if (!self || !before.contains(QStringLiteral("text")))
-            return;
-        PageBody body;
-        for (const QVariant& pair : before.value(QStringLiteral("attributes")).toList()) {
-            const QVariantList nameValue = pair.toList();
-            if (nameValue.size() == 2)
-                body.attributes.append({ nameValue[0].toString(), nameValue[1].toString() });
-        }
-        // The markup the write replaced follows in pieces, once the rest of
-        // the new body is in and the load has ended: the renderer may lay out
-        // a big page first, which the watchdog must not take for a stuck one.
-        // It is read even when no longer wanted, since the page forgets it
-        // with the last piece.
-        auto readOriginal = [self, generation, replaced, body = std::move(body),
-                             stored = before.value(QStringLiteral("text"))]() mutable {
-            if (!self)
+    runScript(scripts.first,
+        [self = QPointer<WebEngineBrowser>(this), generation, replaced, shown, whole, rest, id = scripts.id](
+            const QVariant& answer) {
+            // The answer of a load that has been replaced since belongs to no shown page.
+            const bool current = self && self->m_loader && generation == self->m_loader->generation();
+            const bool written = current && !answer.isNull();
+            if (shown)
+                shown(written);
+            const QVariantMap before = answer.toMap();
+            if (!self || !before.contains(QStringLiteral("text")))
                 return;
-            self->readStoredText(stored, [self, generation, replaced, body = std::move(body)](
-                                             const std::optional<QString>& markup) mutable {
-                if (!self || !self->m_loader || generation != self->m_loader->generation() || !replaced
-                    || !markup)
+            PageBody body;
+            for (const QVariant& pair : before.value(QStringLiteral("attributes")).toList()) {
+                const QVariantList nameValue = pair.toList();
+                if (nameValue.size() == 2)
+                    body.attributes.append({ nameValue[0].toString(), nameValue[1].toString() });
+            }
+            // The markup the write replaced follows in pieces, once the rest of
+            // the new body is in and the load has ended: the renderer may lay out
+            // a big page first, which the watchdog must not take for a stuck one.
+            // It is read even when no longer wanted, since the page forgets it
+            // with the last piece.
+            auto readOriginal = [self, generation, replaced, body = std::move(body),
+                                    stored = before.value(QStringLiteral("text"))]() mutable {
+                if (!self)
                     return;
-                body.markup = *markup;
-                replaced(body);
-            });
-        };
-        if (!written) {
-            readOriginal();
-            return;
-        }
-        self->writeBodyPieces(generation, id, rest, 0,
-                              [whole, readOriginal = std::move(readOriginal)](bool complete) mutable {
-                                  if (whole)
-                                      whole(complete);
-                                  readOriginal();
-                              });
-    });
+                self->readStoredText(stored,
+                    [self, generation, replaced, body = std::move(body)](const std::optional<QString>& markup) mutable {
+                        if (!self || !self->m_loader || generation != self->m_loader->generation() || !replaced
+                            || !markup)
+                            return;
+                        body.markup = *markup;
+                        replaced(body);
+                    });
+            };
+            if (!written) {
+                readOriginal();
+                return;
+            }
+            self->writeBodyPieces(
+                generation, id, rest, 0, [whole, readOriginal = std::move(readOriginal)](bool complete) mutable {
+                    if (whole)
+                        whole(complete);
+                    readOriginal();
+                });
+        });
 }
 
 void WebEngineBrowser::writeBodyPieces(quint64 generation, quint64 id, std::shared_ptr<const QStringList> pieces,
-                                       qsizetype next, std::function<void(bool)> whole)
+    qsizetype next, std::function<void(bool)> whole)
 {
     if (next >= pieces->size()) {
         whole(true);
@@ -506,48 +501,51 @@ void WebEngineBrowser::writeBodyPieces(quint64 generation, quint64 id, std::shar
 }
 
 void WebEngineBrowser::awaitFirstPaint(quint64 generation, quint64 id, std::shared_ptr<const QStringList> pieces,
-                                       std::function<void(bool)> whole, QDeadlineTimer until)
+    std::function<void(bool)> whole, QDeadlineTimer until)
 {
     if (!m_view || !m_loader || generation != m_loader->generation()) {
         whole(false);
         return;
     }
-    runScript(firstPiecePaintedScript(id), [self = QPointer<WebEngineBrowser>(this), generation, id, pieces,
-                                            whole = std::move(whole), until](const QVariant& painted) mutable {
-        if (!self)
-            return;
-        if (painted.isNull()) {
-            whole(false);
-            return;
-        }
-        if (painted.toBool() || until.hasExpired()) {
-            self->sendBodyPiece(generation, id, std::move(pieces), 0, std::move(whole));
-            return;
-        }
-        QTimer::singleShot(PaintWait, self, [self, generation, id, pieces, whole = std::move(whole), until]() mutable {
-            if (self)
-                self->awaitFirstPaint(generation, id, std::move(pieces), std::move(whole), until);
+    runScript(firstPiecePaintedScript(id),
+        [self = QPointer<WebEngineBrowser>(this), generation, id, pieces, whole = std::move(whole), until](
+            const QVariant& painted) mutable {
+            if (!self)
+                return;
+            if (painted.isNull()) {
+                whole(false);
+                return;
+            }
+            if (painted.toBool() || until.hasExpired()) {
+                self->sendBodyPiece(generation, id, std::move(pieces), 0, std::move(whole));
+                return;
+            }
+            QTimer::singleShot(
+                PaintWait, self, [self, generation, id, pieces, whole = std::move(whole), until]() mutable {
+                    if (self)
+                        self->awaitFirstPaint(generation, id, std::move(pieces), std::move(whole), until);
+                });
         });
-    });
 }
 
 void WebEngineBrowser::sendBodyPiece(quint64 generation, quint64 id, std::shared_ptr<const QStringList> pieces,
-                                     qsizetype next, std::function<void(bool)> whole)
+    qsizetype next, std::function<void(bool)> whole)
 {
     if (!m_view || !m_loader || generation != m_loader->generation()) {
         whole(false);
         return;
     }
-    runScript(pieces->at(next), [self = QPointer<WebEngineBrowser>(this), generation, id, pieces, next,
-                                 whole = std::move(whole)](const QVariant& answer) mutable {
-        if (!self)
-            return;
-        if (!answer.toBool()) {
-            whole(false);
-            return;
-        }
-        self->writeBodyPieces(generation, id, std::move(pieces), next + 1, std::move(whole));
-    });
+    runScript(pieces->at(next),
+        [self = QPointer<WebEngineBrowser>(this), generation, id, pieces, next, whole = std::move(whole)](
+            const QVariant& answer) mutable {
+            if (!self)
+                return;
+            if (!answer.toBool()) {
+                whole(false);
+                return;
+            }
+            self->writeBodyPieces(generation, id, std::move(pieces), next + 1, std::move(whole));
+        });
 }
 
 QString WebEngineBrowser::errorPageHtml(const QUrl& failedUrl, const QString& reason)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "loading/PageBrowser.h"
 #include "integration/BodyWriteScript.h"
+#include "loading/PageBrowser.h"
 
 #include <QDeadlineTimer>
 #include <QList>
@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -39,7 +38,8 @@ class PageLoader;
 // a load, a Stop or a script call gets no answer within the answer limit, the
 // renderer is ended, the program's error page is shown and page loading is
 // told, so that the next Open starts afresh.
-class WebEngineBrowser : public QObject, public PageBrowser {
+class WebEngineBrowser : public QObject, public PageBrowser
+{
     Q_OBJECT
 public:
     explicit WebEngineBrowser(QWebEngineView* view, QObject* parent = nullptr);
@@ -63,7 +63,7 @@ public:
     // the write is read in the same call and handed there, unless the load
     // has changed by the time the answer arrives.
     void writeBody(quint64 generation, const PageBody& body, BodyAttributeWrite how = BodyAttributeWrite::Set,
-                   ReplacedBody replaced = {});
+        ReplacedBody replaced = {});
     // The same with scripts made by bodyWriteScripts (with the body read
     // before): the first, then each of the rest once the page has answered
     // the one before (so that it lays out and paints between them), as long
@@ -73,7 +73,7 @@ public:
     // answer, with false when the pieces stopped short. The body the write
     // replaced is read once the rest is in.
     void writePreparedBody(quint64 generation, const BodyWriteScripts& scripts, ReplacedBody replaced,
-                           std::function<void(bool)> shown = {}, std::function<void(bool)> whole = {});
+        std::function<void(bool)> shown = {}, std::function<void(bool)> whole = {});
 
     // How long the renderer may go without answering while it works on a
     // load (the page's own parse and scripts, its snapshot, the write-back,
@@ -113,14 +113,14 @@ private:
     // hands it to `done`; null when it could not be read whole.
     void readStoredText(const QVariant& stored, std::function<void(const std::optional<QString>&)> done);
     // Sends the pieces of a body write from `next` on, one after the other's answer.
-    void writeBodyPieces(quint64 generation, quint64 id, std::shared_ptr<const QStringList> pieces,
-                         qsizetype next, std::function<void(bool)> whole);
+    void writeBodyPieces(quint64 generation, quint64 id, std::shared_ptr<const QStringList> pieces, qsizetype next,
+        std::function<void(bool)> whole);
     // Asks the page until the first piece is painted (or `until` passes),
     // then sends the rest.
     void awaitFirstPaint(quint64 generation, quint64 id, std::shared_ptr<const QStringList> pieces,
-                         std::function<void(bool)> whole, QDeadlineTimer until);
+        std::function<void(bool)> whole, QDeadlineTimer until);
     void sendBodyPiece(quint64 generation, quint64 id, std::shared_ptr<const QStringList> pieces, qsizetype next,
-                       std::function<void(bool)> whole);
+        std::function<void(bool)> whole);
     // Starts the Open that waited for a Stop to be answered; false when none waits.
     bool startNavigationAfterStop();
     void awaitAnswer();

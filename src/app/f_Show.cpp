@@ -1,54 +1,52 @@
 #include "app/f_Show.h"
 
-#include "app/about/frmAbout.h"
+#include "app/BrowserShortcutFilter.h"
+#include "app/DigestCommands.h"
 #include "app/ElidedLabel.h"
 #include "app/ExternalLinks.h"
-#include "app/PageContextMenu.h"
-#include "app/WindowPage.h"
-#include "app/DigestCommands.h"
 #include "app/FindBar.h"
 #include "app/InputFormFactory.h"
-#include "app/SettingsDialog.h"
-#include "platform/Settings.h"
-
-#include <QDir>
-#include "loading/MainLayout.h"
-#include "app/PageCommands.h"
-#include "loading/PageLoader.h"
-#include "loading/LoadFailure.h"
-#include "loading/PageKindStatus.h"
-#include "loading/PageZoom.h"
-#include "app/PrintHandler.h"
-#include "app/WebEngineBrowser.h"
-#include "composer/AdArchive.h"
-#include "app/composer/InputForm.h"
-#include "digest/SeenAds.h"
 #include "app/InstallPageIntegration.h"
-#include "integration/PageVersions.h"
-#include "app/BrowserShortcutFilter.h"
 #include "app/MessageBoxMessages.h"
+#include "app/PageCommands.h"
+#include "app/PageContextMenu.h"
+#include "app/PrintHandler.h"
+#include "app/SettingsDialog.h"
+#include "app/WebEngineBrowser.h"
+#include "app/WindowPage.h"
+#include "app/about/frmAbout.h"
+#include "app/composer/InputForm.h"
+#include "composer/AdArchive.h"
+#include "digest/SeenAds.h"
+#include "integration/PageVersions.h"
+#include "loading/LoadFailure.h"
+#include "loading/MainLayout.h"
+#include "loading/PageKindStatus.h"
+#include "loading/PageLoader.h"
+#include "loading/PageZoom.h"
+#include "platform/Settings.h"
 #include "platform/WordProcessorHandOff.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QPointer>
 #include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QWebEngineLoadingInfo>
-#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <algorithm>
 #include <utility>
 
@@ -111,16 +109,13 @@ void chainTabOrder(QWidget* toolbar, const QList<QWidget*>& rest)
 } // namespace
 
 // Until page integration is given, a page counts as integrated once handed off.
-class f_Show::MarkIntegrated final : public PageIntegrationSink {
+class f_Show::MarkIntegrated final : public PageIntegrationSink
+{
 public:
     explicit MarkIntegrated(f_Show& window)
         : m_window(window)
-    {
-    }
-    void integrate(quint64, const QString&, const QString&) override
-    {
-        m_window.loader().setPageIntegrated(true);
-    }
+    { }
+    void integrate(quint64, const QString&, const QString&) override { m_window.loader().setPageIntegrated(true); }
 
 private:
     f_Show& m_window;
@@ -128,12 +123,12 @@ private:
 
 // Every part of the window keeps one reference to the window's messages; this
 // one passes them on to message boxes, or to whatever a test gave instead.
-class f_Show::MessageRelay final : public UserMessages {
+class f_Show::MessageRelay final : public UserMessages
+{
 public:
     explicit MessageRelay(QWidget* window)
         : m_boxes(window)
-    {
-    }
+    { }
     void setTarget(UserMessages* target) { m_target = target; }
     void warning(const QString& text) override { target().warning(text); }
     void information(const QString& text) override { target().information(text); }
@@ -198,9 +193,8 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
         else
             showStatus(text, text + QLatin1Char('\n') + pageKindStatus(m_boards.sites(), Web->url().toString()));
     });
-    m_digest = new DigestCommands(*this,
-                                  { *Web, *fr_Section, *txtSplash, *cmdStop, *chkOptions, optBoard },
-                                  SeenAds::pathBeside(AdArchive::defaultFilePath()), this);
+    m_digest = new DigestCommands(*this, { *Web, *fr_Section, *txtSplash, *cmdStop, *chkOptions, optBoard },
+        SeenAds::pathBeside(AdArchive::defaultFilePath()), this);
     // The ads' bar takes a strip under the page while it is shown.
     connect(m_digest, &DigestCommands::barShownChanged, this, &f_Show::layoutPass);
     m_ownSink = std::make_unique<MarkIntegrated>(*this);
@@ -253,10 +247,10 @@ int f_Show::px(int twips) const
 void f_Show::buildPageCommands()
 {
     m_launcher = std::make_unique<DetachedProgramLauncher>();
-    m_wordProcessor = std::make_unique<WordProcessorHandOff>(
-        WordProcessorHandOff::commandFromSettings(), *m_launcher, *m_messages);
-    m_pageCommands = new PageCommands(Web, picToolbar, [this] { return chkOptions->isChecked(); },
-                                      *m_wordProcessor, this);
+    m_wordProcessor
+        = std::make_unique<WordProcessorHandOff>(WordProcessorHandOff::commandFromSettings(), *m_launcher, *m_messages);
+    m_pageCommands = new PageCommands(
+        Web, picToolbar, [this] { return chkOptions->isChecked(); }, *m_wordProcessor, this);
     showWordProcessorTip();
     // Control+F in the browser and the find button both open the find bar.
     connect(this, &f_Show::findRequested, m_pageCommands, &PageCommands::cmdFind);
@@ -272,9 +266,9 @@ void f_Show::buildPageCommands()
         SystemFacts facts = SystemFacts::ofThisSystem();
         const ProgramInfo program = ProgramInfo::current();
         facts.program = program.title + u' ' + program.versionNumber();
-        facts.engineVersion = QStringLiteral("Qt WebEngine %1 (Chromium %2)")
-                                  .arg(QString::fromLatin1(qWebEngineVersion()),
-                                       QString::fromLatin1(qWebEngineChromiumVersion()));
+        facts.engineVersion
+            = QStringLiteral("Qt WebEngine %1 (Chromium %2)")
+                  .arg(QString::fromLatin1(qWebEngineVersion()), QString::fromLatin1(qWebEngineChromiumVersion()));
         if (const QScreen* shown = screen()) {
             const QSize size = shown->size() * shown->devicePixelRatio();
             facts.screen = QStringLiteral("%1 × %2, %3 точек на дюйм, масштаб %4 %")
@@ -322,15 +316,14 @@ WebEngineBrowser::ReplacedBody keepOriginal(PageVersions* versions, quint64 gene
 
 void f_Show::writeBody(quint64 generation, const PageBody& body)
 {
-    m_browser->writeBody(generation, body, BodyAttributeWrite::Set,
-                         keepOriginal(m_versions, generation));
+    m_browser->writeBody(generation, body, BodyAttributeWrite::Set, keepOriginal(m_versions, generation));
 }
 
 void f_Show::writePreparedBody(quint64 generation, const BodyWriteScripts& scripts, std::function<void(bool)> shown,
-                               std::function<void(bool)> whole)
+    std::function<void(bool)> whole)
 {
-    m_browser->writePreparedBody(generation, scripts, keepOriginal(m_versions, generation), std::move(shown),
-                                 std::move(whole));
+    m_browser->writePreparedBody(
+        generation, scripts, keepOriginal(m_versions, generation), std::move(shown), std::move(whole));
 }
 
 void f_Show::buildToolbar()
@@ -343,7 +336,8 @@ void f_Show::buildToolbar()
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
     picToolbar->setPalette(palette);
 
-    struct Tool {
+    struct Tool
+    {
         QToolButton* f_Show::*member;
         const char* name;
         int left;
@@ -392,10 +386,10 @@ void f_Show::buildToolbar()
     // Offered once the shown page has been rewritten.
     chkOriginal->setEnabled(false);
     // Lit up when the rewrite kept nothing of the page.
-    chkOriginal->setStyleSheet(QStringLiteral(
-        "QToolButton#chkOriginal[keptNothing=\"true\"] { background-color: rgb(255,224,96);"
-        " border: 1px solid rgb(176,128,0); border-radius: 2px; }"
-        "QToolButton#chkOriginal[keptNothing=\"true\"]:checked { background-color: rgb(224,176,48); }"));
+    chkOriginal->setStyleSheet(
+        QStringLiteral("QToolButton#chkOriginal[keptNothing=\"true\"] { background-color: rgb(255,224,96);"
+                       " border: 1px solid rgb(176,128,0); border-radius: 2px; }"
+                       "QToolButton#chkOriginal[keptNothing=\"true\"]:checked { background-color: rgb(224,176,48); }"));
 
     // A check box runs its click handling also when its tick is changed from code.
     connect(chkOptions, &QToolButton::toggled, this, &f_Show::chkOptions_Click);
@@ -420,13 +414,16 @@ void f_Show::buildToolbar()
     connect(escape, &QShortcut::activated, cmdStop, &QToolButton::click);
 
     // Zoom, wherever the focus is in the window.
-    struct ZoomKey {
+    struct ZoomKey
+    {
         QKeyCombination key;
         void (f_Show::*command)();
     };
     const ZoomKey zoomKeys[] = {
-        { Qt::CTRL | Qt::Key_Plus, &f_Show::zoomIn },   { Qt::CTRL | Qt::Key_Equal, &f_Show::zoomIn },
-        { Qt::CTRL | Qt::Key_Minus, &f_Show::zoomOut }, { Qt::CTRL | Qt::Key_0, &f_Show::zoomReset },
+        { Qt::CTRL | Qt::Key_Plus, &f_Show::zoomIn },
+        { Qt::CTRL | Qt::Key_Equal, &f_Show::zoomIn },
+        { Qt::CTRL | Qt::Key_Minus, &f_Show::zoomOut },
+        { Qt::CTRL | Qt::Key_0, &f_Show::zoomReset },
     };
     for (const ZoomKey& z : zoomKeys) {
         auto* shortcut = new QShortcut(QKeySequence(z.key), this);
@@ -445,8 +442,8 @@ void f_Show::buildStatusBar()
     QPalette palette = lblProgress->palette();
     palette.setColor(QPalette::Window, Teal);
     lblProgress->setPalette(palette);
-    lblProgress->setGeometry(px(ProgressRect.left()), px(ProgressRect.top()),
-                             px(ProgressRect.width()), px(ProgressRect.height()));
+    lblProgress->setGeometry(
+        px(ProgressRect.left()), px(ProgressRect.top()), px(ProgressRect.width()), px(ProgressRect.height()));
     lblProgress->hide();
 
     lblStatus = new ElidedLabel(picStatus);
@@ -528,19 +525,18 @@ void f_Show::buildOptionsPanel()
     picOptions->setPalette(palette);
 
     const QFont frameFont = designFont("MS Sans Serif", 9.75, Weight::Bold);
-    const QString frameSheet = QStringLiteral(
-        "QGroupBox#%1 { background-color: %2; color: %3; border: 2px groove rgb(160,160,160);"
-        " border-radius: 0px; margin-top: 0.6em; }"
-        "QGroupBox#%1::title { subcontrol-origin: margin; subcontrol-position: top left;"
-        " left: 6px; padding: 0px 2px; background-color: %2; }");
+    const QString frameSheet
+        = QStringLiteral("QGroupBox#%1 { background-color: %2; color: %3; border: 2px groove rgb(160,160,160);"
+                         " border-radius: 0px; margin-top: 0.6em; }"
+                         "QGroupBox#%1::title { subcontrol-origin: margin; subcontrol-position: top left;"
+                         " left: 6px; padding: 0px 2px; background-color: %2; }");
 
     fr_Section = new QGroupBox(QStringLiteral("Разделы"), picOptions);
     fr_Section->setObjectName(QStringLiteral("fr_Section"));
     fr_Section->setFont(designFont("Arial", 9.75, Weight::Bold));
-    fr_Section->setStyleSheet(frameSheet.arg(QStringLiteral("fr_Section"), rgb(Teal),
-                                             rgb(QColor(255, 255, 0))));
-    fr_Section->setGeometry(px(SectionFrameRect.left()), px(SectionFrameRect.top()),
-                            px(SectionFrameRect.width()), px(SectionFrameRect.height()));
+    fr_Section->setStyleSheet(frameSheet.arg(QStringLiteral("fr_Section"), rgb(Teal), rgb(QColor(255, 255, 0))));
+    fr_Section->setGeometry(px(SectionFrameRect.left()), px(SectionFrameRect.top()), px(SectionFrameRect.width()),
+        px(SectionFrameRect.height()));
     for (int i = 0; i < SectionCount; ++i) {
         auto* option = new QPushButton(m_boards.sectionCaption(i), fr_Section);
         option->setObjectName(QStringLiteral("optSection_%1").arg(i));
@@ -558,10 +554,8 @@ void f_Show::buildOptionsPanel()
     fr_URL = new QGroupBox(picOptions);
     fr_URL->setObjectName(QStringLiteral("fr_URL"));
     fr_URL->setFont(frameFont);
-    fr_URL->setStyleSheet(frameSheet.arg(QStringLiteral("fr_URL"), rgb(BoardGrey),
-                                         rgb(QColor(0, 0, 192)))
-                          + QStringLiteral("QRadioButton { background-color: %1; color: black; }")
-                                .arg(rgb(BoardGrey)));
+    fr_URL->setStyleSheet(frameSheet.arg(QStringLiteral("fr_URL"), rgb(BoardGrey), rgb(QColor(0, 0, 192)))
+        + QStringLiteral("QRadioButton { background-color: %1; color: black; }").arg(rgb(BoardGrey)));
     // The frame is as designed, or wider where the longest caption of the
     // catalogue would not fit its buttons at this font and scale: every
     // caption is shown whole, and the frame keeps one width for all sections.
@@ -577,7 +571,7 @@ void f_Show::buildOptionsPanel()
             }
     }
     fr_URL->setGeometry(px(BoardFrameRect.left()), px(BoardFrameRect.top()),
-                        px(BoardFrameRect.width()) + optionWidth - px(4335), px(BoardFrameRect.height()));
+        px(BoardFrameRect.width()) + optionWidth - px(4335), px(BoardFrameRect.height()));
     for (int i = 0; i < BoardSlotCount; ++i) {
         auto* option = new QRadioButton(fr_URL);
         option->setObjectName(QStringLiteral("optBoard_%1").arg(i));
@@ -607,8 +601,8 @@ void f_Show::buildOptionsPanel()
     p.setColor(QPalette::Window, Teal);
     p.setColor(QPalette::WindowText, QColor(255, 255, 0));
     lblCaption->setPalette(p);
-    lblCaption->setGeometry(px(CaptionRect.left()), px(CaptionRect.top()), px(CaptionRect.width()),
-                            px(CaptionRect.height()));
+    lblCaption->setGeometry(
+        px(CaptionRect.left()), px(CaptionRect.top()), px(CaptionRect.width()), px(CaptionRect.height()));
 
     connect(&m_boards, &BoardSelection::changed, this, &f_Show::showBoardsOnPanel);
 }
@@ -643,30 +637,29 @@ void f_Show::startUp()
         m_shortcuts->setKey(zoomKey, Control, Shortcut::Enabled);
     m_shortcuts->setActive(true);
     m_shortcuts->attach(Web);
-    connect(m_shortcuts, &BrowserShortcutFilter::shortcutPressed, this,
-            [this](const QKeySequence& shortcut) {
-                if (shortcut == QKeySequence(Qt::CTRL | Qt::Key_F))
-                    Q_EMIT findRequested();
-                else if (shortcut == QKeySequence(Qt::CTRL | Qt::Key_Plus)
-                         || shortcut == QKeySequence(Qt::CTRL | Qt::Key_Equal))
-                    zoomIn();
-                else if (shortcut == QKeySequence(Qt::CTRL | Qt::Key_Minus))
-                    zoomOut();
-                else if (shortcut == QKeySequence(Qt::CTRL | Qt::Key_0))
-                    zoomReset();
-            });
+    connect(m_shortcuts, &BrowserShortcutFilter::shortcutPressed, this, [this](const QKeySequence& shortcut) {
+        if (shortcut == QKeySequence(Qt::CTRL | Qt::Key_F))
+            Q_EMIT findRequested();
+        else if (shortcut == QKeySequence(Qt::CTRL | Qt::Key_Plus)
+            || shortcut == QKeySequence(Qt::CTRL | Qt::Key_Equal))
+            zoomIn();
+        else if (shortcut == QKeySequence(Qt::CTRL | Qt::Key_Minus))
+            zoomOut();
+        else if (shortcut == QKeySequence(Qt::CTRL | Qt::Key_0))
+            zoomReset();
+    });
 
     // 2.-3. The blank page loads asynchronously; its load belongs to the
     // start-up, so the start-up ends with it. The adapter's handling of the
     // load's end is connected first and so still sees Starting.
     m_loader->setStarting(true);
-    m_blankPageLoad = connect(Web->page(), &QWebEnginePage::loadingChanged, this,
-                              [this](const QWebEngineLoadingInfo& info) {
-                                  if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
-                                      return;
-                                  disconnect(m_blankPageLoad);
-                                  m_loader->setStarting(false);
-                              });
+    m_blankPageLoad
+        = connect(Web->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+              if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                  return;
+              disconnect(m_blankPageLoad);
+              m_loader->setStarting(false);
+          });
     if (m_browser->navigate(QStringLiteral("about:blank"))) {
         disconnect(m_blankPageLoad);
         m_loader->setStarting(false);
@@ -728,12 +721,11 @@ void f_Show::layoutPass()
     in.sectionFrame = fr_Section->geometry();
     in.boardFrame = fr_URL->geometry();
     in.captionLabel = lblCaption->geometry();
-    for (QToolButton* tool : { chkOptions, cmdOpen, cmdBack, cmdStop, cmdFind, cmdSelectAll, cmdCopy,
-                               cmdWord, chkSubmit, cmdPrint, cmdPage, cmdHelp, cmdQuit })
+    for (QToolButton* tool : { chkOptions, cmdOpen, cmdBack, cmdStop, cmdFind, cmdSelectAll, cmdCopy, cmdWord,
+             chkSubmit, cmdPrint, cmdPage, cmdHelp, cmdQuit })
         in.toolControls.append(tool->geometry());
-    in.addedTools = { { cmdPreview->size(), cmdPrint->geometry() },
-                      { chkOriginal->size(), cmdBack->geometry() },
-                      { cmdSettings->size(), cmdHelp->geometry() } };
+    in.addedTools = { { cmdPreview->size(), cmdPrint->geometry() }, { chkOriginal->size(), cmdBack->geometry() },
+        { cmdSettings->size(), cmdHelp->geometry() } };
     in.toolGap = px(ToolTop);
     FindBar* findBar = m_pageCommands ? m_pageCommands->findBar() : nullptr;
     if (findBar && !findBar->isHidden())
@@ -756,8 +748,8 @@ void f_Show::layoutPass()
     cmdPreview->setGeometry(out.addedTools.value(0));
     chkOriginal->setGeometry(out.addedTools.value(1));
     cmdSettings->setGeometry(out.addedTools.value(2));
-    lblStatus->setGeometry(lblProgress->x(), 0, std::max(0, picStatus->width() - 2 * lblProgress->x()),
-                           picStatus->height());
+    lblStatus->setGeometry(
+        lblProgress->x(), 0, std::max(0, picStatus->width() - 2 * lblProgress->x()), picStatus->height());
 
     QList<QWidget*> panel(optSection.begin(), optSection.end());
     // The section's digest command stands under the section buttons.
@@ -809,8 +801,9 @@ void f_Show::cmdSettings_Click()
         return;
     m_wordProcessor->setCommand(WordProcessorHandOff::commandFromSettings());
     showWordProcessorTip();
-    showStatus(QStringLiteral("Параметры сохранены в файле %1. Адреса сайтов и папка архива действуют после перезапуска.")
-                       .arg(QDir::toNativeSeparators(programSettings()->fileName())));
+    showStatus(
+        QStringLiteral("Параметры сохранены в файле %1. Адреса сайтов и папка архива действуют после перезапуска.")
+            .arg(QDir::toNativeSeparators(programSettings()->fileName())));
 }
 
 void f_Show::showWordProcessorTip()
@@ -852,7 +845,7 @@ void f_Show::cmdStop_Click()
     m_loader->Stop();
     if (wasLoading)
         showStatus(QStringLiteral("Загрузка остановлена."),
-                   QStringLiteral("Загрузка остановлена.\n") + pageKindStatus(m_boards.sites(), Web->url().toString()));
+            QStringLiteral("Загрузка остановлена.\n") + pageKindStatus(m_boards.sites(), Web->url().toString()));
 }
 
 void f_Show::cmdFind_Click()
@@ -921,8 +914,7 @@ void f_Show::showPageVersions()
         chkOriginal->style()->polish(chkOriginal);
     }
     // The notice belongs to the page it was given for.
-    if (!m_versions->available()
-        && (statusText() == keptNothingNotice() || statusText() == originalShownNotice()))
+    if (!m_versions->available() && (statusText() == keptNothingNotice() || statusText() == originalShownNotice()))
         showPageStatus();
 }
 

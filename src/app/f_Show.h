@@ -1,17 +1,16 @@
 #pragma once
 
+#include "app/composer/InputForm.h"
+#include "catalogue/BoardSelection.h"
 #include "integration/BodyWriteScript.h"
 #include "integration/IntegrationOutcome.h"
 #include "loading/PageBrowser.h"
 #include "loading/PageIntegrationSink.h"
-#include "catalogue/BoardSelection.h"
-#include "app/composer/InputForm.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/SystemInfoLookup.h"
 
 #include <QList>
 #include <QWidget>
-
 #include <array>
 #include <functional>
 #include <memory>
@@ -48,7 +47,8 @@ class WordProcessorHandOff;
 // The main window: toolbar, status bar with the progress bar, the embedded
 // browser, and the three overlays of the browser area (options panel with the
 // board catalogue, splash box, composer).
-class f_Show : public QWidget, private LoadingView {
+class f_Show : public QWidget, private LoadingView
+{
     Q_OBJECT
 public:
     explicit f_Show(SiteTable sites, QWidget* parent = nullptr);
@@ -80,7 +80,7 @@ public:
     // `shown` follows the page's answer to the first, `whole` the last
     // piece's (see WebEngineBrowser::writePreparedBody).
     void writePreparedBody(quint64 generation, const BodyWriteScripts& scripts, std::function<void(bool)> shown,
-                           std::function<void(bool)> whole);
+        std::function<void(bool)> whole);
     // The shown page's original and rewritten looks, which chkOriginal switches.
     PageVersions& pageVersions() { return *m_versions; }
     // The section digest, the filter over the shown page's ads and the new ads' marks.

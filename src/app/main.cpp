@@ -1,11 +1,11 @@
+#include "app/MessageBoxMessages.h"
 #include "app/Startup.h"
-#include "platform/EndSignals.h"
 #include "app/f_Show.h"
 #include "catalogue/SiteTable.h"
 #include "composer/ProgramOptions.h"
-#include "platform/Settings.h"
+#include "platform/EndSignals.h"
 #include "platform/HeapPolicy.h"
-#include "app/MessageBoxMessages.h"
+#include "platform/Settings.h"
 #include "sampleboards/SampleBoards.h"
 
 #include <QApplication>
@@ -14,7 +14,6 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
-
 #include <cstdio>
 #include <functional>
 
@@ -24,12 +23,12 @@ namespace {
 // places a window some time after it is shown).
 void whenOnScreen(QWidget& window, std::function<void()> then)
 {
-    class Watch final : public QObject {
+    class Watch final : public QObject
+    {
     public:
         explicit Watch(std::function<void()> then)
             : m_then(std::move(then))
-        {
-        }
+        { }
         bool eventFilter(QObject* watched, QEvent* event) override
         {
             auto* shown = qobject_cast<QWindow*>(watched);
@@ -84,9 +83,8 @@ int main(int argc, char** argv)
 
     // Standard dialogs and buttons in Russian, as the rest of the interface.
     QTranslator qtTranslations;
-    if (qtTranslations.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"),
-                            QStringLiteral("_"),
-                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtTranslations.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTranslations);
 
     // Ended by the session or a terminal, the program ends as by its Quit;
@@ -112,8 +110,7 @@ int main(int argc, char** argv)
         if (sampleBoards) {
             sites = nivaro::SiteTable::withSamples(sites, sampleBoards->sites());
             sampleBoards->addStartAds();
-        }
-        else
+        } else
             problems.append(QStringLiteral("Не удалось запустить учебные доски объявлений: %1").arg(error));
     }
     nivaro::f_Show window(sites);

@@ -5,14 +5,14 @@
 
 #include <QObject>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 
 namespace nivaro {
 
 // One of the twelve board option buttons: what it shows and whether it is chosen.
-struct BoardSlot {
+struct BoardSlot
+{
     QString caption;
     QString viewAddress;
     bool visible = false;
@@ -23,7 +23,8 @@ struct BoardSlot {
 // widgets mirror: the five section options, the board frame's caption and the
 // twelve board slots. Section options and board slots each behave as a group
 // of option buttons: choosing one clears the others of its group.
-class BoardSelection : public QObject {
+class BoardSelection : public QObject
+{
     Q_OBJECT
 public:
     explicit BoardSelection(SiteTable sites, QObject* parent = nullptr);

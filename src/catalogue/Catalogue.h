@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QUrl>
-
 #include <array>
 #include <optional>
 #include <span>
@@ -18,7 +17,8 @@ inline constexpr int BoardSlotCount = 12;
 
 // One board of the fixed catalogue: its caption, its site kind and the path
 // of its view address after the kind's base address.
-struct BoardEntry {
+struct BoardEntry
+{
     const char16_t* caption;
     SiteKind kind;
     const char16_t* path;
@@ -31,7 +31,8 @@ struct BoardEntry {
 // One trade section: the caption of its option button, the caption of the
 // board frame while it is selected, and its boards in slot order (slot i holds
 // boards[i]; the slots after the last board are hidden).
-struct SectionEntry {
+struct SectionEntry
+{
     const char16_t* optionCaption;
     const char16_t* frameCaption;
     std::span<const BoardEntry> boards;
@@ -42,7 +43,8 @@ std::span<const SectionEntry, SectionCount> sections();
 
 // A board by its place in the catalogue, which stays the same from run to
 // run whatever the sites' addresses are.
-struct BoardPlace {
+struct BoardPlace
+{
     int section = 0;
     int slot = 0;
     friend bool operator==(const BoardPlace&, const BoardPlace&) = default;

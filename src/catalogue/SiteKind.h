@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <optional>
 
@@ -27,19 +26,35 @@ enum class SiteKind {
 inline constexpr int SiteKindCount = 12;
 
 inline constexpr std::array<SiteKind, SiteKindCount> AllSiteKinds {
-    SiteKind::LinkCatalogue, SiteKind::MetalExchange, SiteKind::WebForum,
-    SiteKind::CompanyBbs, SiteKind::GuestbookHost, SiteKind::ZBookHost,
-    SiteKind::BuildersGuestbook, SiteKind::ListGuestbook, SiteKind::NetGuestbook,
-    SiteKind::EquipmentBoard, SiteKind::TradeBoard, SiteKind::ForumSite,
+    SiteKind::LinkCatalogue,
+    SiteKind::MetalExchange,
+    SiteKind::WebForum,
+    SiteKind::CompanyBbs,
+    SiteKind::GuestbookHost,
+    SiteKind::ZBookHost,
+    SiteKind::BuildersGuestbook,
+    SiteKind::ListGuestbook,
+    SiteKind::NetGuestbook,
+    SiteKind::EquipmentBoard,
+    SiteKind::TradeBoard,
+    SiteKind::ForumSite,
 };
 
 // The order in which page rewriting tries the kinds: the first kind one of
 // whose identifying prefixes occurs in the page address wins.
 inline constexpr std::array<SiteKind, SiteKindCount> IntegrationOrder {
-    SiteKind::LinkCatalogue, SiteKind::MetalExchange, SiteKind::WebForum,
-    SiteKind::CompanyBbs, SiteKind::GuestbookHost, SiteKind::BuildersGuestbook,
-    SiteKind::ListGuestbook, SiteKind::EquipmentBoard, SiteKind::ForumSite,
-    SiteKind::NetGuestbook, SiteKind::TradeBoard, SiteKind::ZBookHost,
+    SiteKind::LinkCatalogue,
+    SiteKind::MetalExchange,
+    SiteKind::WebForum,
+    SiteKind::CompanyBbs,
+    SiteKind::GuestbookHost,
+    SiteKind::BuildersGuestbook,
+    SiteKind::ListGuestbook,
+    SiteKind::EquipmentBoard,
+    SiteKind::ForumSite,
+    SiteKind::NetGuestbook,
+    SiteKind::TradeBoard,
+    SiteKind::ZBookHost,
 };
 
 // The kind's name as the program and its settings spell it ("LinkCatalogue").

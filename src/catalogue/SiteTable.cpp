@@ -41,10 +41,9 @@ SiteTable SiteTable::fromSettings(QSettings& settings, QStringList* problems)
             continue;
         const QString value = settings.value(key).toString().trimmed();
         if (!table.setBaseAddress(kind, value) && problems) {
-            problems->append(QCoreApplication::translate(
-                                 "SiteTable",
-                                 "Настройка Sites/%1 = \"%2\" не принята: адрес сайта должен иметь "
-                                 "вид http://сервер/ . Используется %3")
+            problems->append(QCoreApplication::translate("SiteTable",
+                "Настройка Sites/%1 = \"%2\" не принята: адрес сайта должен иметь "
+                "вид http://сервер/ . Используется %3")
                                  .arg(key, shownSettingValue(value), table.baseAddress(kind)));
         }
     }
@@ -52,10 +51,9 @@ SiteTable SiteTable::fromSettings(QSettings& settings, QStringList* problems)
     if (settings.contains(userKey)) {
         const QString user = settings.value(userKey).toString().trimmed();
         if (!table.setNetGuestbookUser(user) && problems) {
-            problems->append(QCoreApplication::translate(
-                                 "SiteTable",
-                                 "Настройка Sites/%1 = \"%2\" не принята: допустимы латинские "
-                                 "буквы, цифры, \"-\", \"_\" и \".\". Используется %3")
+            problems->append(QCoreApplication::translate("SiteTable",
+                "Настройка Sites/%1 = \"%2\" не принята: допустимы латинские "
+                "буквы, цифры, \"-\", \"_\" и \".\". Используется %3")
                                  .arg(userKey, shownSettingValue(user), table.netGuestbookUser()));
         }
     }
@@ -134,8 +132,7 @@ bool SiteTable::matches(SiteKind kind, QStringView address) const
     return false;
 }
 
-std::optional<SiteKind> SiteTable::recognise(QStringView address,
-                                             std::span<const SiteKind> order) const
+std::optional<SiteKind> SiteTable::recognise(QStringView address, std::span<const SiteKind> order) const
 {
     for (SiteKind kind : order) {
         if (matches(kind, address))

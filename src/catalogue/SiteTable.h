@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <optional>
 #include <span>
@@ -16,7 +15,8 @@ namespace nivaro {
 // The base address of every site kind ("http://", the host, one "/") and the
 // user handle that the NetGuestbook view address carries. These are the only
 // site-specific values; every path after a base address is fixed.
-class SiteTable {
+class SiteTable
+{
 public:
     // Loopback addresses, one port per kind, where the program's own sample
     // boards answer when nothing else is configured.
@@ -58,8 +58,7 @@ public:
     bool matches(SiteKind kind, QStringView address) const;
 
     // The first kind of `order` that `address` belongs to.
-    std::optional<SiteKind> recognise(QStringView address,
-                                      std::span<const SiteKind> order = IntegrationOrder) const;
+    std::optional<SiteKind> recognise(QStringView address, std::span<const SiteKind> order = IntegrationOrder) const;
 
     static bool isValidBaseAddress(const QString& address);
     static bool isValidUserHandle(const QString& user);

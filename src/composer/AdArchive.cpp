@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
-
 #include <iterator>
 #include <optional>
 
@@ -29,7 +28,8 @@ constexpr int LockWaitMs = 5000;
 // Holds the archive's lock file while a step reads and writes the file. A
 // folder where no lock file can be made cannot take the archive's writes
 // either, so the step then goes on unlocked (and reaches memory only).
-class ArchiveLock {
+class ArchiveLock
+{
 public:
     explicit ArchiveLock(const QString& archivePath)
         : m_lock(archivePath + QStringLiteral(".lock"))
@@ -49,14 +49,21 @@ private:
 
 // The field names as the composer's labels show them, and the keys the
 // fields are stored under.
-struct FieldLabel {
+struct FieldLabel
+{
     const char16_t* label;
     const char* key;
 };
 constexpr FieldLabel FieldLabels[] = {
-    { u"Имя", "Name" },       { u"Город", "City" }, { u"Адрес", "Address" },
-    { u"Телефон", "Phone" },  { u"Факс", "Fax" },   { u"E-Mail", "E-Mail" },
-    { u"Web", "WWW" },        { u"Объявление", "Message" }, { u"Раздел", "Section" },
+    { u"Имя", "Name" },
+    { u"Город", "City" },
+    { u"Адрес", "Address" },
+    { u"Телефон", "Phone" },
+    { u"Факс", "Fax" },
+    { u"E-Mail", "E-Mail" },
+    { u"Web", "WWW" },
+    { u"Объявление", "Message" },
+    { u"Раздел", "Section" },
 };
 
 QString refusal(const QString& where, const QString& shown)
@@ -68,8 +75,8 @@ QString refusal(const QString& where, const QString& shown)
 
 std::optional<QString> unstorableMessage(const AdFields& ad, const QString& section)
 {
-    const QString* values[] = { &ad.name, &ad.city,  &ad.address, &ad.phone, &ad.fax,
-                                &ad.email, &ad.www, &ad.desc,    &section };
+    const QString* values[]
+        = { &ad.name, &ad.city, &ad.address, &ad.phone, &ad.fax, &ad.email, &ad.www, &ad.desc, &section };
     static_assert(std::size(values) == std::size(FieldLabels));
     const CodePage codePage;
     for (qsizetype field = 0; field < qsizetype(std::size(values)); ++field) {
@@ -87,8 +94,7 @@ std::optional<QString> unstorableMessage(const AdFields& ad, const QString& sect
         const qsizetype n = text[*at].isHighSurrogate() && *at + 1 < text.size() ? 2 : 1;
         const QString shown = text[*at].unicode() < 0x20 ? QStringLiteral("перевод строки")
                                                          : QStringLiteral("«%1»").arg(text.mid(*at, n));
-        return refusal(QStringLiteral("Поле «%1»").arg(QString::fromUtf16(FieldLabels[field].label)),
-                       shown);
+        return refusal(QStringLiteral("Поле «%1»").arg(QString::fromUtf16(FieldLabels[field].label)), shown);
     }
     return std::nullopt;
 }
@@ -107,8 +113,7 @@ QString unkeptMessage(const PrivateProfile::UnkeptCharacter& unkept)
         if (unkept.key.compare(QLatin1String(field.key), Qt::CaseInsensitive) == 0)
             label = QString::fromUtf16(field.label);
     }
-    return refusal(QStringLiteral("Поле «%1» объявления «%2» в файле архива").arg(label, unkept.section),
-                   shown);
+    return refusal(QStringLiteral("Поле «%1» объявления «%2» в файле архива").arg(label, unkept.section), shown);
 }
 
 void fillRecord(cObjav& record, const AdFields& ad, const QString& key, const QString& section)
@@ -131,7 +136,13 @@ void fillRecord(cObjav& record, const AdFields& ad, const QString& key, const QS
 bool isSystemProgramFolder(const QString& folder)
 {
     static const char* const systemFolders[] = {
-        "/usr/bin", "/usr/sbin", "/usr/local/bin", "/usr/local/sbin", "/bin", "/sbin", "/usr/games",
+        "/usr/bin",
+        "/usr/sbin",
+        "/usr/local/bin",
+        "/usr/local/sbin",
+        "/bin",
+        "/sbin",
+        "/usr/games",
     };
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     for (const char* systemFolder : systemFolders) {
@@ -161,8 +172,7 @@ bool isBuildFolder(const QString& folder)
 AdArchive::AdArchive(Clock clock, QLocale locale)
     : m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
     , m_locale(std::move(locale))
-{
-}
+{ }
 
 QString AdArchive::defaultFilePath()
 {
@@ -175,8 +185,7 @@ QString AdArchive::defaultFilePath(const QString& programFolder)
     // A folder chosen in the settings comes first: a user may keep the
     // archive on a shared or backed-up disk. One that cannot hold it is told
     // at start (ProgramOptions) and passed over here.
-    const QString chosenFolder
-        = programSettings()->value(QStringLiteral("Archive/Folder")).toString().trimmed();
+    const QString chosenFolder = programSettings()->value(QStringLiteral("Archive/Folder")).toString().trimmed();
     if (!chosenFolder.isEmpty() && !archiveFolderProblem(chosenFolder))
         return QDir(chosenFolder).filePath(fileName);
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -196,8 +205,7 @@ QString AdArchive::defaultFilePath(const QString& programFolder)
         }
         return to.filePath(fileName);
     }
-    if (!programFolder.isEmpty() && QFileInfo(programFolder).isWritable()
-        && !isSystemProgramFolder(programFolder))
+    if (!programFolder.isEmpty() && QFileInfo(programFolder).isWritable() && !isSystemProgramFolder(programFolder))
         return QDir(programFolder).filePath(fileName);
     QDir().mkpath(dataFolder);
     return QDir(dataFolder).filePath(fileName);
@@ -208,8 +216,8 @@ QString AdArchive::archiveKeyText(const QDateTime& when, const QLocale& locale)
     QString key = dateTimeText(when, locale);
     // The key names a section and stands before "=" in the list: it must
     // hold none of "[", "]", "=" and fit the file's code page.
-    const bool usable = !key.contains(u'[') && !key.contains(u']') && !key.contains(u'=')
-        && !CodePage().firstUnencodable(key);
+    const bool usable
+        = !key.contains(u'[') && !key.contains(u']') && !key.contains(u'=') && !CodePage().firstUnencodable(key);
     if (!usable)
         key = when.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     return key;
@@ -234,7 +242,7 @@ QString AdArchive::listEntry(const cObjav& record)
 bool AdArchive::matches(const cObjav& record, QStringView typed)
 {
     const QString haystack = (record.Data() + u' ' + record.Section() + u' ' + record.SenderName() + u' '
-                              + record.City() + u' ' + record.Message())
+        + record.City() + u' ' + record.Message())
                                  .toCaseFolded();
     const QStringList words = typed.toString().toCaseFolded().split(u' ', Qt::SkipEmptyParts);
     for (const QString& word : words) {
@@ -325,9 +333,15 @@ void AdArchive::LoadArchive(const QString& filePath)
     // section has none is passed over, and a key named by two numbers is
     // one ad, loaded once. All the values come from one look at the file.
     static const QString Names[] = {
-        QStringLiteral("Date"),    QStringLiteral("Address"), QStringLiteral("City"),
-        QStringLiteral("E-Mail"),  QStringLiteral("Fax"),     QStringLiteral("Message"),
-        QStringLiteral("Name"),    QStringLiteral("Phone"),   QStringLiteral("WWW"),
+        QStringLiteral("Date"),
+        QStringLiteral("Address"),
+        QStringLiteral("City"),
+        QStringLiteral("E-Mail"),
+        QStringLiteral("Fax"),
+        QStringLiteral("Message"),
+        QStringLiteral("Name"),
+        QStringLiteral("Phone"),
+        QStringLiteral("WWW"),
         QStringLiteral("Section"),
     };
     constexpr qsizetype Fields = std::size(Names);
@@ -372,8 +386,7 @@ QString AdArchive::freeKey(const QStringList& numbered, const QString& wanted) c
     return key;
 }
 
-AdArchive::SaveResult AdArchive::SaveAd(const AdFields& ad, const QString& currentKey,
-                                        const QString& sectionCaption)
+AdArchive::SaveResult AdArchive::SaveAd(const AdFields& ad, const QString& currentKey, const QString& sectionCaption)
 {
     using Status = SaveResult::Status;
     SaveResult result;
@@ -433,11 +446,16 @@ AdArchive::SaveResult AdArchive::SaveAd(const AdFields& ad, const QString& curre
     // ad kept in memory only.
     const QList<PrivateProfile::StringWrite> values = {
         { ArchiveSection, QString::number(number), key },
-        { key, QStringLiteral("Date"), key },           { key, QStringLiteral("Section"), sectionCaption },
-        { key, QStringLiteral("Name"), ad.name },       { key, QStringLiteral("City"), ad.city },
-        { key, QStringLiteral("Address"), ad.address }, { key, QStringLiteral("Phone"), ad.phone },
-        { key, QStringLiteral("Fax"), ad.fax },         { key, QStringLiteral("E-Mail"), ad.email },
-        { key, QStringLiteral("WWW"), ad.www },         { key, QStringLiteral("Message"), ad.desc },
+        { key, QStringLiteral("Date"), key },
+        { key, QStringLiteral("Section"), sectionCaption },
+        { key, QStringLiteral("Name"), ad.name },
+        { key, QStringLiteral("City"), ad.city },
+        { key, QStringLiteral("Address"), ad.address },
+        { key, QStringLiteral("Phone"), ad.phone },
+        { key, QStringLiteral("Fax"), ad.fax },
+        { key, QStringLiteral("E-Mail"), ad.email },
+        { key, QStringLiteral("WWW"), ad.www },
+        { key, QStringLiteral("Message"), ad.desc },
     };
     const bool written = m_file.CreateKeys(values, PrivateProfile::FileLayout::Own);
     result.status = written ? Status::Saved : Status::MemoryOnly;
@@ -445,11 +463,10 @@ AdArchive::SaveResult AdArchive::SaveAd(const AdFields& ad, const QString& curre
     if (!written) {
         // The user must know the ad is not in the file, or it is gone at exit.
         result.entry += QString::fromUtf8(NotWrittenMark);
-        result.message
-            = QStringLiteral("Объявление не записано в файл %1: %2.\n\nОно останется в списке с "
-                             "пометкой «не записано» только до закрытия программы. Устраните "
-                             "причину и нажмите «Сохранить» ещё раз.")
-                  .arg(QDir::toNativeSeparators(filePath()), describeWriteFailure(filePath()));
+        result.message = QStringLiteral("Объявление не записано в файл %1: %2.\n\nОно останется в списке с "
+                                        "пометкой «не записано» только до закрытия программы. Устраните "
+                                        "причину и нажмите «Сохранить» ещё раз.")
+                             .arg(QDir::toNativeSeparators(filePath()), describeWriteFailure(filePath()));
     }
     return result;
 }

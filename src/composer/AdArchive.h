@@ -10,7 +10,6 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 
 namespace nivaro {
@@ -40,7 +39,8 @@ namespace nivaro {
 //   understands is never written;
 // - a numbered entry the loader cannot read (its value starts with a NUL,
 //   or its section has no "Date") keeps its number: a new ad never takes it.
-class AdArchive {
+class AdArchive
+{
 public:
     using Clock = std::function<QDateTime()>;
 
@@ -87,26 +87,27 @@ public:
     // The key of a list entry: its text before the first "=", trimmed.
     static QString keyOfEntry(const QString& entry);
 
-    struct SaveResult {
+    struct SaveResult
+    {
         enum class Status {
-            Saved,      // in the file and in memory
+            Saved, // in the file and in memory
             MemoryOnly, // the file could not be written; kept for this run
             Unstorable, // a character the file cannot hold; nothing changed
-            Busy,       // another copy holds the archive; nothing changed
+            Busy, // another copy holds the archive; nothing changed
         };
         Status status = Status::Saved;
-        QString key;     // the ad's archive key (for Saved and MemoryOnly)
-        QString entry;   // its list entry; marked with NotWrittenMark for MemoryOnly
-        int number = 0;  // its archive number in the file (0 when not written)
+        QString key; // the ad's archive key (for Saved and MemoryOnly)
+        QString entry; // its list entry; marked with NotWrittenMark for MemoryOnly
+        int number = 0; // its archive number in the file (0 when not written)
         QString message; // for Unstorable, Busy and MemoryOnly: what to tell the user
     };
 
     // Saves the ad now in the fields; `currentKey` empty makes a new ad.
     // The caller has checked the fields.
-    [[nodiscard]] SaveResult SaveAd(const AdFields& ad, const QString& currentKey,
-                                    const QString& sectionCaption);
+    [[nodiscard]] SaveResult SaveAd(const AdFields& ad, const QString& currentKey, const QString& sectionCaption);
 
-    struct DeleteResult {
+    struct DeleteResult
+    {
         bool deleted = false;
         QString message; // when not deleted: what to tell the user
     };

@@ -5,14 +5,22 @@ namespace nivaro {
 QString fieldLabel(AdField field)
 {
     switch (field) {
-    case AdField::Name: return QStringLiteral("Имя");
-    case AdField::City: return QStringLiteral("Город");
-    case AdField::Address: return QStringLiteral("Адрес");
-    case AdField::Phone: return QStringLiteral("Телефон");
-    case AdField::Fax: return QStringLiteral("Факс");
-    case AdField::EMail: return QStringLiteral("E-Mail");
-    case AdField::WWW: return QStringLiteral("Web");
-    case AdField::Desc: return QStringLiteral("Объявление");
+    case AdField::Name:
+        return QStringLiteral("Имя");
+    case AdField::City:
+        return QStringLiteral("Город");
+    case AdField::Address:
+        return QStringLiteral("Адрес");
+    case AdField::Phone:
+        return QStringLiteral("Телефон");
+    case AdField::Fax:
+        return QStringLiteral("Факс");
+    case AdField::EMail:
+        return QStringLiteral("E-Mail");
+    case AdField::WWW:
+        return QStringLiteral("Web");
+    case AdField::Desc:
+        return QStringLiteral("Объявление");
     }
     return {};
 }
@@ -20,14 +28,22 @@ QString fieldLabel(AdField field)
 const QString& AdFields::value(AdField field) const
 {
     switch (field) {
-    case AdField::Name: return name;
-    case AdField::City: return city;
-    case AdField::Address: return address;
-    case AdField::Phone: return phone;
-    case AdField::Fax: return fax;
-    case AdField::EMail: return email;
-    case AdField::WWW: return www;
-    case AdField::Desc: return desc;
+    case AdField::Name:
+        return name;
+    case AdField::City:
+        return city;
+    case AdField::Address:
+        return address;
+    case AdField::Phone:
+        return phone;
+    case AdField::Fax:
+        return fax;
+    case AdField::EMail:
+        return email;
+    case AdField::WWW:
+        return www;
+    case AdField::Desc:
+        return desc;
     }
     return desc;
 }

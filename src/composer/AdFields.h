@@ -6,9 +6,8 @@ namespace nivaro {
 
 // The eight fields of an ad, in the composer's order.
 enum class AdField { Name, City, Address, Phone, Fax, EMail, WWW, Desc };
-inline constexpr AdField AllAdFields[] = { AdField::Name,  AdField::City, AdField::Address,
-                                           AdField::Phone, AdField::Fax,  AdField::EMail,
-                                           AdField::WWW,   AdField::Desc };
+inline constexpr AdField AllAdFields[] = { AdField::Name, AdField::City, AdField::Address, AdField::Phone, AdField::Fax,
+    AdField::EMail, AdField::WWW, AdField::Desc };
 
 // The field's name as its label in the composer shows it, without the colon:
 // "Имя", "E-Mail", "Объявление". Messages about a field name it so.
@@ -16,7 +15,8 @@ QString fieldLabel(AdField field);
 
 // The eight fields of one advertisement as the composer's properties return
 // them: blanks trimmed at both ends, the ad text on one line.
-struct AdFields {
+struct AdFields
+{
     QString name;
     QString city;
     QString address;

@@ -1,17 +1,16 @@
 #include "composer/AdSender.h"
 
+#include "composer/PostingHistory.h"
+#include "integration/PageDecoding.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QTimer>
 
-#include "composer/PostingHistory.h"
-#include "integration/PageDecoding.h"
-
 namespace nivaro {
 
-QString describeSendResult(SendResult::Outcome outcome, int httpStatus,
-                           QNetworkReply::NetworkError error)
+QString describeSendResult(SendResult::Outcome outcome, int httpStatus, QNetworkReply::NetworkError error)
 {
     using O = SendResult::Outcome;
     switch (outcome) {
@@ -75,7 +74,7 @@ QString answerPageStart(QByteArrayView bytes, QByteArrayView contentType, qsizet
 }
 
 void probeAddress(QNetworkAccessManager& network, const QUrl& url, QObject* context,
-                  std::function<void(bool, const QString&)> done, std::chrono::milliseconds timeout)
+    std::function<void(bool, const QString&)> done, std::chrono::milliseconds timeout)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -85,8 +84,8 @@ void probeAddress(QNetworkAccessManager& network, const QUrl& url, QObject* cont
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status > 0) {
-            const QString start = answerPageStart(reply->read(64 * 1024),
-                                                  reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+            const QString start = answerPageStart(
+                reply->read(64 * 1024), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
             QString text = QStringLiteral("Ответил: %1").arg(status);
             if (!start.isEmpty())
                 text += QStringLiteral(", «%1»").arg(start);
@@ -103,8 +102,7 @@ void probeAddress(QNetworkAccessManager& network, const QUrl& url, QObject* cont
 AdSender::AdSender(QObject* parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
-{
-}
+{ }
 
 AdSender::~AdSender()
 {
@@ -135,8 +133,7 @@ void AdSender::send(const QList<Item>& items)
     }
     for (int row = 0; row < items.size(); ++row) {
         QNetworkRequest request(items[row].url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         request.setMaximumRedirectsAllowed(10);
         request.setRawHeader("Accept", "text/html,application/xhtml+xml,*/*;q=0.8");
         QNetworkReply* reply = m_network->get(request);
@@ -196,8 +193,8 @@ void AdSender::onReplyFinished(int row)
     if (result.outcome == O::HttpError) {
         // What the board said of the refusal, in its own first words.
         constexpr qint64 MaxRead = 64 * 1024;
-        result.pageStart = answerPageStart(reply->read(MaxRead),
-                                           reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+        result.pageStart
+            = answerPageStart(reply->read(MaxRead), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
         if (!result.pageStart.isEmpty())
             result.text += QStringLiteral(": «%1»").arg(result.pageStart);
     }

@@ -1,13 +1,12 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
-#include <QByteArrayView>
 #include <QString>
 #include <QUrl>
-
 #include <chrono>
 #include <functional>
 
@@ -17,19 +16,19 @@ class QTimer;
 namespace nivaro {
 
 // What became of one request.
-struct SendResult {
+struct SendResult
+{
     enum class Outcome { Sent, HttpError, NetworkError, TimedOut, Cancelled };
     Outcome outcome = Outcome::NetworkError;
     int httpStatus = 0;
-    QString text;      // in Russian, for the user
+    QString text; // in Russian, for the user
     QString pageStart; // HttpError: the first words of the board's answer page
 
     bool ok() const { return outcome == Outcome::Sent; }
 };
 
 // Words for the user for a finished reply.
-QString describeSendResult(SendResult::Outcome outcome, int httpStatus,
-                           QNetworkReply::NetworkError error);
+QString describeSendResult(SendResult::Outcome outcome, int httpStatus, QNetworkReply::NetworkError error);
 
 // The first words a reader sees on an answer page (its title and text,
 // scripts and styles left out), at most `maxCharacters`; empty for none.
@@ -39,19 +38,21 @@ QString answerPageStart(QByteArrayView bytes, QByteArrayView contentType, qsizet
 // "Ответил: 200 …" with the page's first words, or why nothing did. `done`
 // runs on `context`'s thread, unless `context` is gone first.
 void probeAddress(QNetworkAccessManager& network, const QUrl& url, QObject* context,
-                  std::function<void(bool answered, const QString& text)> done,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    std::function<void(bool answered, const QString& text)> done,
+    std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
 // Issues the requests of one submit as HTTP GETs, as a browser fetches an
 // address: all at once, asynchronously, redirects followed, each with a time
 // limit. Reports every request's result and the end of the whole batch.
-class AdSender : public QObject {
+class AdSender : public QObject
+{
     Q_OBJECT
 public:
-    struct Item {
-        QString key;     // the checklist index
+    struct Item
+    {
+        QString key; // the checklist index
         QString caption; // the board's caption
-        QUrl url;        // the encoded request address
+        QUrl url; // the encoded request address
     };
 
     explicit AdSender(QObject* parent = nullptr);
@@ -72,7 +73,8 @@ Q_SIGNALS:
     void finished();
 
 private:
-    struct Pending {
+    struct Pending
+    {
         QPointer<QNetworkReply> reply;
         QTimer* timer = nullptr;
         bool timedOut = false;

@@ -24,8 +24,8 @@ QString AdSubmission::allSentBeforeText()
     return QStringLiteral("Объявление не отправлено: все выбранные доски уже получили его.");
 }
 
-AdSubmission::Prepared AdSubmission::prepare(const AdFields& ad, const Checklist& boxes,
-                                             const SiteTable& sites, const QString& archiveKey)
+AdSubmission::Prepared AdSubmission::prepare(
+    const AdFields& ad, const Checklist& boxes, const SiteTable& sites, const QString& archiveKey)
 {
     m_archiveKey = archiveKey;
     m_adText = ad.desc;
@@ -96,10 +96,9 @@ SubmitRequests AdSubmission::dropRecentRepeats(SubmitRequests requests)
     }
     if (repeats.isEmpty())
         return requests;
-    const QString question
-        = QStringLiteral("Это объявление уже отправлялось за последние 7 дней:\n%1\n\n"
-                         "Отправить его на эти доски ещё раз?")
-              .arg(repeats.join(u'\n'));
+    const QString question = QStringLiteral("Это объявление уже отправлялось за последние 7 дней:\n%1\n\n"
+                                            "Отправить его на эти доски ещё раз?")
+                                 .arg(repeats.join(u'\n'));
     if (m_services.messages.question(question))
         return requests;
     for (auto it = repeatRows.crbegin(); it != repeatRows.crend(); ++it)
@@ -107,8 +106,7 @@ SubmitRequests AdSubmission::dropRecentRepeats(SubmitRequests requests)
     return requests;
 }
 
-QString AdSubmission::unencodableNotice(const QList<OutgoingRequest>& outgoing,
-                                        const BoardCodepages& codePages)
+QString AdSubmission::unencodableNotice(const QList<OutgoingRequest>& outgoing, const BoardCodepages& codePages)
 {
     // One line per field, character and code page, however many boards share them;
     // past the first few the rest are counted, so that the box stays on the screen
@@ -126,10 +124,8 @@ QString AdSubmission::unencodableNotice(const QList<OutgoingRequest>& outgoing,
             qsizetype from = 0;
             while (const auto at = codePage.firstUnencodable(value.mid(from))) {
                 const qsizetype i = from + *at;
-                const qsizetype n = value[i].isHighSurrogate() && i + 1 < value.size()
-                        && value[i + 1].isLowSurrogate()
-                    ? 2
-                    : 1;
+                const qsizetype n
+                    = value[i].isHighSurrogate() && i + 1 < value.size() && value[i + 1].isLowSurrogate() ? 2 : 1;
                 const QStringView character = value.mid(i, n);
                 from = i + n;
                 const QString label = fieldLabel(*pair.field);
@@ -150,8 +146,8 @@ QString AdSubmission::unencodableNotice(const QList<OutgoingRequest>& outgoing,
         }
     }
     if (untold > 0)
-        lines.append(QStringLiteral("Других таких знаков: %1. Они тоже будут отправлены как ссылки вида «&#…;».")
-                         .arg(untold));
+        lines.append(
+            QStringLiteral("Других таких знаков: %1. Они тоже будут отправлены как ссылки вида «&#…;».").arg(untold));
     return lines.join(u'\n');
 }
 
@@ -167,8 +163,9 @@ QString AdSubmission::noRequestsText(const QList<PassedOverBoard>& passedOver)
         names.append(QStringLiteral("«%1»").arg(board.caption));
     return QStringLiteral("Объявление не отправлено: %1 не принимает объявления из программы. "
                           "Откройте страницу доски и разместите объявление на ней вручную.")
-        .arg(passedOver.size() == 1 ? QStringLiteral("доска %1").arg(names.constFirst())
-                                    : QStringLiteral("ни одна из выбранных досок (%1)").arg(names.join(QStringLiteral(", "))));
+        .arg(passedOver.size() == 1
+                ? QStringLiteral("доска %1").arg(names.constFirst())
+                : QStringLiteral("ни одна из выбранных досок (%1)").arg(names.join(QStringLiteral(", "))));
 }
 
 void AdSubmission::start()
@@ -246,17 +243,27 @@ void AdSubmission::record(int row, const SendResult& result)
         PostingRecord record = recordOf(entry.caption, entry.viewAddress);
         record.request = entry.request.text();
         switch (result.outcome) {
-        case O::Sent: record.outcome = R::Sent; break;
-        case O::HttpError: record.outcome = R::HttpError; break;
-        case O::NetworkError: record.outcome = R::NetworkError; break;
-        case O::TimedOut: record.outcome = R::TimedOut; break;
-        case O::Cancelled: record.outcome = R::Cancelled; break;
+        case O::Sent:
+            record.outcome = R::Sent;
+            break;
+        case O::HttpError:
+            record.outcome = R::HttpError;
+            break;
+        case O::NetworkError:
+            record.outcome = R::NetworkError;
+            break;
+        case O::TimedOut:
+            record.outcome = R::TimedOut;
+            break;
+        case O::Cancelled:
+            record.outcome = R::Cancelled;
+            break;
         }
         record.httpStatus = result.httpStatus;
         record.answer = result.text;
         if (!history.append(record))
-            Q_EMIT statusMessage(QStringLiteral("История отправки не записана: файл %1 недоступен.")
-                                     .arg(history.filePath()));
+            Q_EMIT statusMessage(
+                QStringLiteral("История отправки не записана: файл %1 недоступен.").arg(history.filePath()));
     }
     Q_EMIT answered(row, result);
 }
@@ -280,8 +287,8 @@ void AdSubmission::recordPassedOver()
         failed = !m_services.history.append(record) || failed;
     }
     if (failed)
-        Q_EMIT statusMessage(QStringLiteral("История отправки не записана: файл %1 недоступен.")
-                                 .arg(m_services.history.filePath()));
+        Q_EMIT statusMessage(
+            QStringLiteral("История отправки не записана: файл %1 недоступен.").arg(m_services.history.filePath()));
 }
 
 } // namespace nivaro

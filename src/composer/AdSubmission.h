@@ -9,7 +9,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <chrono>
 #include <optional>
 
@@ -34,19 +33,21 @@ class UserMessages;
 // shown, ticked boards that take no request are kept beside the requests
 // (passedOver) and recorded as not sent, so that every ticked board is
 // accounted for. The windows only show what this object holds and reports.
-class AdSubmission : public QObject {
+class AdSubmission : public QObject
+{
     Q_OBJECT
 public:
     // Where prepare() stopped.
     enum class Prepared {
-        FailedCheck,   // a check failed; its warning was shown, nothing was built
-        NoRequests,    // no shown, ticked board takes a request
+        FailedCheck, // a check failed; its warning was shown, nothing was built
+        NoRequests, // no shown, ticked board takes a request
         AllSentBefore, // every board had the text, and the user said no
-        Declined,      // the user cancelled the list before sending
-        Ready,         // start() sends
+        Declined, // the user cancelled the list before sending
+        Ready, // start() sends
     };
 
-    struct Services {
+    struct Services
+    {
         UserMessages& messages;
         SendConfirmation& confirmation;
         PostingHistory history;
@@ -58,8 +59,8 @@ public:
 
     // `archiveKey`: the key the ad has in the archive, empty when unsaved;
     // the history records the answers under it.
-    [[nodiscard]] Prepared prepare(const AdFields& ad, const Checklist& boxes,
-                                   const SiteTable& sites, const QString& archiveKey);
+    [[nodiscard]] Prepared prepare(
+        const AdFields& ad, const Checklist& boxes, const SiteTable& sites, const QString& archiveKey);
 
     // Every request built by a passed check (repeats and all).
     const SubmitRequests& requests() const { return m_requests; }
@@ -91,8 +92,7 @@ public:
 
     // What the notice of step 3 says for these requests; empty when every
     // value fits its board's code page.
-    static QString unencodableNotice(const QList<OutgoingRequest>& outgoing,
-                                     const BoardCodepages& codePages);
+    static QString unencodableNotice(const QList<OutgoingRequest>& outgoing, const BoardCodepages& codePages);
 
     // The status line when every board already had the text.
     static QString allSentBeforeText();

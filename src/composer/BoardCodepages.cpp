@@ -19,10 +19,9 @@ BoardCodepages BoardCodepages::fromSettings(QSettings& settings, QStringList* pr
             continue;
         const QString name = settings.value(key).toString().trimmed();
         if (!table.setCodePage(kind, name) && problems) {
-            problems->append(QCoreApplication::translate(
-                                 "BoardCodepages",
-                                 "Настройка Sites/%1 = \"%2\" не принята: такая кодировка "
-                                 "неизвестна. Используется %3")
+            problems->append(QCoreApplication::translate("BoardCodepages",
+                "Настройка Sites/%1 = \"%2\" не принята: такая кодировка "
+                "неизвестна. Используется %3")
                                  .arg(key, shownSettingValue(name), table.codePage(kind).name()));
         }
     }

@@ -4,7 +4,6 @@
 #include "composer/CodePage.h"
 
 #include <QStringList>
-
 #include <array>
 
 class QSettings;
@@ -13,7 +12,8 @@ namespace nivaro {
 
 // The code page in which each site kind expects the values of a request:
 // Windows-1251 unless the settings say otherwise.
-class BoardCodepages {
+class BoardCodepages
+{
 public:
     BoardCodepages();
 

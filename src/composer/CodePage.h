@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
-
 #include <optional>
 
 namespace nivaro {
@@ -11,7 +10,8 @@ namespace nivaro {
 // An 8-bit code page (Windows-1251 unless told otherwise), through Qt's
 // converters: which characters it can hold, and the encodings that the
 // archive file and the boards' request lines need.
-class CodePage {
+class CodePage
+{
 public:
     static constexpr const char* DefaultName = "windows-1251";
 

@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QStringList>
-
 #include <algorithm>
 
 namespace nivaro {
@@ -107,7 +106,12 @@ QByteArray historyCsv(const QList<HistoryRow>& rows)
     for (const HistoryRow& row : rows) {
         const PostingRecord& r = row.send;
         const QString fields[] = {
-            dateTimeText(r.time.toLocalTime()), r.firm, r.adStart, r.board, r.boardAddress, r.answer,
+            dateTimeText(r.time.toLocalTime()),
+            r.firm,
+            r.adStart,
+            r.board,
+            r.boardAddress,
+            r.answer,
             row.check ? PostingHistory::checkText(*row.check) : QString(),
         };
         QStringList cells;

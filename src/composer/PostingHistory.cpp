@@ -15,7 +15,8 @@ namespace nivaro {
 
 namespace {
 
-struct OutcomeName {
+struct OutcomeName
+{
     PostingRecord::Outcome outcome;
     const char* name;
 };
@@ -63,8 +64,7 @@ std::optional<QString> stringMember(const QJsonObject& object, const char* key)
 PostingHistory::PostingHistory(QString filePath, Clock clock)
     : m_path(std::move(filePath))
     , m_clock(std::move(clock))
-{
-}
+{ }
 
 QString PostingHistory::pathBeside(const QString& archivePath)
 {
@@ -73,8 +73,7 @@ QString PostingHistory::pathBeside(const QString& archivePath)
 
 QString PostingHistory::digestOf(const QString& adText)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(adText.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(adText.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 QDateTime PostingHistory::now() const
@@ -83,8 +82,7 @@ QDateTime PostingHistory::now() const
 }
 
 PostingRecord PostingHistory::recordFor(const QString& archiveKey, const QString& firm, const QString& adText,
-                                        const QString& board, const QString& boardAddress,
-                                        const QString& sending) const
+    const QString& board, const QString& boardAddress, const QString& sending) const
 {
     PostingRecord record;
     record.archiveKey = archiveKey;
@@ -216,8 +214,8 @@ QList<PostingRecord> PostingHistory::read() const
     return records;
 }
 
-QList<PostingRecord> PostingHistory::sendsOf(const QList<PostingRecord>& records,
-                                             const QString& archiveKey, const QString& adText)
+QList<PostingRecord> PostingHistory::sendsOf(
+    const QList<PostingRecord>& records, const QString& archiveKey, const QString& adText)
 {
     const QString digest = digestOf(adText);
     QList<PostingRecord> out;
@@ -232,17 +230,14 @@ QList<PostingRecord> PostingHistory::sendsOf(const QList<PostingRecord>& records
     return out;
 }
 
-std::optional<PostingRecord> PostingHistory::recentSend(const QList<PostingRecord>& records,
-                                                        const QString& adText,
-                                                        const QString& boardAddress,
-                                                        const QDateTime& now)
+std::optional<PostingRecord> PostingHistory::recentSend(
+    const QList<PostingRecord>& records, const QString& adText, const QString& boardAddress, const QDateTime& now)
 {
     const QString digest = digestOf(adText);
     const QDateTime since = now.addSecs(-std::chrono::seconds(RepeatWindow).count());
     std::optional<PostingRecord> latest;
     for (const PostingRecord& r : records) {
-        if (!r.reached() || r.textDigest != digest
-            || r.boardAddress.compare(boardAddress, Qt::CaseInsensitive) != 0)
+        if (!r.reached() || r.textDigest != digest || r.boardAddress.compare(boardAddress, Qt::CaseInsensitive) != 0)
             continue;
         // A time in the future (a clock set back) still counts as recent.
         if (r.time < since)
@@ -255,8 +250,7 @@ std::optional<PostingRecord> PostingHistory::recentSend(const QList<PostingRecor
 
 QString PostingHistory::describe(const PostingRecord& r)
 {
-    return QStringLiteral("%1 — %2: %3")
-        .arg(dateTimeText(r.time.toLocalTime()), r.board, r.answer);
+    return QStringLiteral("%1 — %2: %3").arg(dateTimeText(r.time.toLocalTime()), r.board, r.answer);
 }
 
 QString PostingHistory::checkText(const PostingRecord& record)

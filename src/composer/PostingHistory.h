@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
-
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -15,27 +14,32 @@ namespace nivaro {
 //
 // A check whether the ad stands on the board is a record too: its outcome is
 // one of the check outcomes, and it names the sending and the board it checked.
-struct PostingRecord {
+struct PostingRecord
+{
     enum class Outcome {
-        Sent, HttpError, NetworkError, TimedOut, Cancelled,
-        NotSent,     // the board takes no ads from the program: nothing went
-        OnBoard,     // check: the ad was found on the board's listing
-        NotFound,    // check: the listing was read, the ad is not on it
+        Sent,
+        HttpError,
+        NetworkError,
+        TimedOut,
+        Cancelled,
+        NotSent, // the board takes no ads from the program: nothing went
+        OnBoard, // check: the ad was found on the board's listing
+        NotFound, // check: the listing was read, the ad is not on it
         CheckFailed, // check: the listing could not be read (`answer` says why)
     };
 
-    QString archiveKey;   // the ad's archive key; empty for an ad never saved
-    QString textDigest;   // PostingHistory::digestOf(the ad text as sent)
-    QString board;        // the board's caption
+    QString archiveKey; // the ad's archive key; empty for an ad never saved
+    QString textDigest; // PostingHistory::digestOf(the ad text as sent)
+    QString board; // the board's caption
     QString boardAddress; // the board's view address: what names the board
-    QString request;      // the request address text, values unescaped
-    QDateTime time;       // when the answer came, in UTC
+    QString request; // the request address text, values unescaped
+    QDateTime time; // when the answer came, in UTC
     Outcome outcome = Outcome::Sent;
-    int httpStatus = 0;   // 0 when no HTTP answer came
-    QString answer;       // the answer in words, as the sending window showed it
-    QString sending;      // names one press of "Отправить" (retries share it); empty in old files
-    QString firm;         // the ad's name field, as sent
-    QString adStart;      // the first words of the ad text
+    int httpStatus = 0; // 0 when no HTTP answer came
+    QString answer; // the answer in words, as the sending window showed it
+    QString sending; // names one press of "Отправить" (retries share it); empty in old files
+    QString firm; // the ad's name field, as sent
+    QString adStart; // the first words of the ad text
 
     bool reached() const { return outcome == Outcome::Sent; }
     bool isCheck() const
@@ -60,7 +64,8 @@ struct PostingRecord {
 // The question before sending again asks about the text alone: the same text
 // to the same board (by view address) within the last seven days, whatever
 // key it was sent under, counting only sends the board accepted.
-class PostingHistory {
+class PostingHistory
+{
 public:
     using Clock = std::function<QDateTime()>;
     static constexpr const char* FileName = "PostingHistory.jsonl";
@@ -81,8 +86,8 @@ public:
 
     // A record of `adText` (its digest and first words) at `board`, timed
     // now; the caller sets the outcome and the answer.
-    PostingRecord recordFor(const QString& archiveKey, const QString& firm, const QString& adText,
-                            const QString& board, const QString& boardAddress, const QString& sending) const;
+    PostingRecord recordFor(const QString& archiveKey, const QString& firm, const QString& adText, const QString& board,
+        const QString& boardAddress, const QString& sending) const;
 
     // Appends one record as one line; false when the file could not be
     // written (the record is then lost, nothing else changes).
@@ -91,14 +96,12 @@ public:
     QList<PostingRecord> read() const;
 
     // The records that belong to the ad with `archiveKey` and `adText`.
-    static QList<PostingRecord> sendsOf(const QList<PostingRecord>& records,
-                                        const QString& archiveKey, const QString& adText);
+    static QList<PostingRecord> sendsOf(
+        const QList<PostingRecord>& records, const QString& archiveKey, const QString& adText);
     // The latest send of `adText` that `boardAddress` accepted within the
     // repeat window before `now`, if any.
-    static std::optional<PostingRecord> recentSend(const QList<PostingRecord>& records,
-                                                   const QString& adText,
-                                                   const QString& boardAddress,
-                                                   const QDateTime& now);
+    static std::optional<PostingRecord> recentSend(
+        const QList<PostingRecord>& records, const QString& adText, const QString& boardAddress, const QDateTime& now);
 
     // A record as one line of the file, and back (nothing for a bad line).
     static QByteArray encode(const PostingRecord& record);

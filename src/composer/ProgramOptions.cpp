@@ -50,8 +50,7 @@ ProgramOptions ProgramOptions::read(QSettings& settings, QStringList* problems)
         const QString folder = settings.value(FolderKey).toString().trimmed();
         if (const auto problem = folder.isEmpty() ? std::nullopt : archiveFolderProblem(folder)) {
             if (problems)
-                problems->append(notTaken(FolderKey, folder, *problem,
-                                          QStringLiteral("папка архива по умолчанию")));
+                problems->append(notTaken(FolderKey, folder, *problem, QStringLiteral("папка архива по умолчанию")));
         } else {
             options.archiveFolder = folder;
         }
@@ -63,15 +62,16 @@ ProgramOptions ProgramOptions::read(QSettings& settings, QStringList* problems)
             options.timeLimitMs = *ms;
         else if (problems)
             problems->append(notTaken(TimeLimitKey, text,
-                                      QStringLiteral("нужно целое число миллисекунд от 1 до %1").arg(MaxTimeLimitMs),
-                                      QString::number(DefaultTimeLimitMs)));
+                QStringLiteral("нужно целое число миллисекунд от 1 до %1").arg(MaxTimeLimitMs),
+                QString::number(DefaultTimeLimitMs)));
     }
     if (settings.contains(PreviewKey)) {
         const QString text = settings.value(PreviewKey).toString();
         if (const auto on = settingFlag(text))
             options.sendPreview = *on;
         else if (problems)
-            problems->append(notTaken(PreviewKey, text, QStringLiteral("допустимы true и false"), QStringLiteral("true")));
+            problems->append(
+                notTaken(PreviewKey, text, QStringLiteral("допустимы true и false"), QStringLiteral("true")));
     }
     return options;
 }

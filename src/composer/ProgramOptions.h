@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <optional>
 
@@ -16,7 +15,8 @@ namespace nivaro {
 // Everything the user can set in "Параметры программы", as the settings file
 // holds it: one place that reads, checks and writes the program's settings,
 // so that the dialog and the start of the program agree on what a value means.
-struct ProgramOptions {
+struct ProgramOptions
+{
     static constexpr int DefaultTimeLimitMs = DefaultParseTimeLimitMs;
     static constexpr int MaxTimeLimitMs = MaxParseTimeLimitMs;
 

@@ -16,8 +16,8 @@ int barMaximum(double overflow)
 
 } // namespace
 
-ScrollArrangement ArrangeScrollBars(const QList<QRect>& frames, double scrollX, double scrollY,
-                                    QSize inner, int vbarWidth, int hbarHeight)
+ScrollArrangement ArrangeScrollBars(
+    const QList<QRect>& frames, double scrollX, double scrollY, QSize inner, int vbarWidth, int hbarHeight)
 {
     ScrollArrangement a;
 
@@ -51,14 +51,14 @@ ScrollArrangement ArrangeScrollBars(const QList<QRect>& frames, double scrollX, 
     // 5. The horizontal bar along the bottom edge.
     if (needH) {
         const int length = inner.width() - (needV ? vbarWidth : 0);
-        a.horizontal = { true, QRect(0, inner.height() - hbarHeight, length, hbarHeight),
-                         barMaximum(right - availW), std::min(length, MaxBarValue) };
+        a.horizontal = { true, QRect(0, inner.height() - hbarHeight, length, hbarHeight), barMaximum(right - availW),
+            std::min(length, MaxBarValue) };
     }
     // 6. The vertical bar along the right edge.
     if (needV) {
         const int length = inner.height() - (needH ? hbarHeight : 0);
-        a.vertical = { true, QRect(inner.width() - vbarWidth, 0, vbarWidth, length),
-                       barMaximum(bottom - availH), std::min(length, MaxBarValue) };
+        a.vertical = { true, QRect(inner.width() - vbarWidth, 0, vbarWidth, length), barMaximum(bottom - availH),
+            std::min(length, MaxBarValue) };
     }
     // 7. The corner between two bars.
     a.cornerShown = needH && needV;
@@ -72,8 +72,7 @@ QPoint ScrollContents(int hbarPosition, int vbarPosition, double& scrollX, doubl
     // 1.-2. The new offsets and the move from the old ones.
     const double newX = -hbarPosition;
     const double newY = -vbarPosition;
-    const QPoint move(static_cast<int>(std::lround(newX - scrollX)),
-                      static_cast<int>(std::lround(newY - scrollY)));
+    const QPoint move(static_cast<int>(std::lround(newX - scrollX)), static_cast<int>(std::lround(newY - scrollY)));
     // 5. The offsets now applied.
     scrollX = newX;
     scrollY = newY;
@@ -99,9 +98,9 @@ int positionToShow(int first, int last, int viewFirst, int viewLast, int positio
 QPoint ScrollToShow(QRect target, QRect visible, QPoint positions, QPoint maxima)
 {
     return QPoint(positionToShow(target.left(), target.left() + target.width(), visible.left(),
-                                 visible.left() + visible.width(), positions.x(), maxima.x()),
-                  positionToShow(target.top(), target.top() + target.height(), visible.top(),
-                                 visible.top() + visible.height(), positions.y(), maxima.y()));
+                      visible.left() + visible.width(), positions.x(), maxima.x()),
+        positionToShow(target.top(), target.top() + target.height(), visible.top(), visible.top() + visible.height(),
+            positions.y(), maxima.y()));
 }
 
 } // namespace nivaro

@@ -9,14 +9,16 @@ namespace nivaro {
 // The arithmetic of the composer's own scroll bars, in any one unit (the
 // composer uses pixels): which bars its content needs, where they go, and
 // how far the frames move when a bar moves.
-struct ScrollBarPlacement {
+struct ScrollBarPlacement
+{
     bool needed = false;
-    QRect geometry;  // valid when needed
+    QRect geometry; // valid when needed
     int maximum = 0; // 0 .. 32767
     int pageStep = 0;
 };
 
-struct ScrollArrangement {
+struct ScrollArrangement
+{
     ScrollBarPlacement horizontal;
     ScrollBarPlacement vertical;
     bool cornerShown = false;
@@ -26,8 +28,8 @@ struct ScrollArrangement {
 // `frames`: the current rectangles of the scrolled frames; `scrollX`,
 // `scrollY`: the offsets last applied (0 or negative); `inner`: the inner
 // size of the control; `vbarWidth`, `hbarHeight`: the bars' thickness.
-ScrollArrangement ArrangeScrollBars(const QList<QRect>& frames, double scrollX, double scrollY,
-                                    QSize inner, int vbarWidth, int hbarHeight);
+ScrollArrangement ArrangeScrollBars(
+    const QList<QRect>& frames, double scrollX, double scrollY, QSize inner, int vbarWidth, int hbarHeight);
 
 // How far every frame moves for new bar positions: the offsets become minus
 // the positions; the result is new minus old, and `scrollX`/`scrollY` take

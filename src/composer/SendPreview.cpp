@@ -13,14 +13,12 @@ QList<SendPreviewRow> sendPreviewRows(const QList<OutgoingRequest>& outgoing)
     QList<SendPreviewRow> rows;
     rows.reserve(outgoing.size());
     for (const OutgoingRequest& out : outgoing) {
-        rows.append({ out.entry.key, out.entry.caption, out.entry.request.text(),
-                      out.wire.toEncoded() });
+        rows.append({ out.entry.key, out.entry.caption, out.entry.request.text(), out.wire.toEncoded() });
     }
     return rows;
 }
 
-QList<SendPreviewRow> sendPreviewRows(const SubmitRequests& requests,
-                                      const BoardCodepages& codePages)
+QList<SendPreviewRow> sendPreviewRows(const SubmitRequests& requests, const BoardCodepages& codePages)
 {
     return sendPreviewRows(encodeForBoards(requests, codePages));
 }

@@ -11,9 +11,10 @@ namespace nivaro {
 
 // One request as the window before sending lists it: the board, the request
 // as text, and the address exactly as it goes on the wire.
-struct SendPreviewRow {
-    QString key;     // the checklist index
-    QString board;   // the board's caption
+struct SendPreviewRow
+{
+    QString key; // the checklist index
+    QString board; // the board's caption
     QString request; // the address text, values unescaped
     QByteArray wire; // the encoded address the request line carries
 };
@@ -22,8 +23,7 @@ struct SendPreviewRow {
 // sender issues.
 QList<SendPreviewRow> sendPreviewRows(const QList<OutgoingRequest>& outgoing);
 // The same for `requests`, each encoded in its board's code page.
-QList<SendPreviewRow> sendPreviewRows(const SubmitRequests& requests,
-                                      const BoardCodepages& codePages);
+QList<SendPreviewRow> sendPreviewRows(const SubmitRequests& requests, const BoardCodepages& codePages);
 
 // "1 доску", "3 доски", "5 досок", "21 доску": the count after "на".
 QString boardsCountText(qsizetype count);
@@ -34,9 +34,11 @@ bool sendPreviewEnabled();
 void setSendPreviewEnabled(bool on);
 
 // The user's look at the requests before they go: send all, or cancel.
-class SendConfirmation {
+class SendConfirmation
+{
 public:
-    struct Answer {
+    struct Answer
+    {
         bool send = false;
         bool showNextTime = true; // the user may turn the list off here
     };

@@ -19,8 +19,7 @@ std::optional<QString> cutAfter(const QString& piece, QStringView marker)
     return piece.mid(at + marker.size()).trimmed();
 }
 
-SubmitRequest makeRequest(const SiteTable& sites, SiteKind kind, const QString& path,
-                          QList<QueryPair> pairs)
+SubmitRequest makeRequest(const SiteTable& sites, SiteKind kind, const QString& path, QList<QueryPair> pairs)
 {
     return SubmitRequest { kind, sites.baseAddress(kind), path, std::move(pairs) };
 }
@@ -70,8 +69,7 @@ QUrl SubmitRequest::wireUrl(const CodePage& codePage) const
     return QUrl::fromEncoded(wireForm(codePage), QUrl::StrictMode);
 }
 
-std::optional<SubmitRequest> BuildSubmitRequest(const SiteTable& sites, const QString& viewAddress,
-                                                const AdFields& ad)
+std::optional<SubmitRequest> BuildSubmitRequest(const SiteTable& sites, const QString& viewAddress, const AdFields& ad)
 {
     const QString& v = viewAddress;
 
@@ -88,11 +86,10 @@ std::optional<SubmitRequest> BuildSubmitRequest(const SiteTable& sites, const QS
         if (db.isEmpty() || category.isEmpty())
             return std::nullopt;
         return makeRequest(sites, SiteKind::LinkCatalogue, QString(),
-                           { fixed("action", QStringLiteral("add_links")), fixed("db", db),
-                             fixed("Category", category), from("Name", ad, AdField::Name),
-                             from("Address", ad, AdField::Address), from("EMail", ad, AdField::EMail),
-                             from("Phone", ad, AdField::Phone), from("Fax", ad, AdField::Fax),
-                             from("Homepage", ad, AdField::WWW), from("Description", ad, AdField::Desc) });
+            { fixed("action", QStringLiteral("add_links")), fixed("db", db), fixed("Category", category),
+                from("Name", ad, AdField::Name), from("Address", ad, AdField::Address),
+                from("EMail", ad, AdField::EMail), from("Phone", ad, AdField::Phone), from("Fax", ad, AdField::Fax),
+                from("Homepage", ad, AdField::WWW), from("Description", ad, AdField::Desc) });
     }
 
     // 2. The trade board takes no request (its prefix also holds the
@@ -106,9 +103,8 @@ std::optional<SubmitRequest> BuildSubmitRequest(const SiteTable& sites, const QS
         if (id.isEmpty())
             return std::nullopt;
         return makeRequest(sites, SiteKind::GuestbookHost, QStringLiteral("cgi-bin/gb_add"),
-                           { fixed("action", QStringLiteral("add")), fixed("id", id),
-                             from("name", ad, AdField::Name), from("email", ad, AdField::EMail),
-                             from("message", ad, AdField::Desc) });
+            { fixed("action", QStringLiteral("add")), fixed("id", id), from("name", ad, AdField::Name),
+                from("email", ad, AdField::EMail), from("message", ad, AdField::Desc) });
     }
 
     // 4. A metal exchange board: the board number after "tab=" ("0" included).
@@ -117,10 +113,10 @@ std::optional<SubmitRequest> BuildSubmitRequest(const SiteTable& sites, const QS
         if (board.isEmpty())
             return std::nullopt;
         return makeRequest(sites, SiteKind::MetalExchange, QStringLiteral("message.php"),
-                           { fixed("update_type", QStringLiteral("insert")), fixed("board", board),
-                             from("name", ad, AdField::Name), from("e_mail", ad, AdField::EMail),
-                             from("phones", ad, AdField::Phone), from("address", ad, AdField::Address),
-                             fixed("contact_to", QString()), from("message", ad, AdField::Desc) });
+            { fixed("update_type", QStringLiteral("insert")), fixed("board", board), from("name", ad, AdField::Name),
+                from("e_mail", ad, AdField::EMail), from("phones", ad, AdField::Phone),
+                from("address", ad, AdField::Address), fixed("contact_to", QString()),
+                from("message", ad, AdField::Desc) });
     }
 
     // 5. Every other kind takes no request.
@@ -148,8 +144,8 @@ SubmitOutcome SubmitAd(const AdFields& ad, const Checklist& boxes, const SiteTab
         if (auto request = BuildSubmitRequest(sites, box.viewAddress, ad))
             outcome.requests.append({ QString::number(i), box.caption, std::move(*request), box.viewAddress });
         else
-            outcome.passedOver.append({ QString::number(i), box.caption, box.viewAddress,
-                                        passOverReason(sites, box.viewAddress) });
+            outcome.passedOver.append(
+                { QString::number(i), box.caption, box.viewAddress, passOverReason(sites, box.viewAddress) });
     }
     return outcome;
 }
@@ -159,8 +155,7 @@ QString passOverReason(const SiteTable& sites, const QString& viewAddress)
     // A board of a kind that takes requests lacks only the value its
     // address should carry; every other board takes none at all.
     // The same order of looks as BuildSubmitRequest.
-    const bool takesRequests
-        = viewAddress.contains(sites.baseAddress(SiteKind::LinkCatalogue), Qt::CaseInsensitive)
+    const bool takesRequests = viewAddress.contains(sites.baseAddress(SiteKind::LinkCatalogue), Qt::CaseInsensitive)
         || (!sites.matches(SiteKind::TradeBoard, viewAddress)
             && (sites.matches(SiteKind::GuestbookHost, viewAddress)
                 || viewAddress.contains(sites.baseAddress(SiteKind::MetalExchange), Qt::CaseInsensitive)));

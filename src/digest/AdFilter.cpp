@@ -40,15 +40,14 @@ FilterResult filterAds(const QList<ShownAd>& ads, QStringView typed)
 
 QString filterScript(const QStringList& hidden)
 {
-    const QString list = QString::fromUtf8(
-        QJsonDocument(QJsonArray::fromStringList(hidden)).toJson(QJsonDocument::Compact));
-    return QStringLiteral(
-               "(function(hidden){var h=new Set(hidden),n=0;"
-               "document.querySelectorAll('[%1]').forEach(function(e){"
-               "var off=h.has(e.getAttribute('%1'));e.style.display=off?'none':'';if(!off)n++;"
-               // The line break a board puts after each ad's table goes with it.
-               "var b=e.nextElementSibling;if(b&&b.tagName==='BR')b.style.display=off?'none':'';});"
-               "return n;})(%2)")
+    const QString list
+        = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(hidden)).toJson(QJsonDocument::Compact));
+    return QStringLiteral("(function(hidden){var h=new Set(hidden),n=0;"
+                          "document.querySelectorAll('[%1]').forEach(function(e){"
+                          "var off=h.has(e.getAttribute('%1'));e.style.display=off?'none':'';if(!off)n++;"
+                          // The line break a board puts after each ad's table goes with it.
+                          "var b=e.nextElementSibling;if(b&&b.tagName==='BR')b.style.display=off?'none':'';});"
+                          "return n;})(%2)")
         .arg(AdAttribute, list);
 }
 

@@ -15,7 +15,8 @@ QStringList filterWords(QStringView typed);
 // No words: every ad matches.
 bool adMatches(QStringView text, const QStringList& words);
 
-struct FilterResult {
+struct FilterResult
+{
     QStringList hidden; // fingerprints of the ads to hide
     int shown = 0;
     int total = 0;

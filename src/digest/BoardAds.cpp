@@ -3,7 +3,6 @@
 #include "html/DomElement.h"
 
 #include <QCryptographicHash>
-
 #include <algorithm>
 
 namespace nivaro {
@@ -22,16 +21,21 @@ AdLayout adLayout(SiteKind kind)
     case SiteKind::MetalExchange:
         return { U::TableRows, 0, 1, 1 };
     // The book's table keeps its heading and page-number rows.
-    case SiteKind::ListGuestbook: return { U::TableRows, 0, 2, 1 };
+    case SiteKind::ListGuestbook:
+        return { U::TableRows, 0, 2, 1 };
     // The whole page: the menu table, then the entries' table.
-    case SiteKind::BuildersGuestbook: return { U::TableRows, 1, 0, 1 };
+    case SiteKind::BuildersGuestbook:
+        return { U::TableRows, 1, 0, 1 };
     // The whole page: the entries' table is the first.
-    case SiteKind::NetGuestbook: return { U::TableRows, 0, 0, 1 };
+    case SiteKind::NetGuestbook:
+        return { U::TableRows, 0, 0, 1 };
     // The teal table holds one table per ad.
-    case SiteKind::TradeBoard: return { U::InnerTables, 0, 0, 1 };
+    case SiteKind::TradeBoard:
+        return { U::InnerTables, 0, 0, 1 };
     // Every ad a table of two rows (heading and text); the board's closing
     // table of links has one.
-    case SiteKind::EquipmentBoard: return { U::Tables, 0, 0, 2 };
+    case SiteKind::EquipmentBoard:
+        return { U::Tables, 0, 0, 2 };
     // One table per entry or message. CompanyBbs's rule lines between the
     // messages have become line breaks; each message stands in its own table.
     case SiteKind::GuestbookHost:
@@ -95,8 +99,9 @@ void addNewMark(Element& cell)
 {
     if (Element* mark = cell.prependElement(u"span")) {
         mark->setAttribute(u"class", NewMarkClass.toString());
-        mark->setAttribute(u"style", QStringLiteral("background-color:#ffd700;color:#000000;"
-                                                    "font-weight:bold;padding:0 4px;margin-right:6px"));
+        mark->setAttribute(u"style",
+            QStringLiteral("background-color:#ffd700;color:#000000;"
+                           "font-weight:bold;padding:0 4px;margin-right:6px"));
     }
 }
 
@@ -174,7 +179,10 @@ QString readableText(const Element& ad, Element* scratch)
 void makeAddressesAbsolute(Element& body, const QUrl& base)
 {
     static constexpr std::pair<QStringView, QStringView> Links[] = {
-        { u"A", u"href" }, { u"AREA", u"href" }, { u"IMG", u"src" }, { u"FORM", u"action" },
+        { u"A", u"href" },
+        { u"AREA", u"href" },
+        { u"IMG", u"src" },
+        { u"FORM", u"action" },
     };
     ElementList& all = body.all();
     for (int i = 0; i < all.length(); ++i) {
@@ -229,15 +237,14 @@ MarkedBody markAds(SiteKind kind, const QString& bodyMarkup, const MarkOptions& 
     marked.markup = bodyMarkup;
     // A page of many ads takes a while to mark: the work ends, unmarked, at
     // the limit (or the deadline, if that comes first).
-    QDeadlineTimer until = options.timeLimit.count() > 0 ? QDeadlineTimer(options.timeLimit)
-                                                         : QDeadlineTimer(QDeadlineTimer::Forever);
+    QDeadlineTimer until
+        = options.timeLimit.count() > 0 ? QDeadlineTimer(options.timeLimit) : QDeadlineTimer(QDeadlineTimer::Forever);
     if (options.deadline < until)
         until = options.deadline;
     const auto left = [&until] {
         return until.isForever() ? std::chrono::milliseconds(0)
                                  : std::max(std::chrono::milliseconds(1),
-                                            std::chrono::ceil<std::chrono::milliseconds>(
-                                                until.remainingTimeAsDuration()));
+                                     std::chrono::ceil<std::chrono::milliseconds>(until.remainingTimeAsDuration()));
     };
     QString page = QStringLiteral("<!DOCTYPE html><html><head></head><body>");
     page += bodyMarkup;
@@ -250,8 +257,7 @@ MarkedBody markAds(SiteKind kind, const QString& bodyMarkup, const MarkOptions& 
     Element& body = *parsed.document->body();
 
     const QList<Element*> ads = findAds(kind, body);
-    html::ParseResult scratch = html::Document::parse(u"<html><body><div></div></body></html>",
-                                                      { options.timeLimit });
+    html::ParseResult scratch = html::Document::parse(u"<html><body><div></div></body></html>", { options.timeLimit });
     Element* reader = scratch.document ? scratch.document->all().item(3) : nullptr;
     if (reader && reader->tagName() != u"DIV")
         reader = nullptr;

@@ -8,7 +8,6 @@
 #include <QSet>
 #include <QString>
 #include <QUrl>
-
 #include <chrono>
 #include <functional>
 
@@ -16,7 +15,8 @@ namespace nivaro {
 
 // Where one ad stands on a kind's rewritten page: each kind's rule keeps the
 // listing in its own shape, so what one ad is differs by kind.
-struct AdLayout {
+struct AdLayout
+{
     enum class Unit {
         // The rows of one table, after its heading rows.
         TableRows,
@@ -26,9 +26,9 @@ struct AdLayout {
         InnerTables,
     };
     Unit unit = Unit::Tables;
-    int table = 0;    // TableRows: which table, counting tables not inside another, from 0
+    int table = 0; // TableRows: which table, counting tables not inside another, from 0
     int skipRows = 0; // TableRows: heading rows before the first ad
-    int minRows = 1;  // Tables, InnerTables: a table of fewer rows is no ad
+    int minRows = 1; // Tables, InnerTables: a table of fewer rows is no ad
 };
 
 AdLayout adLayout(SiteKind kind);
@@ -43,7 +43,8 @@ QList<html::Element*> findAds(SiteKind kind, html::Element& body);
 QString adFingerprint(QStringView text);
 
 // One ad as the user was shown it.
-struct ShownAd {
+struct ShownAd
+{
     QString fingerprint;
     QString text; // the ad's text as shown, white space made single blanks
     bool isNew = false;
@@ -54,7 +55,8 @@ struct ShownAd {
 // "новое" mark, an empty element of class `NewMarkClass` whose word the
 // style sheet put before the body's markup draws (not part of the text, not
 // printed).
-struct MarkedBody {
+struct MarkedBody
+{
     bool parsed = false; // false: the markup could not be parsed and marked in time; `markup` is as given
     QString markup;
     QList<ShownAd> ads;
@@ -63,7 +65,8 @@ struct MarkedBody {
 inline constexpr QStringView AdAttribute = u"data-nivaro-ad";
 inline constexpr QStringView NewMarkClass = u"nivaro-new";
 
-struct MarkOptions {
+struct MarkOptions
+{
     // Whether a fingerprint was seen before; null: every ad is new.
     std::function<bool(const QString& fingerprint)> seen;
     // When valid, relative link, image and form addresses are made absolute

@@ -10,14 +10,14 @@
 
 namespace nivaro {
 
-
 QString decodeBoardPage(QByteArrayView bytes, QByteArrayView contentType, const CodePage& codePage)
 {
     // A byte order mark says it all.
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.sliced(3));
     // The header first, as a browser does; then a meta tag near the top.
-    for (const QByteArray& name : { charsetLabelIn(contentType), charsetLabelIn(bytes.first(qMin(bytes.size(), 2048))) }) {
+    for (const QByteArray& name :
+        { charsetLabelIn(contentType), charsetLabelIn(bytes.first(qMin(bytes.size(), 2048))) }) {
         if (name.isEmpty())
             continue;
         QStringDecoder decoder(name.constData());
@@ -30,9 +30,8 @@ QString decodeBoardPage(QByteArrayView bytes, QByteArrayView contentType, const 
     return decoder.decode(bytes);
 }
 
-RewrittenBoard rewriteBoard(const FetchedBoard& page, const SiteTable& sites,
-                            const BoardCodepages& codePages, std::chrono::milliseconds timeLimit,
-                            const QSet<QString>& seen)
+RewrittenBoard rewriteBoard(const FetchedBoard& page, const SiteTable& sites, const BoardCodepages& codePages,
+    std::chrono::milliseconds timeLimit, const QSet<QString>& seen)
 {
     RewrittenBoard board;
     board.kind = sites.recognise(page.address);
@@ -53,9 +52,8 @@ RewrittenBoard rewriteBoard(const FetchedBoard& page, const SiteTable& sites,
     const IntegrationOutcome outcome = integration.IntegratePage(document);
     if (outcome.status != IntegrationOutcome::Status::Rewritten) {
         // The error page, or a page with an empty body.
-        board.result = outcome.status == IntegrationOutcome::Status::EmptyMarkup
-            ? RewrittenBoard::Result::KeptNothing
-            : RewrittenBoard::Result::NotABoard;
+        board.result = outcome.status == IntegrationOutcome::Status::EmptyMarkup ? RewrittenBoard::Result::KeptNothing
+                                                                                 : RewrittenBoard::Result::NotABoard;
         return board;
     }
     if (!outcome.body) {

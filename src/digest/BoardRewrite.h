@@ -8,27 +8,28 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
-
 #include <chrono>
 #include <optional>
 
 namespace nivaro {
 
 // A board page as it came over the network, before it is rewritten.
-struct FetchedBoard {
+struct FetchedBoard
+{
     QByteArray bytes;
     QByteArray contentType; // the answer's Content-Type header, may be empty
-    QString address;        // where the page was finally read from
-    QString caption;        // the catalogue caption of the board
+    QString address; // where the page was finally read from
+    QString caption; // the catalogue caption of the board
 };
 
 // A fetched board page after the window-free rewriting.
-struct RewrittenBoard {
+struct RewrittenBoard
+{
     enum class Result {
-        Shown,       // rewritten; `body` holds the listing with its ads marked
+        Shown, // rewritten; `body` holds the listing with its ads marked
         KeptNothing, // the rule found no listing where it looks for one
-        TooSlow,     // the parse passed the time limit
-        NotABoard,   // the address belongs to no known kind, or the page is an error page
+        TooSlow, // the parse passed the time limit
+        NotABoard, // the address belongs to no known kind, or the page is an error page
     };
     Result result = Result::NotABoard;
     std::optional<SiteKind> kind;
@@ -46,8 +47,7 @@ QString decodeBoardPage(QByteArrayView bytes, QByteArrayView contentType, const 
 // does, on a host without a window (a rule that stops the load and lets
 // events run finds nothing to stop and no events), then marks its ads; an ad
 // whose print is in `seen` is not new. Safe to run on any thread.
-RewrittenBoard rewriteBoard(const FetchedBoard& page, const SiteTable& sites,
-                            const BoardCodepages& codePages, std::chrono::milliseconds timeLimit,
-                            const QSet<QString>& seen);
+RewrittenBoard rewriteBoard(const FetchedBoard& page, const SiteTable& sites, const BoardCodepages& codePages,
+    std::chrono::milliseconds timeLimit, const QSet<QString>& seen);
 
 } // namespace nivaro

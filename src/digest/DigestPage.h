@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <chrono>
 
 namespace nivaro {
@@ -13,8 +12,7 @@ namespace nivaro {
 // order of `boards`, each shown board's rewritten listing under its caption
 // heading, and for every other board one line saying what became of it.
 // A whole document (UTF-8), on the program's teal.
-QString digestPageMarkup(const QString& title, const QList<DigestBoard>& boards,
-                         const QList<BoardOutcome>& outcomes, std::chrono::milliseconds fetchLimit,
-                         std::chrono::milliseconds parseLimit);
+QString digestPageMarkup(const QString& title, const QList<DigestBoard>& boards, const QList<BoardOutcome>& outcomes,
+    std::chrono::milliseconds fetchLimit, std::chrono::milliseconds parseLimit);
 
 } // namespace nivaro

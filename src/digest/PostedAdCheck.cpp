@@ -43,15 +43,13 @@ bool adStandsOn(const QList<ShownAd>& ads, const PostedAd& ad)
     return false;
 }
 
-PostedAdCheck::PostedAdCheck(SiteTable sites, BoardCodepages codePages, PostingHistory history,
-                             QObject* parent)
+PostedAdCheck::PostedAdCheck(SiteTable sites, BoardCodepages codePages, PostingHistory history, QObject* parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
     , m_sites(std::move(sites))
     , m_codePages(std::move(codePages))
     , m_history(std::move(history))
-{
-}
+{ }
 
 PostedAdCheck::~PostedAdCheck()
 {
@@ -73,8 +71,8 @@ void PostedAdCheck::check(const PostedAd& ad, const QList<Target>& targets)
     connect(digest, &SectionDigest::boardFinished, this, [this, digest, ad, targets](int index) {
         const BoardOutcome& outcome = digest->outcomes().at(index);
         const Target& target = targets.at(index);
-        PostingRecord record = m_history.recordFor(ad.archiveKey, ad.firm, ad.adText, target.caption,
-                                                   target.viewAddress, target.sending);
+        PostingRecord record = m_history.recordFor(
+            ad.archiveKey, ad.firm, ad.adText, target.caption, target.viewAddress, target.sending);
         using S = BoardOutcome::Status;
         using O = PostingRecord::Outcome;
         if (outcome.status == S::Shown || outcome.status == S::KeptNothing) {
@@ -105,7 +103,7 @@ void PostedAdCheck::watch(AdSubmission& submission)
             return;
         const RequestEntry& entry = submission.outgoing().at(row).entry;
         check({ submission.archiveKey(), submission.firm(), submission.adText() },
-              { { entry.caption, entry.viewAddress, submission.sendingId() } });
+            { { entry.caption, entry.viewAddress, submission.sendingId() } });
     });
 }
 

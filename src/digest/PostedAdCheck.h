@@ -8,7 +8,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-
 #include <chrono>
 
 class QNetworkAccessManager;
@@ -18,9 +17,10 @@ namespace nivaro {
 class AdSubmission;
 
 // The ad as the check looks for it on a board.
-struct PostedAd {
+struct PostedAd
+{
     QString archiveKey;
-    QString firm;   // the name field as sent
+    QString firm; // the name field as sent
     QString adText; // the whole ad text as sent
 };
 
@@ -38,17 +38,18 @@ bool adStandsOn(const QList<ShownAd>& ads, const PostedAd& ad);
 // board's view address, rewrites the page by the board's rule without a
 // window (as the section digest does), looks for the ad and records what it
 // found in the posting history, under the sending that put the ad there.
-class PostedAdCheck : public QObject {
+class PostedAdCheck : public QObject
+{
     Q_OBJECT
 public:
-    struct Target {
+    struct Target
+    {
         QString caption;
         QString viewAddress;
         QString sending; // the sending whose ad is looked for
     };
 
-    PostedAdCheck(SiteTable sites, BoardCodepages codePages, PostingHistory history,
-                  QObject* parent = nullptr);
+    PostedAdCheck(SiteTable sites, BoardCodepages codePages, PostingHistory history, QObject* parent = nullptr);
     ~PostedAdCheck() override;
 
     void setFetchTimeLimit(std::chrono::milliseconds limit) { m_fetchLimit = limit; }

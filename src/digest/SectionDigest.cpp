@@ -29,14 +29,16 @@ int BoardOutcome::newCount() const
     return count;
 }
 
-QString outcomeMessage(const BoardOutcome& outcome, std::chrono::milliseconds fetchLimit,
-                       std::chrono::milliseconds parseLimit)
+QString outcomeMessage(
+    const BoardOutcome& outcome, std::chrono::milliseconds fetchLimit, std::chrono::milliseconds parseLimit)
 {
     using S = BoardOutcome::Status;
     switch (outcome.status) {
-    case S::Shown: return {};
+    case S::Shown:
+        return {};
     case S::Waiting:
-    case S::Running: return QStringLiteral("доска ещё загружается.");
+    case S::Running:
+        return QStringLiteral("доска ещё загружается.");
     case S::HttpError:
         return QStringLiteral("доска не открылась: сайт ответил ошибкой %1.").arg(outcome.httpStatus);
     case S::NetworkError:
@@ -48,25 +50,25 @@ QString outcomeMessage(const BoardOutcome& outcome, std::chrono::milliseconds fe
     case S::TimedOut:
         return QStringLiteral("доска не ответила за %1 с.").arg(seconds(fetchLimit));
     case S::TooSlow:
-        return QStringLiteral("страница доски слишком сложна: обработка заняла больше %1 с.")
-            .arg(seconds(parseLimit));
-    case S::KeptNothing: return QStringLiteral("на странице доски не нашлось объявлений.");
+        return QStringLiteral("страница доски слишком сложна: обработка заняла больше %1 с.").arg(seconds(parseLimit));
+    case S::KeptNothing:
+        return QStringLiteral("на странице доски не нашлось объявлений.");
     case S::NotABoard:
         return QStringLiteral("вместо доски пришла другая страница, её нельзя показать в сводке.");
-    case S::Stopped: return QStringLiteral("загрузка остановлена.");
+    case S::Stopped:
+        return QStringLiteral("загрузка остановлена.");
     }
     return {};
 }
 
-SectionDigest::SectionDigest(QNetworkAccessManager& network, SiteTable sites,
-                             BoardCodepages codePages, SeenAds* seen, QObject* parent)
+SectionDigest::SectionDigest(
+    QNetworkAccessManager& network, SiteTable sites, BoardCodepages codePages, SeenAds* seen, QObject* parent)
     : QObject(parent)
     , m_network(network)
     , m_sites(std::move(sites))
     , m_codePages(std::move(codePages))
     , m_seen(seen)
-{
-}
+{ }
 
 SectionDigest::~SectionDigest()
 {
@@ -112,8 +114,7 @@ void SectionDigest::startNext()
         const int index = m_next++;
         m_outcomes[index].status = BoardOutcome::Status::Running;
         QNetworkRequest request { QUrl(m_boards[index].address) };
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         Fetch fetch;
         fetch.index = index;
         fetch.reply = m_network.get(request);
@@ -172,8 +173,8 @@ void SectionDigest::fetched(Fetch fetch)
 
 void SectionDigest::rewrite(int index, FetchedBoard page)
 {
-    const QSet<QString> seen = m_seen ? m_seen->printsOf(SeenAds::boardKey(m_boards[index].address, m_sites))
-                                      : QSet<QString>();
+    const QSet<QString> seen
+        = m_seen ? m_seen->printsOf(SeenAds::boardKey(m_boards[index].address, m_sites)) : QSet<QString>();
     auto* watcher = new QFutureWatcher<RewrittenBoard>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, index, run = m_run] {
         watcher->deleteLater();
@@ -184,17 +185,24 @@ void SectionDigest::rewrite(int index, FetchedBoard page)
         using R = RewrittenBoard::Result;
         using S = BoardOutcome::Status;
         switch (outcome.page.result) {
-        case R::Shown: outcome.status = S::Shown; break;
-        case R::KeptNothing: outcome.status = S::KeptNothing; break;
-        case R::TooSlow: outcome.status = S::TooSlow; break;
-        case R::NotABoard: outcome.status = S::NotABoard; break;
+        case R::Shown:
+            outcome.status = S::Shown;
+            break;
+        case R::KeptNothing:
+            outcome.status = S::KeptNothing;
+            break;
+        case R::TooSlow:
+            outcome.status = S::TooSlow;
+            break;
+        case R::NotABoard:
+            outcome.status = S::NotABoard;
+            break;
         }
         boardDone(index);
     });
-    watcher->setFuture(QtConcurrent::run(
-        [page = std::move(page), sites = m_sites, codePages = m_codePages, limit = m_parseLimit, seen] {
-            return rewriteBoard(page, sites, codePages, limit, seen);
-        }));
+    watcher->setFuture(
+        QtConcurrent::run([page = std::move(page), sites = m_sites, codePages = m_codePages, limit = m_parseLimit,
+                              seen] { return rewriteBoard(page, sites, codePages, limit, seen); }));
 }
 
 void SectionDigest::boardDone(int index)

@@ -7,7 +7,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-
 #include <chrono>
 
 class QNetworkAccessManager;
@@ -19,29 +18,31 @@ namespace nivaro {
 class SeenAds;
 
 // One board of the section, in catalogue order.
-struct DigestBoard {
+struct DigestBoard
+{
     QString caption;
     QString address; // its view address
 };
 
 // What became of one board of a digest.
-struct BoardOutcome {
+struct BoardOutcome
+{
     enum class Status {
-        Waiting,      // not yet fetched
-        Running,      // being fetched or rewritten
-        Shown,        // rewritten; `page` holds its listing
-        HttpError,    // the site answered with an error status
+        Waiting, // not yet fetched
+        Running, // being fetched or rewritten
+        Shown, // rewritten; `page` holds its listing
+        HttpError, // the site answered with an error status
         NetworkError, // no answer: refused, unknown host, broken connection
-        TimedOut,     // no whole answer within the fetch time limit
-        TooSlow,      // the page's parse passed the time limit
-        KeptNothing,  // the rule found no listing
-        NotABoard,    // the page is of no known kind, or the browser's error page
-        Stopped,      // the user stopped the digest first
+        TimedOut, // no whole answer within the fetch time limit
+        TooSlow, // the page's parse passed the time limit
+        KeptNothing, // the rule found no listing
+        NotABoard, // the page is of no known kind, or the browser's error page
+        Stopped, // the user stopped the digest first
     };
     Status status = Status::Waiting;
     int httpStatus = 0;
-    bool refused = false;  // NetworkError: the connection was refused
-    bool noHost = false;   // NetworkError: the host was not found
+    bool refused = false; // NetworkError: the connection was refused
+    bool noHost = false; // NetworkError: the host was not found
     RewrittenBoard page;
 
     bool isDone() const { return status != Status::Waiting && status != Status::Running; }
@@ -50,18 +51,19 @@ struct BoardOutcome {
 
 // The line the digest shows for a board that shows no listing, in plain
 // words; empty for a shown board.
-QString outcomeMessage(const BoardOutcome& outcome, std::chrono::milliseconds fetchLimit,
-                       std::chrono::milliseconds parseLimit);
+QString outcomeMessage(
+    const BoardOutcome& outcome, std::chrono::milliseconds fetchLimit, std::chrono::milliseconds parseLimit);
 
 // Fetches every board of a section in the background, a few at a time, and
 // rewrites each on a worker thread as the window would; the interface thread
 // only starts requests and collects results. Boards shown have their ads
 // recorded as seen (when a store is given) once the digest ends.
-class SectionDigest : public QObject {
+class SectionDigest : public QObject
+{
     Q_OBJECT
 public:
-    SectionDigest(QNetworkAccessManager& network, SiteTable sites, BoardCodepages codePages,
-                  SeenAds* seen, QObject* parent = nullptr);
+    SectionDigest(QNetworkAccessManager& network, SiteTable sites, BoardCodepages codePages, SeenAds* seen,
+        QObject* parent = nullptr);
     ~SectionDigest() override;
 
     void setParallel(int count) { m_parallel = qMax(1, count); }
@@ -91,7 +93,8 @@ Q_SIGNALS:
     void finished();
 
 private:
-    struct Fetch {
+    struct Fetch
+    {
         int index = -1;
         QNetworkReply* reply = nullptr;
         QTimer* timer = nullptr;

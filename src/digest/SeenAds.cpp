@@ -1,13 +1,12 @@
 #include "digest/SeenAds.h"
 
-#include <algorithm>
-
 #include "platform/AtomicSave.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <algorithm>
 
 namespace nivaro {
 
@@ -41,8 +40,8 @@ QString SeenAds::pathBeside(const QString& archivePath)
 QString SeenAds::boardKey(const QString& address, const SiteTable& sites)
 {
     const QUrl url(address);
-    const QString clean = url.isValid() ? url.adjusted(QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString()
-                                        : address;
+    const QString clean
+        = url.isValid() ? url.adjusted(QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString() : address;
     if (const std::optional<SiteKind> kind = sites.recognise(clean)) {
         const QString base = sites.baseAddress(*kind);
         if (clean.startsWith(base, Qt::CaseInsensitive))

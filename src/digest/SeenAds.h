@@ -18,7 +18,8 @@ namespace nivaro {
 //
 // The file is bounded: a board keeps its latest `MaxPrintsPerBoard` prints,
 // and only the `MaxBoards` boards seen last are kept.
-class SeenAds {
+class SeenAds
+{
 public:
     static constexpr const char* FileName = "SeenAds.txt";
     static constexpr int MaxPrintsPerBoard = 1000;
@@ -55,7 +56,8 @@ public:
 private:
     void load();
 
-    struct Board {
+    struct Board
+    {
         QStringList order; // oldest first
         QSet<QString> prints;
     };

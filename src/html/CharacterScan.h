@@ -12,8 +12,7 @@ namespace nivaro::html {
 // runs of other characters: eight code units at a time are compared with all
 // the wanted ones (SSE2, which every x86-64 processor has), and only the
 // block holding a hit, and the tail, one by one.
-template <typename... Units>
-const char16_t* findFirstOf(const char16_t* from, const char16_t* end, Units... units)
+template <typename... Units> const char16_t* findFirstOf(const char16_t* from, const char16_t* end, Units... units)
 {
     static_assert(sizeof...(Units) > 0);
 #if defined(__SSE2__)

@@ -13,7 +13,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
-
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -35,7 +34,8 @@ enum class AttributeStyle {
     Unquoted,
 };
 
-struct ParseOptions {
+struct ParseOptions
+{
     // Parsing gives up (ParseResult::timedOut) once this much time has passed;
     // zero means no limit. The caller's wait ends a few milliseconds past the
     // limit: the markup reaches the parser in pieces, with the clock read
@@ -44,7 +44,8 @@ struct ParseOptions {
     std::chrono::milliseconds timeLimit { 0 };
 };
 
-struct ParseResult {
+struct ParseResult
+{
     std::unique_ptr<Document> document; // null when parsing failed or timed out
     bool timedOut = false;
 };
@@ -52,7 +53,8 @@ struct ParseResult {
 // A live list of elements: a root and a filter, kept in step with the tree.
 // Index access by increasing index over the whole list costs O(n) in all, also
 // when a few elements are removed on the way.
-class ElementList {
+class ElementList
+{
 public:
     virtual ~ElementList() = default;
     virtual int length() const = 0;
@@ -60,7 +62,8 @@ public:
     virtual Element* item(int index) const = 0;
 };
 
-class Element {
+class Element
+{
 public:
     virtual ~Element() = default;
 
@@ -116,7 +119,8 @@ public:
     [[nodiscard]] virtual bool deleteCell(int index) = 0;
 };
 
-class Document {
+class Document
+{
 public:
     virtual ~Document() = default;
 
@@ -146,12 +150,13 @@ public:
     // The same in two parts around the children of `element` (one of this
     // document's), which are left out: up to and including its start tag,
     // and from its end tag on.
-    struct MarkupAround {
+    struct MarkupAround
+    {
         QString before;
         QString after;
     };
-    virtual MarkupAround outerHTMLAround(const Element& element,
-                                         AttributeStyle style = AttributeStyle::Unquoted) const = 0;
+    virtual MarkupAround outerHTMLAround(
+        const Element& element, AttributeStyle style = AttributeStyle::Unquoted) const = 0;
 };
 
 } // namespace nivaro::html

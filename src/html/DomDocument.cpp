@@ -4,7 +4,6 @@
 #include "html/MarkupSerializer.h"
 
 #include <QStringDecoder>
-
 #include <algorithm>
 #include <new>
 
@@ -78,8 +77,7 @@ QChar* decodeWellFormedUtf8(QByteArrayView utf8, QChar* out)
 
 DomDocument::DomDocument()
     : m_all(*this, m_root, LiveElementList::Scope::Descendants)
-{
-}
+{ }
 
 DomDocument::~DomDocument()
 {
@@ -207,8 +205,8 @@ QString DomDocument::storedTextFromUtf8(QByteArrayView utf8)
     auto* characters = static_cast<QChar*>(allocate(room, alignof(char16_t)));
     QChar* end = decodeWellFormedUtf8(utf8, characters);
     if (!end) {
-        QStringDecoder decoder(QStringConverter::Utf8,
-                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        QStringDecoder decoder(
+            QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
         end = decoder.appendToBuffer(characters, utf8);
     }
     if (m_blockCursor == reinterpret_cast<std::byte*>(characters) + room)
@@ -248,15 +246,13 @@ void DomDocument::listBuilt(LiveElementList* list)
 // Tells every list with a fresh cache of a change below `parent`. A list whose
 // root is not `parent` or one of its ancestors cannot see the change and stays
 // fresh; an affected list follows the change in place or goes stale.
-template <typename Follow>
-void DomDocument::notifyLists(DomNode* parent, Follow follow)
+template <typename Follow> void DomDocument::notifyLists(DomNode* parent, Follow follow)
 {
     const std::uint32_t mark = markInclusiveAncestors(parent);
     const std::uint64_t next = m_version + 1;
     std::size_t kept = 0;
     for (LiveElementList* list : m_freshLists) {
-        const bool fresh = list->m_version == m_version
-            && (list->m_root.mark != mark || follow(*list));
+        const bool fresh = list->m_version == m_version && (list->m_root.mark != mark || follow(*list));
         if (fresh) {
             list->m_version = next;
             m_freshLists[kept++] = list;
@@ -311,9 +307,8 @@ void DomDocument::replaceChildren(DomNode* parent, DomNode* holder)
         if (DomElement* element = asElement(node))
             inserted.push_back(element);
     if (removedCount > 0 || !inserted.empty())
-        notifyLists(parent, [&](LiveElementList& list) {
-            return list.followReplacedChildren(parent, removedCount, inserted);
-        });
+        notifyLists(
+            parent, [&](LiveElementList& list) { return list.followReplacedChildren(parent, removedCount, inserted); });
     while (DomNode* old = parent->firstChild)
         old->detach();
     while (DomNode* moved = holder->firstChild) {
@@ -350,8 +345,8 @@ ParseResult Document::parseUtf8(QByteArray utf8, const ParseOptions& options)
 {
     auto document = std::make_unique<DomDocument>();
     document->setTimeLimit(options.timeLimit);
-    const ParseStatus status = parseUtf8Markup(*document, std::move(utf8), nullptr, document->root(),
-                                               deadlineAfter(options.timeLimit));
+    const ParseStatus status
+        = parseUtf8Markup(*document, std::move(utf8), nullptr, document->root(), deadlineAfter(options.timeLimit));
     return parsedDocument(std::move(document), status);
 }
 

@@ -7,19 +7,19 @@
 #include "html/TagInfo.h"
 
 #include <QHash>
-
 #include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <deque>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 namespace nivaro::html {
 
-class DomDocument final : public Document {
+class DomDocument final : public Document
+{
 public:
     DomDocument();
     ~DomDocument() override;
@@ -31,8 +31,8 @@ public:
     QString fgColor() const override;
     void setFgColor(const QString& colour) override;
     QString outerHTML(AttributeStyle style = AttributeStyle::Unquoted) const override;
-    MarkupAround outerHTMLAround(const Element& element,
-                                 AttributeStyle style = AttributeStyle::Unquoted) const override;
+    MarkupAround outerHTMLAround(
+        const Element& element, AttributeStyle style = AttributeStyle::Unquoted) const override;
 
     DomElement* bodyElement() const;
     DomNode& root() { return m_root; }
@@ -83,9 +83,7 @@ private:
     void listBuilt(LiveElementList* list);
     // Marks `node` and its ancestors; returns the mark.
     std::uint32_t markInclusiveAncestors(DomNode* node);
-    template <typename Follow>
-    void notifyLists(DomNode* parent, Follow follow);
-
+    template <typename Follow> void notifyLists(DomNode* parent, Follow follow);
 
     DomNode m_root { NodeKind::Document };
     LiveElementList m_all;

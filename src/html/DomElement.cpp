@@ -12,7 +12,8 @@ namespace nivaro::html {
 namespace {
 
 // The list that rows() and cells() give for elements that have none.
-class EmptyList final : public ElementList {
+class EmptyList final : public ElementList
+{
 public:
     int length() const override { return 0; }
     Element* item(int) const override { return nullptr; }
@@ -68,8 +69,7 @@ void AttributeList::append(DomDocument& document, Attribute attribute)
 DomElement::DomElement(const TagInfo& tag)
     : DomNode(NodeKind::Element)
     , m_tag(&tag)
-{
-}
+{ }
 
 DomElement::~DomElement() = default;
 

@@ -13,7 +13,8 @@ namespace nivaro::html {
 
 class DomDocument;
 
-struct Attribute {
+struct Attribute
+{
     // Lower case for HTML elements; "xlink:href" style for namespaced ones.
     QString name;
     // For attributes the parser made, the characters are the document's, as
@@ -25,7 +26,8 @@ struct Attribute {
 // pointer in the element, where a vector took three. Growing takes new room
 // from the document (the old room stays with the document until its end),
 // which only an attribute added after the parse does.
-class AttributeList {
+class AttributeList
+{
 public:
     AttributeList() = default;
     AttributeList(const AttributeList&) = delete;
@@ -43,7 +45,8 @@ public:
     void append(DomDocument& document, Attribute attribute);
 
 private:
-    struct Room {
+    struct Room
+    {
         std::uint32_t size;
         std::uint32_t capacity;
     };
@@ -55,7 +58,8 @@ private:
     Room* m_room = nullptr;
 };
 
-class DomElement final : public DomNode, public Element {
+class DomElement final : public DomNode, public Element
+{
 public:
     // `tag` comes from the document's own table (DomDocument::tagInfo).
     explicit DomElement(const TagInfo& tag);

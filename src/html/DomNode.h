@@ -5,16 +5,18 @@
 // all, which keeps destruction flat however deep the tree is.
 
 #include <QString>
-
 #include <cstdint>
 
 namespace nivaro::html {
 
 enum class NodeKind : std::uint8_t { Document, Element, Text, Comment, Doctype };
 
-class DomNode {
+class DomNode
+{
 public:
-    explicit DomNode(NodeKind kind) : m_kind(kind) { }
+    explicit DomNode(NodeKind kind)
+        : m_kind(kind)
+    { }
     DomNode(const DomNode&) = delete;
     DomNode& operator=(const DomNode&) = delete;
 
@@ -66,9 +68,13 @@ private:
 
 // A text, comment or doctype node; elements, the most numerous nodes of a
 // page, carry no string they would not use.
-class DomCharacterNode final : public DomNode {
+class DomCharacterNode final : public DomNode
+{
 public:
-    DomCharacterNode(NodeKind kind, QString data) : DomNode(kind), data(std::move(data)) { }
+    DomCharacterNode(NodeKind kind, QString data)
+        : DomNode(kind)
+        , data(std::move(data))
+    { }
 
     // Text and comment data, the doctype's name. For nodes the parser made,
     // the characters are the document's (QString::fromRawData): read them

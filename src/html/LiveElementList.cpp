@@ -12,8 +12,7 @@ LiveElementList::LiveElementList(DomDocument& document, DomNode& root, Scope sco
     : m_document(document)
     , m_root(root)
     , m_scope(scope)
-{
-}
+{ }
 
 int LiveElementList::length() const
 {

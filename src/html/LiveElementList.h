@@ -20,7 +20,8 @@ class DomDocument;
 class DomElement;
 class DomNode;
 
-class LiveElementList final : public ElementList {
+class LiveElementList final : public ElementList
+{
 public:
     enum class Scope : std::uint8_t {
         Descendants, // every descendant element in tree order
@@ -66,9 +67,9 @@ private:
     // Where findRows goes on: the phase, the next child of the table to look
     // at, and the next child of the section being read.
     enum class RowPhase : std::uint8_t {
-        HeadRows,  // thead's rows
-        BodyRows,  // rows of the table itself and of its tbody sections
-        FootRows,  // tfoot's rows
+        HeadRows, // thead's rows
+        BodyRows, // rows of the table itself and of its tbody sections
+        FootRows, // tfoot's rows
         Done,
     };
     mutable RowPhase m_rowPhase = RowPhase::Done;

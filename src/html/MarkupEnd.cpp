@@ -254,7 +254,7 @@ Position afterScript(Position p, Position end)
         case State::DoubleEscapedDash:
         case State::DoubleEscapedDashDash:
             readEscaped(c, State::DoubleEscaped, State::DoubleEscapedDash, State::DoubleEscapedDashDash,
-                        State::DoubleEscapedLessThan);
+                State::DoubleEscapedLessThan);
             break;
         case State::DoubleEscapedLessThan:
             // "</script" followed by a space, "/" or ">" goes back to the
@@ -273,7 +273,8 @@ Position afterScript(Position p, Position end)
 
 enum class Content { Markup, Text, Script, Unfollowed };
 
-struct AfterStartTag {
+struct AfterStartTag
+{
     Content content = Content::Markup;
     QStringView lowerName; // for Text: the name its end tag must have
 };
@@ -281,8 +282,8 @@ struct AfterStartTag {
 // What the tokenizer reads after a start tag of `name` in a body.
 AfterStartTag contentAfterStartTag(QStringView name)
 {
-    static constexpr QStringView text[] = { u"title", u"textarea", u"style", u"xmp",
-                                            u"iframe", u"noembed", u"noframes", u"noscript" };
+    static constexpr QStringView text[]
+        = { u"title", u"textarea", u"style", u"xmp", u"iframe", u"noembed", u"noframes", u"noscript" };
     static constexpr QStringView unfollowed[] = { u"svg", u"math", u"select", u"template", u"plaintext", u"frameset" };
     // The names most tags have (a, b, p, td, tr, …) are none of these.
     if (name.size() < 3)
@@ -378,21 +379,22 @@ namespace {
 
 // What the tree builder makes of a tag, as far as cutting markup goes.
 enum TagTrait : unsigned {
-    Void = 1u << 0,          // no content, no end tag
-    Container = 1u << 1,     // later pieces may be appended to it
-    Special = 1u << 2,       // stops the search for an open list item
-    ClosesP = 1u << 3,       // its start tag closes a paragraph in button scope
-    ButtonScope = 1u << 4,   // bounds the search for an open paragraph
-    TableBody = 1u << 5,     // tbody, thead, tfoot
-    Unfollowed = 1u << 6,    // the builder does more with it than the look follows
+    Void = 1u << 0, // no content, no end tag
+    Container = 1u << 1, // later pieces may be appended to it
+    Special = 1u << 2, // stops the search for an open list item
+    ClosesP = 1u << 3, // its start tag closes a paragraph in button scope
+    ButtonScope = 1u << 4, // bounds the search for an open paragraph
+    TableBody = 1u << 5, // tbody, thead, tfoot
+    Unfollowed = 1u << 6, // the builder does more with it than the look follows
     Heading = 1u << 7,
-    Once = 1u << 8,          // a second one inside it is mended (a, button, form, nobr)
-    ListItem = 1u << 9,      // li
+    Once = 1u << 8, // a second one inside it is mended (a, button, form, nobr)
+    ListItem = 1u << 9, // li
     DefinitionItem = 1u << 10, // dd, dt
-    Unit = 1u << 11,         // a block a piece may end after: a row, an entry
+    Unit = 1u << 11, // a block a piece may end after: a row, an entry
 };
 
-struct TagEntry {
+struct TagEntry
+{
     std::u16string_view name;
     unsigned traits;
 };
@@ -499,7 +501,8 @@ constexpr TagEntry Tags[] = {
 
 // A tag's name folded to ASCII lower case, when it is short enough to be
 // one the builder knows.
-struct FoldedName {
+struct FoldedName
+{
     char16_t text[16];
     qsizetype size = 0;
     bool known = true;
@@ -529,7 +532,7 @@ unsigned traitsOf(const FoldedName& name)
         return 0;
     const std::u16string_view view = name.view();
     const auto found = std::lower_bound(std::begin(Tags), std::end(Tags), view,
-                                        [](const TagEntry& entry, std::u16string_view n) { return entry.name < n; });
+        [](const TagEntry& entry, std::u16string_view n) { return entry.name < n; });
     return found != std::end(Tags) && found->name == view ? found->traits : 0;
 }
 
@@ -549,7 +552,8 @@ bool sameName(QStringView a, QStringView b)
     return true;
 }
 
-struct OpenElement {
+struct OpenElement
+{
     QStringView name;
     FoldedName folded;
     unsigned traits = 0;
@@ -564,7 +568,8 @@ bool onlySpace(Position from, Position to)
 }
 
 // Follows the markup's elements and says where it may be cut.
-class Cutter {
+class Cutter
+{
 public:
     Cutter(QStringView markup, qsizetype firstSize, qsizetype laterSize, qsizetype largestSize)
         : m_begin(markup.utf16())
@@ -572,8 +577,7 @@ public:
         , m_firstSize(firstSize)
         , m_laterSize(laterSize)
         , m_largestSize(largestSize)
-    {
-    }
+    { }
 
     // False when the look is unsure somewhere.
     bool run()
@@ -819,8 +823,8 @@ private:
 
 } // namespace
 
-std::vector<MarkupPiece> markupPieces(QStringView markup, qsizetype firstSize, qsizetype laterSize,
-                                      qsizetype largestSize)
+std::vector<MarkupPiece> markupPieces(
+    QStringView markup, qsizetype firstSize, qsizetype laterSize, qsizetype largestSize)
 {
     std::vector<MarkupPiece> whole { MarkupPiece { 0, 0, markup, QString() } };
     if (markup.size() <= firstSize)

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <vector>
 
 namespace nivaro::html {
@@ -34,11 +33,12 @@ MarkupEnd markupEnd(QStringView markup);
 // leaves k open, element d + 1 is the last element child of element d (the
 // piece's own first open element), and so on down to d + k. The elements
 // deeper than d + k from earlier pieces are closed by then.
-struct MarkupPiece {
-    int depth = 0;        // the open element it is appended to; 0: the body
-    int leftOpen = 0;     // the elements it leaves open for later pieces
-    QStringView markup;   // a part of the markup, as it is there
-    QString closing;      // the end tags of the elements it leaves open
+struct MarkupPiece
+{
+    int depth = 0; // the open element it is appended to; 0: the body
+    int leftOpen = 0; // the elements it leaves open for later pieces
+    QStringView markup; // a part of the markup, as it is there
+    QString closing; // the end tags of the elements it leaves open
 };
 
 // The body's inner `markup` cut into pieces of at least `firstSize`, then
@@ -49,7 +49,7 @@ struct MarkupPiece {
 // misnested or unclosed elements, text or stray tags inside a table's
 // structure, foreign content, forms, lists whose items close each other …).
 // The pieces are views of `markup`.
-std::vector<MarkupPiece> markupPieces(QStringView markup, qsizetype firstSize, qsizetype laterSize,
-                                      qsizetype largestSize = 0);
+std::vector<MarkupPiece> markupPieces(
+    QStringView markup, qsizetype firstSize, qsizetype laterSize, qsizetype largestSize = 0);
 
 } // namespace nivaro::html

@@ -8,12 +8,10 @@
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
-
-#include <myhtml/tree.h>
-
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <myhtml/tree.h>
 #include <optional>
 #include <vector>
 
@@ -34,7 +32,8 @@ constexpr std::chrono::microseconds kPieceTime { 5000 };
 
 // The parser's shared tables (tags, character references) are set up once
 // per thread; each parse then only makes a tree.
-class ParserEngine {
+class ParserEngine
+{
 public:
     ParserEngine()
     {
@@ -77,10 +76,23 @@ bool mayCloseEarly(const myhtml_tree_node_t* node)
     if (node->ns != MyHTML_NAMESPACE_HTML)
         return false;
     switch (node->tag_id) {
-    case MyHTML_TAG_DIV: case MyHTML_TAG_SPAN: case MyHTML_TAG_P: case MyHTML_TAG_SECTION:
-    case MyHTML_TAG_ARTICLE: case MyHTML_TAG_ASIDE: case MyHTML_TAG_NAV: case MyHTML_TAG_HEADER:
-    case MyHTML_TAG_FOOTER: case MyHTML_TAG_MAIN: case MyHTML_TAG_BLOCKQUOTE: case MyHTML_TAG_CENTER:
-    case MyHTML_TAG_UL: case MyHTML_TAG_OL: case MyHTML_TAG_LI: case MyHTML_TAG_DL: case MyHTML_TAG_DD:
+    case MyHTML_TAG_DIV:
+    case MyHTML_TAG_SPAN:
+    case MyHTML_TAG_P:
+    case MyHTML_TAG_SECTION:
+    case MyHTML_TAG_ARTICLE:
+    case MyHTML_TAG_ASIDE:
+    case MyHTML_TAG_NAV:
+    case MyHTML_TAG_HEADER:
+    case MyHTML_TAG_FOOTER:
+    case MyHTML_TAG_MAIN:
+    case MyHTML_TAG_BLOCKQUOTE:
+    case MyHTML_TAG_CENTER:
+    case MyHTML_TAG_UL:
+    case MyHTML_TAG_OL:
+    case MyHTML_TAG_LI:
+    case MyHTML_TAG_DL:
+    case MyHTML_TAG_DD:
     case MyHTML_TAG_DT:
         return true;
     default:
@@ -97,7 +109,8 @@ bool mayCloseEarly(const myhtml_tree_node_t* node)
 // One the builder made a node of (an end tag it treats as a start tag, as
 // "</br>") is kept, and so is one with attributes, whose memory the pool
 // would not take back anyway.
-class EndTagRecycler {
+class EndTagRecycler
+{
 public:
     void attach(myhtml_tree_t* tree)
     {
@@ -140,7 +153,8 @@ private:
 };
 
 // One parse's tree; destroying it frees every byte the parser took.
-class ParserTree {
+class ParserTree
+{
 public:
     explicit ParserTree(myhtml_t* myhtml)
     {
@@ -205,8 +219,8 @@ QString fromUtf8(const char* data, std::size_t length)
     if (!data || length == 0)
         return QString();
     QString text(qsizetype(length), Qt::Uninitialized);
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QStringDecoder decoder(
+        QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     const QChar* end = decoder.appendToBuffer(text.data(), QByteArrayView(data, qsizetype(length)));
     text.truncate(end - text.constData());
     return text;
@@ -217,14 +231,14 @@ QString fromUtf8(const char* data, std::size_t length)
 // and strings are read as the library's own accessors read them, field by
 // field: through those accessors every read was a call into the library, some
 // ten for each of a big page's hundreds of thousands of nodes.
-class TreeCopier {
+class TreeCopier
+{
 public:
     TreeCopier(DomDocument& document, myhtml_tree_t* tree, Deadline deadline)
         : m_document(document)
         , m_tree(tree)
         , m_deadline(deadline)
-    {
-    }
+    { }
 
     // Copies the children of `source` to `into`; false when the deadline
     // passed on the way.
@@ -270,13 +284,11 @@ private:
         case MyHTML_TAG__TEXT:
         case MyHTML_TAG__COMMENT: {
             const mycore_string_t* text = node->token ? &node->token->str : nullptr;
-            return m_document.createStoredNodeFromUtf8(
-                id == MyHTML_TAG__TEXT ? NodeKind::Text : NodeKind::Comment,
+            return m_document.createStoredNodeFromUtf8(id == MyHTML_TAG__TEXT ? NodeKind::Text : NodeKind::Comment,
                 text && text->data ? QByteArrayView(text->data, qsizetype(text->length)) : QByteArrayView());
         }
         case MyHTML_TAG__DOCTYPE:
-            return m_document.createNode(
-                NodeKind::Doctype,
+            return m_document.createNode(NodeKind::Doctype,
                 m_tree->doctype.attr_name ? fromUtf8(m_tree->doctype.attr_name, std::strlen(m_tree->doctype.attr_name))
                                           : QString());
         case MyHTML_TAG__UNDEF:
@@ -322,9 +334,10 @@ private:
             if (!taken.isEmpty())
                 taken.insert(name);
             const mycore_string_t& value = attribute->value;
-            copy.attributes.append(m_document, { std::move(name), m_document.storedTextFromUtf8(
-                                                     value.data ? QByteArrayView(value.data, qsizetype(value.length))
-                                                                : QByteArrayView()) });
+            copy.attributes.append(m_document,
+                { std::move(name),
+                    m_document.storedTextFromUtf8(
+                        value.data ? QByteArrayView(value.data, qsizetype(value.length)) : QByteArrayView()) });
         }
     }
 
@@ -470,7 +483,8 @@ constexpr std::size_t kModelRoomPerTag = 64;
 // at most HeapRoom::largestRoom(), and the next is made once the markup that
 // the last one was made for has gone to the parser (the estimate is low, so
 // the last room is taken up by then).
-class ParserRooms {
+class ParserRooms
+{
 public:
     ParserRooms(std::size_t markupBytes, std::size_t tags)
         : m_markupBytes(markupBytes)
@@ -524,7 +538,8 @@ std::size_t nextPieceBytes(std::size_t bytes, std::chrono::steady_clock::duratio
         return std::min(bytes * 2, kLargestPieceBytes);
     const double scaled = double(bytes) * double(kPieceTime.count()) / double(tookMicroseconds);
     // Growing at most twofold: one quick piece says little about the next.
-    return std::size_t(std::clamp(scaled, double(kSmallestPieceBytes), double(std::min(bytes * 2, kLargestPieceBytes))));
+    return std::size_t(
+        std::clamp(scaled, double(kSmallestPieceBytes), double(std::min(bytes * 2, kLargestPieceBytes))));
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QStringView>
-
 #include <chrono>
 
 namespace nivaro::html {

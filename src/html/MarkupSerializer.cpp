@@ -16,9 +16,14 @@ namespace {
 // QString::append checks for sharing and free space out of line on every
 // call, and a big page's markup is millions of short pieces: that check was
 // most of the serialisation time.
-class Writer {
+class Writer
+{
 public:
-    explicit Writer(QString& out) : m_out(out), m_size(out.size()), m_capacity(m_size) { }
+    explicit Writer(QString& out)
+        : m_out(out)
+        , m_size(out.size())
+        , m_capacity(m_size)
+    { }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
     // Gives the string back its true length; the spare capacity stays, as
@@ -46,8 +51,7 @@ public:
         m_data[m_size++] = c;
     }
     // ASCII only.
-    template <std::size_t N>
-    void appendAscii(const char (&text)[N])
+    template <std::size_t N> void appendAscii(const char (&text)[N])
     {
         constexpr qsizetype n = qsizetype(N - 1);
         if (m_capacity - m_size < n)
@@ -213,7 +217,7 @@ bool appendOpening(Writer& out, const DomNode& node, AttributeStyle style)
 // With `split`, the markup up to and including that element's start tag
 // goes to `first`, its children are left out, and the rest goes to `afterSplit`.
 void writeChildren(Writer& first, const DomNode& root, AttributeStyle style, const DomNode* split = nullptr,
-                   Writer* afterSplit = nullptr)
+    Writer* afterSplit = nullptr)
 {
     Writer* current = &first;
     // Walks by parent and sibling links, so no depth of nesting costs stack.
@@ -249,8 +253,8 @@ void serializeChildren(const DomNode& root, AttributeStyle style, QString& out)
     writeChildren(writer, root, style);
 }
 
-void serializeChildrenAround(const DomNode& root, const DomElement& element, AttributeStyle style, QString& before,
-                             QString& after)
+void serializeChildrenAround(
+    const DomNode& root, const DomElement& element, AttributeStyle style, QString& before, QString& after)
 {
     Writer first(before);
     Writer second(after);

@@ -14,8 +14,8 @@ void serializeChildren(const DomNode& node, AttributeStyle style, QString& out);
 // The same in two parts around the children of `element`, a descendant of
 // `root`, which are left out: up to and including its start tag to `before`,
 // from its end tag on to `after`.
-void serializeChildrenAround(const DomNode& root, const DomElement& element, AttributeStyle style, QString& before,
-                             QString& after);
+void serializeChildrenAround(
+    const DomNode& root, const DomElement& element, AttributeStyle style, QString& before, QString& after);
 // Appends the markup of `node` itself and its subtree to `out`.
 void serializeNode(const DomNode& node, AttributeStyle style, QString& out);
 

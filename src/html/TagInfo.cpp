@@ -34,15 +34,13 @@ constexpr std::array<std::pair<std::u16string_view, Tag>, 14> kTags { {
 } };
 
 constexpr std::array<std::u16string_view, 18> kVoid { u"area", u"base", u"basefont", u"bgsound", u"br", u"col",
-    u"embed", u"frame", u"hr", u"img", u"input", u"keygen", u"link", u"meta", u"param", u"source", u"track",
-    u"wbr" };
+    u"embed", u"frame", u"hr", u"img", u"input", u"keygen", u"link", u"meta", u"param", u"source", u"track", u"wbr" };
 
 // Scripting is on in the browser, so noscript's content is raw text too.
-constexpr std::array<std::u16string_view, 8> kRawText { u"style", u"script", u"xmp", u"iframe", u"noembed",
-    u"noframes", u"plaintext", u"noscript" };
+constexpr std::array<std::u16string_view, 8> kRawText { u"style", u"script", u"xmp", u"iframe", u"noembed", u"noframes",
+    u"plaintext", u"noscript" };
 
-template <typename List>
-bool contains(const List& list, QStringView name)
+template <typename List> bool contains(const List& list, QStringView name)
 {
     for (std::u16string_view entry : list)
         if (name == QStringView(entry.data(), qsizetype(entry.size())))

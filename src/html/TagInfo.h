@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <cstdint>
 
 namespace nivaro::html {
@@ -33,7 +32,8 @@ enum class Tag : std::uint8_t {
     Listing,
 };
 
-struct TagInfo {
+struct TagInfo
+{
     TagInfo(Namespace ns, QStringView localName, DomDocument* owner = nullptr);
 
     // The document whose table of names holds it: the document of every

@@ -76,21 +76,22 @@ QString storedTextLengthScript(qint64 key)
 
 QString storedTextPieceScript(qint64 key, qint64 from, qint64 length, bool last)
 {
-    return QStringLiteral("(function () {\n"
-                          "  var texts = window.%1;\n"
-                          "  var text = texts && texts[%2];\n"
-                          "  if (typeof text !== 'string') return null;\n"
-                          "  var from = %3, to = Math.min(%3 + %4, text.length);\n"
-                          // A character of two code units goes whole, with the
-                          // piece it starts in: a half would not survive the trip.
-                          "  var high = function (i) { var c = text.charCodeAt(i); return c >= 0xd800 && c <= 0xdbff; };\n"
-                          "  var low = function (i) { var c = text.charCodeAt(i); return c >= 0xdc00 && c <= 0xdfff; };\n"
-                          "  if (from > 0 && from < text.length && low(from) && high(from - 1)) ++from;\n"
-                          "  if (to < text.length && high(to - 1) && low(to)) ++to;\n"
-                          "  var piece = text.substring(from, to);\n"
-                          "%5"
-                          "  return piece;\n"
-                          "})()")
+    return QStringLiteral(
+        "(function () {\n"
+        "  var texts = window.%1;\n"
+        "  var text = texts && texts[%2];\n"
+        "  if (typeof text !== 'string') return null;\n"
+        "  var from = %3, to = Math.min(%3 + %4, text.length);\n"
+        // A character of two code units goes whole, with the
+        // piece it starts in: a half would not survive the trip.
+        "  var high = function (i) { var c = text.charCodeAt(i); return c >= 0xd800 && c <= 0xdbff; };\n"
+        "  var low = function (i) { var c = text.charCodeAt(i); return c >= 0xdc00 && c <= 0xdfff; };\n"
+        "  if (from > 0 && from < text.length && low(from) && high(from - 1)) ++from;\n"
+        "  if (to < text.length && high(to - 1) && low(to)) ++to;\n"
+        "  var piece = text.substring(from, to);\n"
+        "%5"
+        "  return piece;\n"
+        "})()")
         .arg(StoredTextsName)
         .arg(key)
         .arg(from)
@@ -100,8 +101,7 @@ QString storedTextPieceScript(qint64 key, qint64 from, qint64 length, bool last)
 
 QString revealScript()
 {
-    return QStringLiteral("(function () {\n") + revealStatements()
-        + QStringLiteral("  return true;\n})()");
+    return QStringLiteral("(function () {\n") + revealStatements() + QStringLiteral("  return true;\n})()");
 }
 
 QString javaScriptString(QStringView text)
@@ -126,16 +126,27 @@ QString javaScriptString(QStringView text)
         literal.append(reinterpret_cast<const QChar*>(run), p - run);
         run = p + 1;
         switch (u) {
-        case u'"': literal += u"\\\""; continue;
-        case u'\\': literal += u"\\\\"; continue;
-        case u'\n': literal += u"\\n"; continue;
-        case u'\r': literal += u"\\r"; continue;
-        case u'\t': literal += u"\\t"; continue;
-        default: break;
+        case u'"':
+            literal += u"\\\"";
+            continue;
+        case u'\\':
+            literal += u"\\\\";
+            continue;
+        case u'\n':
+            literal += u"\\n";
+            continue;
+        case u'\r':
+            literal += u"\\r";
+            continue;
+        case u'\t':
+            literal += u"\\t";
+            continue;
+        default:
+            break;
         }
         static constexpr char16_t Hex[] = u"0123456789abcdef";
-        const char16_t escape[] = { u'\\', u'u', Hex[(u >> 12) & 0xF], Hex[(u >> 8) & 0xF],
-                                    Hex[(u >> 4) & 0xF], Hex[u & 0xF] };
+        const char16_t escape[]
+            = { u'\\', u'u', Hex[(u >> 12) & 0xF], Hex[(u >> 8) & 0xF], Hex[(u >> 4) & 0xF], Hex[u & 0xF] };
         literal.append(reinterpret_cast<const QChar*>(escape), 6);
     }
     literal.append(reinterpret_cast<const QChar*>(run), end - run);
@@ -195,10 +206,9 @@ QString pieceScript(const html::MarkupPiece& piece, quint64 id, bool last)
 } // namespace
 
 BodyWriteScripts bodyWriteScripts(const PageBody& body, BodyAttributeWrite how, bool readBefore, quint64 id,
-                                  qsizetype firstPiece, qsizetype laterPiece, qsizetype largestPiece)
+    qsizetype firstPiece, qsizetype laterPiece, qsizetype largestPiece)
 {
-    const std::vector<html::MarkupPiece> pieces
-        = html::markupPieces(body.markup, firstPiece, laterPiece, largestPiece);
+    const std::vector<html::MarkupPiece> pieces = html::markupPieces(body.markup, firstPiece, laterPiece, largestPiece);
     const html::MarkupPiece& head = pieces.front();
     BodyWriteScripts scripts;
     scripts.id = id;
@@ -216,9 +226,8 @@ BodyWriteScripts bodyWriteScripts(const PageBody& body, BodyAttributeWrite how, 
         script += QStringLiteral("  var range = document.createRange();\n"
                                  "  range.selectNodeContents(body);\n"
                                  "  var kept = range.extractContents();\n");
-        script += storedLaterTextStatements(QStringLiteral(
-            "function () { var holder = document.createElement('body');"
-            " holder.appendChild(kept); return holder.innerHTML; }"));
+        script += storedLaterTextStatements(QStringLiteral("function () { var holder = document.createElement('body');"
+                                                           " holder.appendChild(kept); return holder.innerHTML; }"));
         script += QStringLiteral("  var before = { text: stored, attributes: [] };\n"
                                  "  for (var i = 0; i < body.attributes.length; ++i)\n"
                                  "    before.attributes.push([body.attributes[i].name, body.attributes[i].value]);\n");

@@ -21,7 +21,7 @@ QString revealScript();
 
 // How the body's attributes are written.
 enum class BodyAttributeWrite {
-    Set,     // the listed attributes are set, the others stay
+    Set, // the listed attributes are set, the others stay
     Replace, // the body ends up with exactly the listed attributes
 };
 
@@ -43,7 +43,8 @@ QString bodyWriteScript(const PageBody& body, BodyAttributeWrite how, bool readB
 // another document. They are best sent once the first screen is painted
 // (firstPiecePaintedScript): the rest would hold up its paint. Where the markup cannot be cut safely (see
 // html::markupPieces), `rest` is empty and `first` writes it whole.
-struct BodyWriteScripts {
+struct BodyWriteScripts
+{
     QString first;
     QStringList rest;
     quint64 id = 0;
@@ -60,8 +61,8 @@ inline constexpr qsizetype LargestBodyPiece = 1024 * 1024;
 
 // `id` tells this write's pieces from another's in the same document.
 BodyWriteScripts bodyWriteScripts(const PageBody& body, BodyAttributeWrite how, bool readBefore, quint64 id,
-                                  qsizetype firstPiece = FirstBodyPiece, qsizetype laterPiece = LaterBodyPiece,
-                                  qsizetype largestPiece = LargestBodyPiece);
+    qsizetype firstPiece = FirstBodyPiece, qsizetype laterPiece = LaterBodyPiece,
+    qsizetype largestPiece = LargestBodyPiece);
 
 // Statements that keep the string value of `expression` in the page, in the
 // program's world, under a new key, and leave { key, length } in the variable

@@ -16,8 +16,7 @@ enum class WalkStep { Continue, Stop };
 // when the walk starts. The list is live: elements that a visit removes leave
 // it at once, the walk goes on with those that follow, and it ends when the
 // index passes the end of the list as it then stands.
-template<typename Visit>
-void walkElements(html::ElementList& list, Visit&& visit)
+template <typename Visit> void walkElements(html::ElementList& list, Visit&& visit)
 {
     const int count = list.length();
     for (int index = 0; index < count; ++index) {
@@ -31,7 +30,8 @@ void walkElements(html::ElementList& list, Visit&& visit)
 
 // A count kept in a 16-bit signed integer. Adding one past 32767 is an
 // overflow: that step fails and the count keeps its value.
-class Counter16 {
+class Counter16
+{
 public:
     std::int16_t value() const { return m_value; }
     // Returns false, and keeps the value, on overflow.

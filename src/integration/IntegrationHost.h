@@ -8,7 +8,8 @@ namespace nivaro {
 // shares with page loading, the splash box, the caption of the board selected
 // in the catalogue, and the two browser operations of the GuestbookHost rule.
 // The main window implements it; tests and the command-line tool use stand-ins.
-class IntegrationHost {
+class IntegrationHost
+{
 public:
     virtual ~IntegrationHost() = default;
 

@@ -4,14 +4,14 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace nivaro {
 
 // A colour property of the body element set by a rule, as an HTML attribute.
-struct BodyAttribute {
-    QString name;  // "bgcolor", "vlink", "alink", "text", "background"
+struct BodyAttribute
+{
+    QString name; // "bgcolor", "vlink", "alink", "text", "background"
     QString value;
     bool operator==(const BodyAttribute&) const = default;
 };
@@ -20,7 +20,8 @@ struct BodyAttribute {
 // inner markup and the attributes of the body element, in order. One type
 // from the rule's writing to the browser and back to the original/rewritten
 // switch, so the body is never copied from one list shape into another.
-struct PageBody {
+struct PageBody
+{
     QString markup;
     QList<BodyAttribute> attributes;
     bool operator==(const PageBody&) const = default;
@@ -28,14 +29,15 @@ struct PageBody {
 
 // What one call of IntegratePage did; the window writes `body` back to the
 // shown page.
-struct IntegrationOutcome {
+struct IntegrationOutcome
+{
     enum class Status {
-        Busy,              // another call was running: no effect
-        EmptyMarkup,       // nothing handed over
-        ErrorPage,         // the browser's error page, reported in the splash box
+        Busy, // another call was running: no effect
+        EmptyMarkup, // nothing handed over
+        ErrorPage, // the browser's error page, reported in the splash box
         AlreadyIntegrated, // the page has been rewritten during this load
-        UnknownKind,       // no site kind matched: the page stays as loaded
-        Rewritten,         // the kind's rule ran
+        UnknownKind, // no site kind matched: the page stays as loaded
+        Rewritten, // the kind's rule ran
     };
     Status status = Status::EmptyMarkup;
     std::optional<SiteKind> kind;

@@ -67,8 +67,7 @@ void webForum(RuleContext& context)
 
     // 3. Full-width tables narrowed, white and centred. Only a quoted width
     //    matches: "100%" followed by a double quote.
-    context.newMarkup = text::replaceAll(std::move(context.newMarkup), u"100%\"",
-                                         u"85%\" bgcolor=white align=center");
+    context.newMarkup = text::replaceAll(std::move(context.newMarkup), u"100%\"", u"85%\" bgcolor=white align=center");
 
     // 4. Link colours, text colour black.
     context.setLinkColours();
@@ -96,8 +95,7 @@ void companyBbs(RuleContext& context)
     (void)text::keepHeadOf(context.newMarkup, q - 1);
 
     // 4. Tables 98% wide narrowed, white and centred (a quoted width only).
-    context.newMarkup = text::replaceAll(std::move(context.newMarkup), u"98%\"",
-                                         u"85%\" bgcolor=white align=center");
+    context.newMarkup = text::replaceAll(std::move(context.newMarkup), u"98%\"", u"85%\" bgcolor=white align=center");
 
     // 5. Rule lines between the messages become line breaks.
     context.newMarkup = text::replaceAll(std::move(context.newMarkup), u"<HR>", u"<br>");

@@ -10,18 +10,42 @@ namespace {
 void applyRule(SiteKind kind, RuleContext& context)
 {
     switch (kind) {
-    case SiteKind::LinkCatalogue: rules::linkCatalogue(context); return;
-    case SiteKind::MetalExchange: rules::metalExchange(context); return;
-    case SiteKind::WebForum: rules::webForum(context); return;
-    case SiteKind::CompanyBbs: rules::companyBbs(context); return;
-    case SiteKind::GuestbookHost: rules::guestbookHost(context); return;
-    case SiteKind::ZBookHost: rules::zBookHost(context); return;
-    case SiteKind::BuildersGuestbook: rules::buildersGuestbook(context); return;
-    case SiteKind::ListGuestbook: rules::listGuestbook(context); return;
-    case SiteKind::NetGuestbook: rules::netGuestbook(context); return;
-    case SiteKind::EquipmentBoard: rules::equipmentBoard(context); return;
-    case SiteKind::TradeBoard: rules::tradeBoard(context); return;
-    case SiteKind::ForumSite: rules::forumSite(context); return;
+    case SiteKind::LinkCatalogue:
+        rules::linkCatalogue(context);
+        return;
+    case SiteKind::MetalExchange:
+        rules::metalExchange(context);
+        return;
+    case SiteKind::WebForum:
+        rules::webForum(context);
+        return;
+    case SiteKind::CompanyBbs:
+        rules::companyBbs(context);
+        return;
+    case SiteKind::GuestbookHost:
+        rules::guestbookHost(context);
+        return;
+    case SiteKind::ZBookHost:
+        rules::zBookHost(context);
+        return;
+    case SiteKind::BuildersGuestbook:
+        rules::buildersGuestbook(context);
+        return;
+    case SiteKind::ListGuestbook:
+        rules::listGuestbook(context);
+        return;
+    case SiteKind::NetGuestbook:
+        rules::netGuestbook(context);
+        return;
+    case SiteKind::EquipmentBoard:
+        rules::equipmentBoard(context);
+        return;
+    case SiteKind::TradeBoard:
+        rules::tradeBoard(context);
+        return;
+    case SiteKind::ForumSite:
+        rules::forumSite(context);
+        return;
     }
 }
 
@@ -44,9 +68,14 @@ QStringView errorPageWord()
 }
 
 // Clears the busy flag however the call ends.
-class BusyScope {
+class BusyScope
+{
 public:
-    explicit BusyScope(bool& busy) : m_busy(busy) { m_busy = true; }
+    explicit BusyScope(bool& busy)
+        : m_busy(busy)
+    {
+        m_busy = true;
+    }
     ~BusyScope() { m_busy = false; }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
@@ -61,8 +90,7 @@ PageIntegration::PageIntegration(IntegrationHost& host, SiteTable sites, BodyWri
     : m_host(host)
     , m_sites(std::move(sites))
     , m_bodyWrite(bodyWrite)
-{
-}
+{ }
 
 QString PageIntegration::bodyMarkup(html::Document& document)
 {

@@ -13,10 +13,10 @@ namespace nivaro {
 // The page rewriting of one window: recognises a loaded page's site kind from
 // its address and applies that kind's rule to the page's document. At most one
 // call runs at a time, and a page is rewritten at most once per load.
-class PageIntegration {
+class PageIntegration
+{
 public:
-    PageIntegration(IntegrationHost& host, SiteTable sites,
-                    BodyWrite bodyWrite = BodyWrite::IntoDocument);
+    PageIntegration(IntegrationHost& host, SiteTable sites, BodyWrite bodyWrite = BodyWrite::IntoDocument);
 
     // `markup` is the body's inner markup as handed over by page loading; the
     // rule works on `document`, the model of the same page, and writes the new

@@ -4,12 +4,11 @@ namespace nivaro {
 
 namespace {
 
-constexpr QStringView PlainOpening =
-    u"<table width='85%' border=0 cellspacing=0 cellpadding=0 align=center>";
-constexpr QStringView WhiteOpening =
-    u"<table width='85%' border=0 cellspacing=0 cellpadding=0 align=center bgcolor=white>";
-constexpr QStringView TealOpening =
-    u"<table width='85%' border=0 cellspacing=0 cellpadding=0 align=center bgcolor='#669999'>";
+constexpr QStringView PlainOpening = u"<table width='85%' border=0 cellspacing=0 cellpadding=0 align=center>";
+constexpr QStringView WhiteOpening
+    = u"<table width='85%' border=0 cellspacing=0 cellpadding=0 align=center bgcolor=white>";
+constexpr QStringView TealOpening
+    = u"<table width='85%' border=0 cellspacing=0 cellpadding=0 align=center bgcolor='#669999'>";
 constexpr QStringView LineBreak = u"<br>";
 // The plain wraps close in capitals, as the site markup they replace did.
 constexpr QStringView PlainClosing = u"</TABLE>";
@@ -18,7 +17,8 @@ constexpr QStringView ColouredClosing = u"</table>";
 constexpr QStringView CaptionOpening = u"<center><h2><font family=arial color=white><b>";
 constexpr QStringView CaptionClosing = u"</b></font></h2></center>";
 
-struct WrapPieces {
+struct WrapPieces
+{
     QStringView opening;
     QStringView closing;
     bool spaced = false;

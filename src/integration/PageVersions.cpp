@@ -4,14 +4,12 @@
 
 namespace nivaro {
 
-QList<BodyAttribute> withAttributesSet(QList<BodyAttribute> attributes,
-                                       const QList<BodyAttribute>& set)
+QList<BodyAttribute> withAttributesSet(QList<BodyAttribute> attributes, const QList<BodyAttribute>& set)
 {
     for (const BodyAttribute& attribute : set) {
         // HTML attribute names are matched without regard to letter case.
-        auto found = std::find_if(attributes.begin(), attributes.end(), [&](const BodyAttribute& a) {
-            return a.name.compare(attribute.name, Qt::CaseInsensitive) == 0;
-        });
+        auto found = std::find_if(attributes.begin(), attributes.end(),
+            [&](const BodyAttribute& a) { return a.name.compare(attribute.name, Qt::CaseInsensitive) == 0; });
         if (found != attributes.end())
             found->value = attribute.value;
         else
@@ -33,8 +31,7 @@ QString originalShownNotice()
 PageVersions::PageVersions(BodyWriter writer, QObject* parent)
     : QObject(parent)
     , m_writer(std::move(writer))
-{
-}
+{ }
 
 void PageVersions::loadStarted(quint64 generation)
 {
@@ -53,8 +50,8 @@ void PageVersions::integrated(quint64 generation, const IntegrationOutcome& outc
 {
     // Only the load's own rewrite counts, once; the later hand-offs of the
     // same load report AlreadyIntegrated and change nothing.
-    if (generation != m_generation || m_outcome
-        || outcome.status != IntegrationOutcome::Status::Rewritten || !outcome.body)
+    if (generation != m_generation || m_outcome || outcome.status != IntegrationOutcome::Status::Rewritten
+        || !outcome.body)
         return;
     m_outcome = outcome;
     becomeAvailable();
@@ -73,8 +70,8 @@ void PageVersions::becomeAvailable()
     if (!m_outcome || !m_original || m_rewritten)
         return;
     // The rule's attributes were set on the body as the board sent it.
-    m_rewritten = PageBody { m_outcome->body->markup,
-                             withAttributesSet(m_original->attributes, m_outcome->body->attributes) };
+    m_rewritten
+        = PageBody { m_outcome->body->markup, withAttributesSet(m_original->attributes, m_outcome->body->attributes) };
     m_keptNothing = m_outcome->keptNothing;
     Q_EMIT changed();
     if (m_keptNothing)

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-
 #include <functional>
 #include <optional>
 
@@ -14,8 +13,7 @@ namespace nivaro {
 // `attributes` once each of `set` has been set on them in turn, as the
 // browser's setAttribute does: a name already there takes the new value in
 // its place, a new name goes at the end.
-QList<BodyAttribute> withAttributesSet(QList<BodyAttribute> attributes,
-                                       const QList<BodyAttribute>& set);
+QList<BodyAttribute> withAttributesSet(QList<BodyAttribute> attributes, const QList<BodyAttribute>& set);
 
 // The two looks of the page shown for one load: the body as the board sent
 // it (as the write-back found it, just before replacing it) and the body as
@@ -24,7 +22,8 @@ QList<BodyAttribute> withAttributesSet(QList<BodyAttribute> attributes,
 //
 // The switch is offered once both looks of the current load are known: a
 // page of no known kind, or one whose rewrite wrote no body, has only one.
-class PageVersions : public QObject {
+class PageVersions : public QObject
+{
     Q_OBJECT
 public:
     // Writes `body` as the shown page's body for the load `generation`: its

@@ -19,8 +19,8 @@ bool endsReadingMarkup(html::Element& body, const QString& bodyMarkup, const QSt
         // The marker's own element (in SVG content its name stays lower
         // case): a body cut inside a tag's name would give the marker's
         // attribute to that tag.
-        if (const html::Element* element = elements.item(i);
-            element && element->tagName().compare(u"template", Qt::CaseInsensitive) == 0 && element->attribute(u"id") == mark)
+        if (const html::Element* element = elements.item(i); element
+            && element->tagName().compare(u"template", Qt::CaseInsensitive) == 0 && element->attribute(u"id") == mark)
             return true;
     }
     return false;

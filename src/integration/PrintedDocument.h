@@ -3,7 +3,6 @@
 #include "html/Document.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace nivaro {
@@ -21,9 +20,10 @@ std::optional<QString> documentWithBody(html::Document& document, const QString&
 // The same document in the two parts around the body's markup, for a caller
 // that writes the three out one after the other rather than joining them
 // into one page-sized string.
-struct DocumentAroundBody {
+struct DocumentAroundBody
+{
     QString before; // up to and including the body's start tag
-    QString after;  // from the body's end tag on; empty when the document ends with the body
+    QString after; // from the body's end tag on; empty when the document ends with the body
 };
 std::optional<DocumentAroundBody> documentAroundBody(html::Document& document, const QString& bodyMarkup);
 

@@ -5,24 +5,21 @@
 namespace nivaro {
 
 RuleContext::RuleContext(html::Document& document, const QString& pageMarkup, IntegrationHost& host,
-                         const SiteTable& sites, BodyWrite bodyWrite)
+    const SiteTable& sites, BodyWrite bodyWrite)
     : newMarkup(pageMarkup)
     , m_document(document)
     , m_pageMarkup(pageMarkup)
     , m_host(host)
     , m_sites(sites)
     , m_bodyWrite(bodyWrite)
-{
-}
+{ }
 
-RuleContext::RuleContext(html::Document& document, IntegrationHost& host, const SiteTable& sites,
-                         BodyWrite bodyWrite)
+RuleContext::RuleContext(html::Document& document, IntegrationHost& host, const SiteTable& sites, BodyWrite bodyWrite)
     : m_document(document)
     , m_host(host)
     , m_sites(sites)
     , m_bodyWrite(bodyWrite)
-{
-}
+{ }
 
 const QString& RuleContext::pageMarkup() const
 {
@@ -57,8 +54,7 @@ QString RuleContext::captionHeader()
 
 QString RuleContext::equipmentBoardHeader()
 {
-    m_heading = nivaro::equipmentBoardHeader(selectedBoardCaption(),
-                                             m_sites.baseAddress(SiteKind::EquipmentBoard));
+    m_heading = nivaro::equipmentBoardHeader(selectedBoardCaption(), m_sites.baseAddress(SiteKind::EquipmentBoard));
     return m_heading;
 }
 

@@ -12,7 +12,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <optional>
 
 namespace nivaro {
@@ -23,16 +22,17 @@ namespace nivaro {
 // that parse.
 enum class BodyWrite { IntoDocument, ResultOnly };
 
-class RuleContext {
+class RuleContext
+{
 public:
-    RuleContext(html::Document& document, const QString& pageMarkup, IntegrationHost& host,
-                const SiteTable& sites, BodyWrite bodyWrite = BodyWrite::IntoDocument);
+    RuleContext(html::Document& document, const QString& pageMarkup, IntegrationHost& host, const SiteTable& sites,
+        BodyWrite bodyWrite = BodyWrite::IntoDocument);
     // For a rule that builds its new markup from nothing: the new markup
     // starts empty, and the page markup is serialised from the body only if
     // the rule asks for it (or for collectLimit), as the body is at that
     // moment: such a rule asks before it changes the tree.
     RuleContext(html::Document& document, IntegrationHost& host, const SiteTable& sites,
-                BodyWrite bodyWrite = BodyWrite::IntoDocument);
+        BodyWrite bodyWrite = BodyWrite::IntoDocument);
 
     html::Document& document() { return m_document; }
     // The document's list of all its elements.

@@ -1,7 +1,6 @@
 #include "integration/TextOperations.h"
 
 #include <QStringMatcher>
-
 #include <cstring>
 
 namespace nivaro::text {
@@ -48,7 +47,8 @@ namespace {
 // "98%\"") starts every match with exactly that character, which no case
 // folding gives: the text is searched for it with Qt's vectorised search for
 // one character, and only there compared.
-class CaselessFinder {
+class CaselessFinder
+{
     static char16_t foldedAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
 
 public:

@@ -9,9 +9,12 @@ namespace nivaro {
 // The window's side of page rewriting for a page that is not shown (the
 // command-line tool, benchmarks, fuzzing): it keeps the state and the caption,
 // and has no browser to stop or events to run.
-class UnshownPageHost final : public IntegrationHost {
+class UnshownPageHost final : public IntegrationHost
+{
 public:
-    explicit UnshownPageHost(QString caption = {}) : m_caption(std::move(caption)) { }
+    explicit UnshownPageHost(QString caption = {})
+        : m_caption(std::move(caption))
+    { }
 
     bool pageIntegrated() const override { return m_integrated; }
     void setPageIntegrated(bool integrated) override { m_integrated = integrated; }

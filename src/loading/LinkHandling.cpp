@@ -9,8 +9,7 @@ namespace {
 const QStringList& browserSchemes()
 {
     static const QStringList schemes { QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("about"),
-                                       QStringLiteral("data"), QStringLiteral("blob"), QStringLiteral("file"),
-                                       QStringLiteral("qrc") };
+        QStringLiteral("data"), QStringLiteral("blob"), QStringLiteral("file"), QStringLiteral("qrc") };
     return schemes;
 }
 
@@ -20,9 +19,8 @@ const QStringList& browserSchemes()
 const QStringList& desktopSchemes()
 {
     static const QStringList schemes { QStringLiteral("mailto"), QStringLiteral("tel"), QStringLiteral("callto"),
-                                       QStringLiteral("sms"),    QStringLiteral("skype"), QStringLiteral("ftp"),
-                                       QStringLiteral("news"),   QStringLiteral("irc"), QStringLiteral("xmpp"),
-                                       QStringLiteral("geo") };
+        QStringLiteral("sms"), QStringLiteral("skype"), QStringLiteral("ftp"), QStringLiteral("news"),
+        QStringLiteral("irc"), QStringLiteral("xmpp"), QStringLiteral("geo") };
     return schemes;
 }
 

@@ -10,7 +10,8 @@ namespace {
 
 // A reason in words: what happened, as the end of "Страницу не удалось
 // показать: …", and what the user can do about it.
-struct Words {
+struct Words
+{
     QString happened;
     QString advice;
 };
@@ -42,9 +43,9 @@ std::optional<Words> knownWords(const QString& reason)
     }
     if (reason == RendererNotAnsweringReason)
         return Words { QStringLiteral("страница перестала отвечать и была закрыта."),
-                       QStringLiteral("Браузер слишком долго не отвечал, обрабатывая страницу, и программа "
-                                      "закрыла её. Откройте её ещё раз; если это повторится, страница слишком "
-                                      "сложна для показа.") };
+            QStringLiteral("Браузер слишком долго не отвечал, обрабатывая страницу, и программа "
+                           "закрыла её. Откройте её ещё раз; если это повторится, страница слишком "
+                           "сложна для показа.") };
     if (reason == RendererEndedReason)
         return Words { QStringLiteral("процесс браузера, показывавший страницу, завершился."), TryAgain };
 
@@ -55,15 +56,16 @@ std::optional<Words> knownWords(const QString& reason)
     static constexpr const char* NameNotFound
         = "Имя сайта не удалось найти. Проверьте адрес доски в настройках программы и связь с интернетом.";
     enum class Match { Exact, Prefix };
-    static const struct {
+    static const struct
+    {
         Match match;
         const char* code;
         const char* happened;
         const char* advice; // null: TryAgain
     } known[] = {
         { Match::Exact, "net::ERR_CONNECTION_REFUSED", "сайт отказал в соединении.",
-          "Сайт не работает или не принимает подключений. Проверьте адрес доски в настройках программы или "
-          "попробуйте позже." },
+            "Сайт не работает или не принимает подключений. Проверьте адрес доски в настройках программы или "
+            "попробуйте позже." },
         { Match::Exact, "net::ERR_CONNECTION_RESET", "сайт оборвал соединение, не ответив.", nullptr },
         { Match::Exact, "net::ERR_CONNECTION_CLOSED", "сайт закрыл соединение, не ответив.", nullptr },
         { Match::Exact, "net::ERR_EMPTY_RESPONSE", "сайт закрыл соединение, не ответив.", nullptr },
@@ -73,27 +75,28 @@ std::optional<Words> knownWords(const QString& reason)
         { Match::Exact, "net::ERR_NAME_NOT_RESOLVED", "такой сайт не найден.", NameNotFound },
         { Match::Exact, "net::ERR_NAME_RESOLUTION_FAILED", "такой сайт не найден.", NameNotFound },
         { Match::Exact, "net::ERR_ADDRESS_UNREACHABLE", "сайт недоступен из этой сети.",
-          "Проверьте связь с интернетом." },
+            "Проверьте связь с интернетом." },
         { Match::Exact, "net::ERR_INTERNET_DISCONNECTED", "нет связи с сетью.",
-          "Проверьте подключение к интернету и откройте страницу ещё раз." },
+            "Проверьте подключение к интернету и откройте страницу ещё раз." },
         { Match::Exact, "net::ERR_NETWORK_CHANGED", "связь с сетью прервалась.", nullptr },
         { Match::Exact, "net::ERR_PROXY_CONNECTION_FAILED", "нет связи с прокси-сервером.",
-          "Проверьте настройки прокси-сервера в системе." },
+            "Проверьте настройки прокси-сервера в системе." },
         { Match::Exact, "net::ERR_TOO_MANY_REDIRECTS", "сайт перенаправляет по кругу.",
-          "Сайт раз за разом отсылает на другой адрес и не выдаёт страницу. Попробуйте открыть её позже." },
+            "Сайт раз за разом отсылает на другой адрес и не выдаёт страницу. Попробуйте открыть её позже." },
         { Match::Exact, "net::ERR_INVALID_RESPONSE", "сайт ответил не по протоколу HTTP.", CheckBoardAddress },
         { Match::Exact, "net::ERR_INVALID_HTTP_RESPONSE", "сайт ответил не по протоколу HTTP.", CheckBoardAddress },
         { Match::Exact, "net::ERR_UNSAFE_PORT", "браузер не открывает сайты на этом порту.", CheckBoardAddress },
         { Match::Exact, "net::ERR_ABORTED", "загрузка прервана.", nullptr },
         { Match::Exact, "net::ERR_INVALID_URL", "адрес страницы неверен.", CheckBoardAddress },
         { Match::Exact, "net::ERR_UNKNOWN_URL_SCHEME", "адрес такого вида браузер не открывает.", CheckBoardAddress },
-        { Match::Exact, "net::ERR_DISALLOWED_URL_SCHEME", "адрес такого вида браузер не открывает.", CheckBoardAddress },
+        { Match::Exact, "net::ERR_DISALLOWED_URL_SCHEME", "адрес такого вида браузер не открывает.",
+            CheckBoardAddress },
         { Match::Exact, "net::ERR_FILE_NOT_FOUND", "файл не найден.", nullptr },
         { Match::Prefix, "net::ERR_CERT_", "сертификат защищённого соединения сайта недействителен.",
-          "Сертификат просрочен, выдан другому сайту или не подтверждён. Страница не показана: по такому "
-          "соединению её мог подменить кто угодно." },
+            "Сертификат просрочен, выдан другому сайту или не подтверждён. Страница не показана: по такому "
+            "соединению её мог подменить кто угодно." },
         { Match::Prefix, "net::ERR_SSL_", "защищённое соединение с сайтом не установилось.",
-          "Попробуйте открыть страницу позже." },
+            "Попробуйте открыть страницу позже." },
     };
     for (const auto& k : known) {
         const QLatin1StringView code(k.code);
@@ -139,7 +142,7 @@ QString errorPageMarkup(const QUrl& failedUrl, const QString& reason)
                           "<p style=\"font-size: small; color: #666;\">Для службы поддержки: %4%5</p>"
                           "</body></html>")
         .arg(address, capitalised(words.happened).toHtmlEscaped(), words.advice.toHtmlEscaped(), code,
-             ErrorPageText.toString());
+            ErrorPageText.toString());
 }
 
 } // namespace nivaro

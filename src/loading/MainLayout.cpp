@@ -1,10 +1,9 @@
 #include "loading/MainLayout.h"
 
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
 #include <optional>
-
-#include <QtMath>
 
 namespace nivaro {
 
@@ -22,8 +21,7 @@ QRect placeAddedTool(QList<QRect> controls, const AddedTool& tool, int gap)
 {
     if (tool.size.isEmpty())
         return QRect();
-    std::sort(controls.begin(), controls.end(),
-              [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    std::sort(controls.begin(), controls.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
     const int top = controls.isEmpty() ? 0 : controls.first().top();
     const int need = tool.size.width() + 2 * gap;
     const double anchor = tool.anchor.center().x();
@@ -33,8 +31,7 @@ QRect placeAddedTool(QList<QRect> controls, const AddedTool& tool, int gap)
         const int to = controls[i + 1].left();
         if (to - from < need)
             continue;
-        const QRect place(from + (to - from - tool.size.width()) / 2, top, tool.size.width(),
-                          tool.size.height());
+        const QRect place(from + (to - from - tool.size.width()) / 2, top, tool.size.width(), tool.size.height());
         if (!best || std::abs(place.center().x() - anchor) < std::abs(best->center().x() - anchor))
             best = place;
     }
@@ -71,8 +68,8 @@ MainLayoutResult layoutMainWindow(const MainLayoutInput& in, int sectionMargin)
     const int x = in.sectionFrame.left() + in.sectionFrame.width();
 
     // 6. The section frame runs down the panel's left side.
-    out.sectionFrame = QRect(sectionMargin, sectionMargin, in.sectionFrame.width(),
-                             std::max(0, panelHeight - 2 * sectionMargin));
+    out.sectionFrame
+        = QRect(sectionMargin, sectionMargin, in.sectionFrame.width(), std::max(0, panelHeight - 2 * sectionMargin));
 
     // 7. The board frame is centred in the part of the panel right of x, and
     // vertically in the panel.
@@ -82,12 +79,12 @@ MainLayoutResult layoutMainWindow(const MainLayoutInput& in, int sectionMargin)
     // and bottom instead.
     const QSize board = in.boardFrame.size();
     out.boardFrame = QRect(std::max(x, int(qRound(x + (panelWidth - x - board.width()) / 2.0))),
-                           std::max(in.captionLabel.height(), int(qRound((panelHeight - board.height()) / 2.0))),
-                           board.width(), board.height());
+        std::max(in.captionLabel.height(), int(qRound((panelHeight - board.height()) / 2.0))), board.width(),
+        board.height());
 
     // 8. The caption label sits directly on top of the board frame.
     out.captionLabel = QRect(out.boardFrame.left(), out.boardFrame.top() - in.captionLabel.height(),
-                             out.boardFrame.width(), in.captionLabel.height());
+        out.boardFrame.width(), in.captionLabel.height());
 
     // 9. The composer covers the browser too.
     out.composer = out.browser;

@@ -12,24 +12,26 @@ inline constexpr int TwipsPerInch = 1440;
 int twipsToPixels(int twips, double logicalDpi);
 
 // A command added to the fixed toolbar: its size, and the control it belongs beside.
-struct AddedTool {
+struct AddedTool
+{
     QSize size;
     QRect anchor;
 };
 
 // Where the main window's controls stand before a layout pass. The three
 // catalogue controls keep their sizes; the section frame also keeps its width.
-struct MainLayoutInput {
-    QSize client;        // the window's inner size
+struct MainLayoutInput
+{
+    QSize client; // the window's inner size
     int toolbarHeight = 0;
     int statusHeight = 0;
-    QRect sectionFrame;  // fr_Section, as it stands now
-    QRect boardFrame;    // fr_URL
-    QRect captionLabel;  // lblCaption
+    QRect sectionFrame; // fr_Section, as it stands now
+    QRect boardFrame; // fr_URL
+    QRect captionLabel; // lblCaption
     // The toolbar's fixed controls, and the commands added to them.
     QList<QRect> toolControls;
     QList<AddedTool> addedTools;
-    int toolGap = 0;     // the room kept on each side of an added command
+    int toolGap = 0; // the room kept on each side of an added command
     // The open find bar's height, 0 while it is closed; the same for the
     // ads' bar (filter, count, the digest's progress).
     int findBarHeight = 0;
@@ -42,11 +44,12 @@ struct MainLayoutInput {
 // and the one at its bottom that the ads' bar takes, so that the bars hide
 // nothing of the page. The catalogue controls are placed inside the options
 // panel, in its coordinates.
-struct MainLayoutResult {
+struct MainLayoutResult
+{
     QRect toolbar;
     QRect status;
     QRect findBar; // empty while the bar is closed
-    QRect adsBar;  // empty while the bar is hidden
+    QRect adsBar; // empty while the bar is hidden
     QRect browser;
     QRect splash;
     QRect options;

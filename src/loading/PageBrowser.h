@@ -2,20 +2,21 @@
 
 #include <QString>
 #include <QtGlobal>
-
 #include <optional>
 
 namespace nivaro {
 
 // A navigation that the browser refused at once.
-struct BrowserError {
+struct BrowserError
+{
     int number = 0;
     QString description;
 };
 
 // What page loading needs of the embedded browser. The WebEngine adapter
 // implements it; tests use a fake.
-class PageBrowser {
+class PageBrowser
+{
 public:
     virtual ~PageBrowser();
     [[nodiscard]] virtual std::optional<BrowserError> navigate(const QString& address) = 0;
@@ -35,7 +36,8 @@ public:
 };
 
 // What page loading shows in the main window.
-class LoadingView {
+class LoadingView
+{
 public:
     virtual ~LoadingView();
     virtual void setHourglass(bool on) = 0;

@@ -7,12 +7,13 @@ namespace nivaro {
 // of a document on with a way to refuse the rest, and none from a page the
 // user has left (Stop, Open) until the next page has loaded. A refused
 // dialog answers at once as if cancelled, so the page's script goes on.
-class PageDialogGate {
+class PageDialogGate
+{
 public:
     enum class Decision {
-        Show,            // the first dialog of the document
+        Show, // the first dialog of the document
         ShowWithRefusal, // a later one: the user may refuse the rest
-        Refuse,          // one is open already, the rest were refused, or the page was left
+        Refuse, // one is open already, the rest were refused, or the page was left
     };
 
     Decision ask() const;

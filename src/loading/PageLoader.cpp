@@ -1,7 +1,7 @@
 #include "loading/PageLoader.h"
 
-#include "loading/PageIntegrationSink.h"
 #include "catalogue/BoardSelection.h"
+#include "loading/PageIntegrationSink.h"
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -11,7 +11,10 @@
 namespace nivaro {
 
 PageIntegrationSink::~PageIntegrationSink() = default;
-bool PageIntegrationSink::integrating(quint64) const { return false; }
+bool PageIntegrationSink::integrating(quint64) const
+{
+    return false;
+}
 PageBrowser::~PageBrowser() = default;
 LoadingView::~LoadingView() = default;
 
@@ -19,8 +22,7 @@ namespace {
 const QString ObjectMarker = QStringLiteral("[object]");
 }
 
-PageLoader::PageLoader(PageBrowser& browser, LoadingView& view, const BoardSelection& boards,
-                       QObject* parent)
+PageLoader::PageLoader(PageBrowser& browser, LoadingView& view, const BoardSelection& boards, QObject* parent)
     : QObject(parent)
     , m_browser(browser)
     , m_view(view)
@@ -132,8 +134,7 @@ void PageLoader::DownloadBegin()
     setLoading(true);
 }
 
-std::optional<int> PageLoader::progressWidth(std::int32_t progress, std::int32_t progressMax,
-                                             int fullWidth)
+std::optional<int> PageLoader::progressWidth(std::int32_t progress, std::int32_t progressMax, int fullWidth)
 {
     // The hundredfold progress is a 32-bit product; when it does not fit,
     // the bar is set to 0.
@@ -236,8 +237,7 @@ QDeadlineTimer PageLoader::deadline() const
 
 qint64 PageLoader::msSinceBegin() const
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_beganAt)
-        .count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_beganAt).count();
 }
 
 void PageLoader::rewrittenInTime(quint64 generation)
@@ -303,8 +303,7 @@ void PageLoader::browserFailed()
     setLoading(false);
 }
 
-void PageLoader::pageRead(quint64 generation, const QString& address,
-                          const QString& documentMarkup)
+void PageLoader::pageRead(quint64 generation, const QString& address, const QString& documentMarkup)
 {
     // An answer from before the latest download begin belongs to a page
     // that is gone.

@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
-
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -33,11 +32,11 @@ inline const QString LoadFailedText = QStringLiteral("Error during load.");
 // and whatever was under way for it is stale. What the browser engine takes
 // (the page's own parse and scripts, handing over its markup, the layout) is
 // not counted: the browser watches its renderer for that.
-class PageLoader : public QObject {
+class PageLoader : public QObject
+{
     Q_OBJECT
 public:
-    PageLoader(PageBrowser& browser, LoadingView& view, const BoardSelection& boards,
-               QObject* parent = nullptr);
+    PageLoader(PageBrowser& browser, LoadingView& view, const BoardSelection& boards, QObject* parent = nullptr);
 
     void setIntegrationSink(PageIntegrationSink* sink) { m_sink = sink; }
 
@@ -117,8 +116,7 @@ public:
     // The width of the progress bar for a progress report, or nullopt when
     // it is not to be applied (a negative width). A hundredfold progress that
     // does not fit in 32 bits gives 0.
-    static std::optional<int> progressWidth(std::int32_t progress, std::int32_t progressMax,
-                                            int fullWidth);
+    static std::optional<int> progressWidth(std::int32_t progress, std::int32_t progressMax, int fullWidth);
 
 Q_SIGNALS:
     void loadingChanged(bool loading);

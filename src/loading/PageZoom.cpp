@@ -19,8 +19,8 @@ bool sameFactor(double a, double b)
 
 const QList<double>& PageZoom::steps()
 {
-    static const QList<double> s { 0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.9, 1.0,
-                                   1.1,  1.25, 1.5, 1.75, 2.0,  2.5, 3.0, 4.0, 5.0 };
+    static const QList<double> s { 0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.9, 1.0, 1.1, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 4.0,
+        5.0 };
     return s;
 }
 

@@ -11,7 +11,8 @@ namespace nivaro {
 // keeping each board's zoom: per board of the catalogue (its section and
 // slot, which do not change when the sites' addresses or the sample boards'
 // ports do), in the settings group "Zoom".
-class PageZoom {
+class PageZoom
+{
 public:
     static constexpr double Normal = 1.0;
 

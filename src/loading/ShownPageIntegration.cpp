@@ -1,11 +1,11 @@
 #include "loading/ShownPageIntegration.h"
 
-#include "loading/PageLoader.h"
 #include "catalogue/BoardSelection.h"
 #include "html/Document.h"
 #include "integration/BodyWriteScript.h"
 #include "integration/IntegrationHost.h"
 #include "integration/PageIntegration.h"
+#include "loading/PageLoader.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
 
@@ -13,7 +13,6 @@
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
-
 #include <variant>
 
 namespace nivaro {
@@ -22,21 +21,32 @@ namespace {
 
 // What the rewrite asked of the window, kept in order, for the interface
 // thread to carry out once the worker is done.
-struct StopLoading { };
-struct SetLoadFailed { bool failed; };
-struct SetSplashText { QString text; };
-struct SetPageIntegrated { bool integrated; };
+struct StopLoading
+{
+};
+struct SetLoadFailed
+{
+    bool failed;
+};
+struct SetSplashText
+{
+    QString text;
+};
+struct SetPageIntegrated
+{
+    bool integrated;
+};
 using WindowStep = std::variant<StopLoading, SetLoadFailed, SetSplashText, SetPageIntegrated>;
 
 // The window as a rewrite on the worker thread sees it: the state and the
 // caption as they were at the hand-off, and a record of the changes.
-class WorkerHost final : public IntegrationHost {
+class WorkerHost final : public IntegrationHost
+{
 public:
     WorkerHost(bool integrated, QString caption)
         : m_integrated(integrated)
         , m_caption(std::move(caption))
-    {
-    }
+    { }
     bool pageIntegrated() const override { return m_integrated; }
     void setPageIntegrated(bool integrated) override
     {
@@ -59,8 +69,7 @@ private:
     // which reads whichever alternative the variant holds: compiled with the
     // sanitizers, GCC followed the moves of the alternatives the temporary did
     // not hold and warned that they might be read uninitialised.
-    template <typename Step, typename... Args>
-    void add(Args&&... args)
+    template <typename Step, typename... Args> void add(Args&&... args)
     {
         steps.emplace_back(std::in_place_type<Step>, Step { std::forward<Args>(args)... });
     }
@@ -71,7 +80,8 @@ private:
 
 } // namespace
 
-struct ShownPageIntegration::Rewrite {
+struct ShownPageIntegration::Rewrite
+{
     quint64 generation = 0;
     bool timedOut = false;
     IntegrationOutcome outcome;
@@ -79,8 +89,8 @@ struct ShownPageIntegration::Rewrite {
     BodyWriteScripts writeScripts;
 };
 
-ShownPageIntegration::ShownPageIntegration(PageLoader& loader, const BoardSelection& boards,
-                                           SiteTable sites, BodyWriter writer, QObject* parent)
+ShownPageIntegration::ShownPageIntegration(
+    PageLoader& loader, const BoardSelection& boards, SiteTable sites, BodyWriter writer, QObject* parent)
     : QObject(parent)
     , m_loader(loader)
     , m_boards(boards)
@@ -118,8 +128,7 @@ QString parseTooSlowNotice(std::chrono::milliseconds limit)
         .arg(double(limit.count()) / 1000.0, 0, 'g', 3);
 }
 
-void ShownPageIntegration::integrate(quint64 generation, const QString& address,
-                                     const QString& documentMarkup)
+void ShownPageIntegration::integrate(quint64 generation, const QString& address, const QString& documentMarkup)
 {
     // A page rewritten during this load stays as it is (IntegratePage would
     // return before its rule); only the error page test could still act.
@@ -145,8 +154,7 @@ void ShownPageIntegration::integrate(quint64 generation, const QString& address,
 
 bool ShownPageIntegration::integrating(quint64 generation) const
 {
-    return m_running == generation || m_writing == generation
-        || (m_waiting && m_waiting->generation == generation);
+    return m_running == generation || m_writing == generation || (m_waiting && m_waiting->generation == generation);
 }
 
 void ShownPageIntegration::start(HandOff handOff)
@@ -164,60 +172,59 @@ void ShownPageIntegration::start(HandOff handOff)
     auto host = std::make_shared<WorkerHost>(m_loader.PageIntegrated(), m_boards.SelectedBoardCaption());
     // The time limit counts from the first hand-over of the page's markup:
     // a rewrite waiting for an older page's has used some of it already.
-    const QDeadlineTimer deadline = m_loader.deadline().isForever() ? QDeadlineTimer(m_parseLimit)
-                                                                     : m_loader.deadline();
+    const QDeadlineTimer deadline
+        = m_loader.deadline().isForever() ? QDeadlineTimer(m_parseLimit) : m_loader.deadline();
     const html::ParseOptions options { std::max(std::chrono::milliseconds(1),
-                                                std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                    deadline.remainingTimeAsDuration())) };
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration())) };
     BodyFinish finish = m_finishing ? m_finishing(handOff.generation, handOff.address) : BodyFinish {};
-    watcher->setFuture(QtConcurrent::run([handOff = std::move(handOff), host, sites = m_sites,
-                                          options, deadline, finish = std::move(finish)]() mutable {
-        auto rewrite = std::make_shared<Rewrite>();
-        rewrite->generation = handOff.generation;
-        PageIntegration integration(*host, sites, BodyWrite::ResultOnly);
-        if (!sites.recognise(handOff.address)) {
-            // No rule will look at the page: IntegratePage needs only its
-            // text, for the error page test, not its tree.
-            html::ParseResult empty = html::Document::parse(QString());
-            if (empty.document) {
-                empty.document->setAddress(handOff.address);
-                rewrite->outcome = integration.IntegratePage(*empty.document, handOff.markup);
-                rewrite->steps = std::move(host->steps);
+    watcher->setFuture(QtConcurrent::run(
+        [handOff = std::move(handOff), host, sites = m_sites, options, deadline, finish = std::move(finish)]() mutable {
+            auto rewrite = std::make_shared<Rewrite>();
+            rewrite->generation = handOff.generation;
+            PageIntegration integration(*host, sites, BodyWrite::ResultOnly);
+            if (!sites.recognise(handOff.address)) {
+                // No rule will look at the page: IntegratePage needs only its
+                // text, for the error page test, not its tree.
+                html::ParseResult empty = html::Document::parse(QString());
+                if (empty.document) {
+                    empty.document->setAddress(handOff.address);
+                    rewrite->outcome = integration.IntegratePage(*empty.document, handOff.markup);
+                    rewrite->steps = std::move(host->steps);
+                    return rewrite;
+                }
+            }
+            html::ParseResult parsed = html::Document::parse(handOff.markup, options);
+            // The markup is not needed any more; its memory goes now.
+            handOff.markup = QString();
+            if (!parsed.document) {
+                rewrite->timedOut = parsed.timedOut;
                 return rewrite;
             }
-        }
-        html::ParseResult parsed = html::Document::parse(handOff.markup, options);
-        // The markup is not needed any more; its memory goes now.
-        handOff.markup = QString();
-        if (!parsed.document) {
-            rewrite->timedOut = parsed.timedOut;
-            return rewrite;
-        }
-        parsed.document->setAddress(handOff.address);
-        rewrite->outcome = integration.IntegratePage(*parsed.document);
-        // Past the limit the window has shown the page as loaded: nothing
-        // more is done for it, so the next page need not wait; and a rewrite
-        // that ends past it (the rule, or the marks) is not written.
-        const auto givenUp = [&] {
-            if (!deadline.hasExpired())
-                return false;
-            rewrite->outcome = IntegrationOutcome {};
-            rewrite->writeScripts = {};
-            rewrite->timedOut = true;
-            return true;
-        };
-        if (givenUp())
-            return rewrite;
-        parsed.document.reset();
-        if (const std::optional<PageBody>& body = rewrite->outcome.body) {
-            const PageBody finished = finish ? PageBody { finish(body->markup), body->attributes } : *body;
+            parsed.document->setAddress(handOff.address);
+            rewrite->outcome = integration.IntegratePage(*parsed.document);
+            // Past the limit the window has shown the page as loaded: nothing
+            // more is done for it, so the next page need not wait; and a rewrite
+            // that ends past it (the rule, or the marks) is not written.
+            const auto givenUp = [&] {
+                if (!deadline.hasExpired())
+                    return false;
+                rewrite->outcome = IntegrationOutcome {};
+                rewrite->writeScripts = {};
+                rewrite->timedOut = true;
+                return true;
+            };
             if (givenUp())
                 return rewrite;
-            rewrite->writeScripts = bodyWriteScripts(finished, BodyAttributeWrite::Set, true, rewrite->generation);
-        }
-        rewrite->steps = std::move(host->steps);
-        return rewrite;
-    }));
+            parsed.document.reset();
+            if (const std::optional<PageBody>& body = rewrite->outcome.body) {
+                const PageBody finished = finish ? PageBody { finish(body->markup), body->attributes } : *body;
+                if (givenUp())
+                    return rewrite;
+                rewrite->writeScripts = bodyWriteScripts(finished, BodyAttributeWrite::Set, true, rewrite->generation);
+            }
+            rewrite->steps = std::move(host->steps);
+            return rewrite;
+        }));
 }
 
 void ShownPageIntegration::handBack(std::shared_ptr<Rewrite> rewrite)
@@ -225,12 +232,14 @@ void ShownPageIntegration::handBack(std::shared_ptr<Rewrite> rewrite)
     m_running.reset();
     const quint64 generation = rewrite->generation;
     IntegrationOutcome& outcome = rewrite->outcome;
-    qCDebug(lcLoading).nospace() << "load " << generation << ": "
-                                 << (rewrite->timedOut ? "past its time limit" : outcome.body ? "rewritten" : "not rewritten")
-                                 << " in " << m_started.elapsed() << " ms"
-                                 << (outcome.body ? QStringLiteral(", a body of %1 characters").arg(outcome.body->markup.size())
-                                                  : QString())
-                                 << ", " << m_loader.msSinceBegin() << " ms after its start";
+    qCDebug(lcLoading).nospace()
+        << "load " << generation << ": "
+        << (rewrite->timedOut     ? "past its time limit"
+                   : outcome.body ? "rewritten"
+                                  : "not rewritten")
+        << " in " << m_started.elapsed() << " ms"
+        << (outcome.body ? QStringLiteral(", a body of %1 characters").arg(outcome.body->markup.size()) : QString())
+        << ", " << m_loader.msSinceBegin() << " ms after its start";
     if (generation != m_loader.generation()) {
         // 1. A page of an earlier load is gone.
         outcome = IntegrationOutcome {};
@@ -274,8 +283,7 @@ void ShownPageIntegration::handBack(std::shared_ptr<Rewrite> rewrite)
                         if (self)
                             Q_EMIT self->finished(generation, whole ? outcome : IntegrationOutcome {});
                     };
-                    m_writer(generation, std::exchange(rewrite->writeScripts, BodyWriteScripts {}),
-                             std::move(answers));
+                    m_writer(generation, std::exchange(rewrite->writeScripts, BodyWriteScripts {}), std::move(answers));
                 }
                 m_loader.setPageIntegrated(integrated->integrated);
             } else if (const auto* failed = std::get_if<SetLoadFailed>(&step)) {

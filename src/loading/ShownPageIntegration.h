@@ -1,14 +1,13 @@
 #pragma once
 
-#include "loading/PageIntegrationSink.h"
 #include "catalogue/SiteTable.h"
 #include "integration/BodyWriteScript.h"
 #include "integration/IntegrationOutcome.h"
+#include "loading/PageIntegrationSink.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -39,7 +38,8 @@ class PageLoader;
 // The body goes to the page in pieces, its first screenful first: the load
 // ends (splash box gone, page uncovered) once that is in the page, and the
 // rewrite is finished once the rest is.
-class ShownPageIntegration : public QObject, public PageIntegrationSink {
+class ShownPageIntegration : public QObject, public PageIntegrationSink
+{
     Q_OBJECT
 public:
     // Sends `scripts` (bodyWriteScripts with the body read before, for the
@@ -48,14 +48,15 @@ public:
     // no body (nothing more is sent then); after a true one, `whole` once
     // the page has taken the rest, with false when the pieces stopped short
     // (another load).
-    struct WriteAnswers {
+    struct WriteAnswers
+    {
         std::function<void(bool shown)> shown;
         std::function<void(bool whole)> whole;
     };
     using BodyWriter = std::function<void(quint64 generation, const BodyWriteScripts& scripts, WriteAnswers answers)>;
 
-    ShownPageIntegration(PageLoader& loader, const BoardSelection& boards, SiteTable sites,
-                         BodyWriter writer, QObject* parent = nullptr);
+    ShownPageIntegration(PageLoader& loader, const BoardSelection& boards, SiteTable sites, BodyWriter writer,
+        QObject* parent = nullptr);
     ~ShownPageIntegration() override;
 
     // Further work on a rewritten body before it is written (the window marks
@@ -88,7 +89,8 @@ Q_SIGNALS:
     void finished(quint64 generation, const nivaro::IntegrationOutcome& outcome);
 
 private:
-    struct HandOff {
+    struct HandOff
+    {
         quint64 generation = 0;
         QString address;
         QString markup;
@@ -108,7 +110,7 @@ private:
     std::chrono::milliseconds m_parseLimit { 5000 };
     std::optional<quint64> m_running; // generation of the rewrite in flight
     std::optional<quint64> m_writing; // generation whose first piece is awaited
-    std::optional<quint64> m_gaveUp;  // a load whose page passed the time limit
+    std::optional<quint64> m_gaveUp; // a load whose page passed the time limit
     std::optional<HandOff> m_waiting;
     int m_parsesStarted = 0;
     QElapsedTimer m_started; // the rewrite in flight's start, for the log

@@ -3,7 +3,6 @@
 #include "NivaroVersion.h"
 
 #include <QCommandLineParser>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -64,33 +63,23 @@ void appendTable(QString& out, const QList<CommandLineHelp::Entry>& entries)
 QList<QCommandLineOption> standardOptions(const CommandLineHelp::Labels& labels)
 {
     return { QCommandLineOption({ QStringLiteral("h"), QStringLiteral("help") }, labels.help),
-             QCommandLineOption(QStringLiteral("version"), labels.version) };
+        QCommandLineOption(QStringLiteral("version"), labels.version) };
 }
 
 } // namespace
 
 CommandLineHelp::Labels CommandLineHelp::englishLabels()
 {
-    return { QStringLiteral("Usage: "),
-             QStringLiteral("  or:  "),
-             QStringLiteral("Options:"),
-             QStringLiteral("Environment:"),
-             QStringLiteral("Exit status:"),
-             QStringLiteral("if"),
-             QStringLiteral("display this help and exit"),
-             QStringLiteral("output version information and exit") };
+    return { QStringLiteral("Usage: "), QStringLiteral("  or:  "), QStringLiteral("Options:"),
+        QStringLiteral("Environment:"), QStringLiteral("Exit status:"), QStringLiteral("if"),
+        QStringLiteral("display this help and exit"), QStringLiteral("output version information and exit") };
 }
 
 CommandLineHelp::Labels CommandLineHelp::russianLabels()
 {
-    return { QStringLiteral("Использование: "),
-             QStringLiteral("          или: "),
-             QStringLiteral("Параметры:"),
-             QStringLiteral("Переменные окружения:"),
-             QStringLiteral("Код завершения:"),
-             QStringLiteral("если"),
-             QStringLiteral("показать эту справку и выйти"),
-             QStringLiteral("показать сведения о версии и выйти") };
+    return { QStringLiteral("Использование: "), QStringLiteral("          или: "), QStringLiteral("Параметры:"),
+        QStringLiteral("Переменные окружения:"), QStringLiteral("Код завершения:"), QStringLiteral("если"),
+        QStringLiteral("показать эту справку и выйти"), QStringLiteral("показать сведения о версии и выйти") };
 }
 
 QString CommandLineHelp::text() const
@@ -118,7 +107,7 @@ QString CommandLineHelp::text() const
         for (qsizetype i = 0; i < exitStatus.size(); ++i) {
             const bool last = i + 1 == exitStatus.size();
             statuses.append({ QString::number(exitStatus[i].code),
-                              labels.ifWord + u' ' + exitStatus[i].meaning + (last ? u'.' : u',') });
+                labels.ifWord + u' ' + exitStatus[i].meaning + (last ? u'.' : u',') });
         }
         appendTable(out, statuses);
     }
@@ -129,7 +118,7 @@ QString CommandLineHelp::versionText() const
 {
     return QStringLiteral("%1 (%2) %3\n%4\n")
         .arg(program, QStringLiteral(NIVARO_TITLE), QStringLiteral(NIVARO_VERSION_STRING),
-             QStringLiteral(NIVARO_LEGAL_NOTICE));
+            QStringLiteral(NIVARO_LEGAL_NOTICE));
 }
 
 QString CommandLineHelp::tryHelpLine() const
@@ -143,8 +132,8 @@ int complainAboutCommandLine(const CommandLineHelp& help, const QString& problem
     return WrongCommandLine;
 }
 
-std::optional<int> parseCommandLine(QCommandLineParser& parser, const QStringList& arguments,
-                                    const CommandLineHelp& help)
+std::optional<int> parseCommandLine(
+    QCommandLineParser& parser, const QStringList& arguments, const CommandLineHelp& help)
 {
     const QList<QCommandLineOption> standard = standardOptions(help.labels);
     const QCommandLineOption& helpOption = standard[0];

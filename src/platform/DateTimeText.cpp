@@ -14,8 +14,7 @@ QString dateTimeText(const QDateTime& when, const QLocale& locale)
     timeFormat = timeFormat.trimmed();
     if (!timeFormat.contains(QStringLiteral("ss")))
         timeFormat = QStringLiteral("HH:mm:ss");
-    return locale.toString(when.date(), QLocale::ShortFormat) + u' '
-        + locale.toString(when.time(), timeFormat);
+    return locale.toString(when.date(), QLocale::ShortFormat) + u' ' + locale.toString(when.time(), timeFormat);
 }
 
 } // namespace nivaro

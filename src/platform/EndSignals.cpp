@@ -1,7 +1,6 @@
 #include "platform/EndSignals.h"
 
 #include <QSocketNotifier>
-
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-
 #include <functional>
 
 class QSocketNotifier;
@@ -16,7 +15,8 @@ namespace nivaro {
 //
 // A write past the file-size limit (SIGXFSZ) fails with EFBIG instead of
 // ending the process, so that it is told like a full disk.
-class EndSignals : public QObject {
+class EndSignals : public QObject
+{
 public:
     // Only one may exist in a process.
     explicit EndSignals(std::function<void()> end, QObject* parent = nullptr);

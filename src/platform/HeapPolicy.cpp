@@ -1,11 +1,10 @@
 #include "platform/HeapPolicy.h"
 
 // Included for every C library: it is what defines __GLIBC__.
-#include <cstdlib>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 
 #if defined(__GLIBC__)
 #include <malloc.h>

@@ -26,7 +26,8 @@ bool tuneHeapForLargePages();
 // where the system offers no way to fault memory in without writing to it.
 // The destructor stops that thread within one huge page's work and waits
 // for it.
-class HeapRoom {
+class HeapRoom
+{
 public:
     explicit HeapRoom(std::size_t bytes);
     ~HeapRoom();

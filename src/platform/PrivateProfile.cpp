@@ -5,7 +5,6 @@
 #include "platform/ProfileText.h"
 
 #include <QMutexLocker>
-
 #include <functional>
 #include <optional>
 
@@ -51,14 +50,12 @@ WriteResult apply(const QString& path, const Edit& edit, FileLayout layout = Fil
         return WriteResult::Written;
     // 4. Replace the file, in its encoding.
     files.forget(path);
-    return replaceFile(path, profile->fileBytes(*text)) ? WriteResult::Written
-                                                        : WriteResult::FileNotWritten;
+    return replaceFile(path, profile->fileBytes(*text)) ? WriteResult::Written : WriteResult::FileNotWritten;
 }
 
 } // namespace
 
-QString readString(const QString& section, const QString& key, const QString& defaultValue,
-                   const QString& filePath)
+QString readString(const QString& section, const QString& key, const QString& defaultValue, const QString& filePath)
 {
     // 1. No section or key name: the default.
     if (!named(section) || !named(key))
@@ -136,14 +133,12 @@ SectionBuffer readSection(const QString& section, qsizetype bufferSize, const QS
     return result;
 }
 
-WriteResult writeString(const QString& section, const QString& key, const QString& value,
-                        const QString& filePath)
+WriteResult writeString(const QString& section, const QString& key, const QString& value, const QString& filePath)
 {
     return writeStrings({ { section, key, value } }, filePath);
 }
 
-WriteResult writeStrings(const QList<StringWrite>& writes, const QString& filePath,
-                         FileLayout layout)
+WriteResult writeStrings(const QList<StringWrite>& writes, const QString& filePath, FileLayout layout)
 {
     // 1. When the file cannot hold one of the names or values, nothing is
     //    written.

@@ -28,7 +28,6 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-
 #include <chrono>
 #include <optional>
 
@@ -63,10 +62,11 @@ enum class FileLayout {
 
 // A character that a file holds and that its conversion to the program's own
 // layout could not keep.
-struct UnkeptCharacter {
-    int line = 0;      // its line, counted from 1
-    QString section;   // the section the line is in (empty before the first)
-    QString key;       // the key of the line (empty for a header or a comment)
+struct UnkeptCharacter
+{
+    int line = 0; // its line, counted from 1
+    QString section; // the section the line is in (empty before the first)
+    QString key; // the key of the line (empty for a header or a comment)
     QString character; // the character (two UTF-16 units for one beyond the BMP)
 };
 
@@ -79,11 +79,12 @@ struct UnkeptCharacter {
 // matching double or single quotes without them; the default when the file,
 // the section or the key is missing, the key has no "=", or the file cannot be
 // read. The value comes back whole, however long.
-[[nodiscard]] QString readString(const QString& section, const QString& key,
-                                 const QString& defaultValue, const QString& filePath);
+[[nodiscard]] QString readString(
+    const QString& section, const QString& key, const QString& defaultValue, const QString& filePath);
 
 // GetPrivateProfileSection into a buffer of bufferSize characters.
-struct SectionBuffer {
+struct SectionBuffer
+{
     // What the buffer holds: every line of the section in file order, blank and
     // comment lines left out, each line as it is (name, "=", value, blanks
     // around them trimmed; a line without "=" trimmed), each followed by a NUL,
@@ -95,8 +96,7 @@ struct SectionBuffer {
     // empty section, bufferSize - 2 when the list was cut.
     qsizetype copied = 0;
 };
-[[nodiscard]] SectionBuffer readSection(const QString& section, qsizetype bufferSize,
-                                        const QString& filePath);
+[[nodiscard]] SectionBuffer readSection(const QString& section, qsizetype bufferSize, const QString& filePath);
 
 // WritePrivateProfileString with a key and a value: sets the key's value,
 // creating the file, the section and the key when missing. An existing key's
@@ -105,11 +105,12 @@ struct SectionBuffer {
 // would not read back as it is (blanks at its ends, or enclosed in matching
 // quotes) is written inside one more pair of double quotes, which the read
 // takes off again, as the platform's does.
-[[nodiscard]] WriteResult writeString(const QString& section, const QString& key,
-                                      const QString& value, const QString& filePath);
+[[nodiscard]] WriteResult writeString(
+    const QString& section, const QString& key, const QString& value, const QString& filePath);
 
 // One value for readStrings: the key in the section.
-struct StringRead {
+struct StringRead
+{
     QString section;
     QString key;
 };
@@ -143,7 +144,8 @@ struct StringRead {
 [[nodiscard]] QStringList readNumberedStrings(const QString& section, const QString& filePath);
 
 // One value for writeStrings: the key in the section.
-struct StringWrite {
+struct StringWrite
+{
     QString section;
     QString key;
     QString value;
@@ -154,12 +156,11 @@ struct StringWrite {
 // Every name and value is checked first: when one of them cannot be stored,
 // nothing is written at all; when the file cannot be replaced, none of the
 // values is in it.
-[[nodiscard]] WriteResult writeStrings(const QList<StringWrite>& writes, const QString& filePath,
-                                       FileLayout layout = FileLayout::AsItIs);
+[[nodiscard]] WriteResult writeStrings(
+    const QList<StringWrite>& writes, const QString& filePath, FileLayout layout = FileLayout::AsItIs);
 
 // WritePrivateProfileString with a key and a null value: removes the key's line.
-[[nodiscard]] WriteResult deleteKey(const QString& section, const QString& key,
-                                    const QString& filePath);
+[[nodiscard]] WriteResult deleteKey(const QString& section, const QString& key, const QString& filePath);
 
 // WritePrivateProfileString with a null key: removes the section's header and
 // every line up to the next section.

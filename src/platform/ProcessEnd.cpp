@@ -1,10 +1,9 @@
 #include "platform/ProcessEnd.h"
 
 #include <csignal>
-#include <thread>
-
 #include <sys/syscall.h>
 #include <sys/types.h>
+#include <thread>
 #include <unistd.h>
 
 namespace nivaro {

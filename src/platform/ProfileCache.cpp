@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-
 #include <atomic>
 
 #if defined(Q_OS_UNIX)
@@ -15,9 +14,7 @@ namespace nivaro::PrivateProfile {
 
 namespace {
 std::atomic<qint64> timestampStepNs { 1 };
-std::atomic<qint64> sharedLookNs {
-    std::chrono::duration_cast<std::chrono::nanoseconds>(SharedLookInterval).count()
-};
+std::atomic<qint64> sharedLookNs { std::chrono::duration_cast<std::chrono::nanoseconds>(SharedLookInterval).count() };
 } // namespace
 
 ProfileCache& ProfileCache::instance()
@@ -40,10 +37,11 @@ ProfileCache::Probe ProfileCache::probe(const QByteArray& nativePath)
 {
     Probe result;
 #if defined(Q_OS_UNIX)
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(nativePath.constData(), &st) != 0) {
-        result.state = (errno == ENOENT || errno == ENOTDIR) ? FileState::Missing
-                                                              : FileState::Unreadable;
+        result.state = (errno == ENOENT || errno == ENOTDIR) ? FileState::Missing : FileState::Unreadable;
         return result;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -52,8 +50,8 @@ ProfileCache::Probe ProfileCache::probe(const QByteArray& nativePath)
     }
     result.state = FileState::Present;
     result.stamp = { qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_size),
-                     qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
-                     qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec };
+        qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+        qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec };
 #else
     const QFileInfo info(QFile::decodeName(nativePath)); // no inode here: size and times only
     if (!info.exists()) {
@@ -65,9 +63,8 @@ ProfileCache::Probe ProfileCache::probe(const QByteArray& nativePath)
         return result;
     }
     result.state = FileState::Present;
-    result.stamp = { 0, 0, info.size(),
-                     info.lastModified().toMSecsSinceEpoch() * 1'000'000,
-                     info.metadataChangeTime().toMSecsSinceEpoch() * 1'000'000 };
+    result.stamp = { 0, 0, info.size(), info.lastModified().toMSecsSinceEpoch() * 1'000'000,
+        info.metadataChangeTime().toMSecsSinceEpoch() * 1'000'000 };
 #endif
     // As a file system with coarser time stamps would have them.
     if (const qint64 step = timestampStepNs.load(); step > 1) {

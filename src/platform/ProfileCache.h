@@ -22,7 +22,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QString>
-
 #include <chrono>
 #include <memory>
 
@@ -30,7 +29,8 @@ namespace nivaro::PrivateProfile {
 
 enum class FileState { Missing, Present, Unreadable };
 
-struct LoadedProfile {
+struct LoadedProfile
+{
     FileState state = FileState::Missing;
     std::shared_ptr<const Profile> profile; // an empty parse for a missing or unreadable file
 };
@@ -38,7 +38,8 @@ struct LoadedProfile {
 // Whether a read may take the last look at the file for its own.
 enum class Look { MayShare, Fresh };
 
-class ProfileCache {
+class ProfileCache
+{
 public:
     // The one cache of the process. Every use holds its mutex.
     static ProfileCache& instance();
@@ -59,7 +60,8 @@ public:
     static void setSharedLookInterval(std::chrono::nanoseconds interval);
 
 private:
-    struct Stamp {
+    struct Stamp
+    {
         qint64 device = 0;
         qint64 inode = 0;
         qint64 size = 0;
@@ -67,11 +69,13 @@ private:
         qint64 changedNs = 0;
         bool operator==(const Stamp&) const = default;
     };
-    struct Probe {
+    struct Probe
+    {
         FileState state = FileState::Missing;
         Stamp stamp;
     };
-    struct Entry {
+    struct Entry
+    {
         QByteArray nativePath;
         Stamp stamp;
         bool recent = true;

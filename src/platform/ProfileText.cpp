@@ -1,7 +1,6 @@
 #include "platform/ProfileText.h"
 
 #include <QStringEncoder>
-
 #include <algorithm>
 #include <cstring>
 
@@ -9,8 +8,7 @@ namespace nivaro::PrivateProfile {
 
 namespace {
 
-template<typename View>
-View trimmed(View text)
+template <typename View> View trimmed(View text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -26,17 +24,18 @@ View trimmed(View text)
 QString protectedValue(const QString& value)
 {
     const bool blankEnd = !value.isEmpty() && (isBlank(value.front()) || isBlank(value.back()));
-    const bool quoted = value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
-        && value.back() == value.front();
+    const bool quoted
+        = value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front();
     return blankEnd || quoted ? u'"' + value + u'"' : value;
 }
 
 // One write with its names and value in the text's encoding.
-struct EncodedWrite {
+struct EncodedWrite
+{
     const StringWrite* write = nullptr;
     QByteArray section; // trimmed
-    QByteArray key;     // trimmed
-    QByteArray value;   // protected
+    QByteArray key; // trimmed
+    QByteArray value; // protected
 };
 
 // Storable text in the encoding of the parse's text.
@@ -51,21 +50,27 @@ constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
 
 // The text of a file in its encoding, told by its byte order mark or, where
 // it has none, by where its NUL bytes fall.
-struct FileText {
+struct FileText
+{
     FileEncoding encoding = FileEncoding::Windows1251;
     QByteArray text; // Windows-1251, or UTF-8 without the byte order mark
-    bool converted = false;    // the text is not the file's own bytes
+    bool converted = false; // the text is not the file's own bytes
     bool byteOrderMark = true; // UTF-16 and UTF-32: the file starts with one
 };
 
 QStringConverter::Encoding converterOf(FileEncoding encoding)
 {
     switch (encoding) {
-    case FileEncoding::Utf16LE: return QStringConverter::Utf16LE;
-    case FileEncoding::Utf16BE: return QStringConverter::Utf16BE;
-    case FileEncoding::Utf32LE: return QStringConverter::Utf32LE;
-    case FileEncoding::Utf32BE: return QStringConverter::Utf32BE;
-    default: return QStringConverter::Utf8;
+    case FileEncoding::Utf16LE:
+        return QStringConverter::Utf16LE;
+    case FileEncoding::Utf16BE:
+        return QStringConverter::Utf16BE;
+    case FileEncoding::Utf32LE:
+        return QStringConverter::Utf32LE;
+    case FileEncoding::Utf32BE:
+        return QStringConverter::Utf32BE;
+    default:
+        return QStringConverter::Utf8;
     }
 }
 
@@ -135,7 +140,8 @@ FileText textOf(const QByteArray& fileBytes)
             ++marks;
         return { FileEncoding::Utf8, fileBytes.sliced(3 * marks), marks > 1 };
     }
-    struct Mark {
+    struct Mark
+    {
         const char* bytes;
         qsizetype size;
         FileEncoding encoding;
@@ -168,8 +174,10 @@ FileText textOf(const QByteArray& fileBytes)
 
 // The keys that a run of writes adds to one place of the file, in the order
 // of their first write, each with its last value.
-struct NewKeys {
-    struct Key {
+struct NewKeys
+{
+    struct Key
+    {
         QByteArray name;
         QByteArray value;
     };
@@ -269,8 +277,7 @@ bool isStorableName(QStringView name)
 bool isStorableKey(QStringView key)
 {
     const QStringView name = trimBlanks(key);
-    return isStorableName(key) && !name.contains(u'=') && !name.startsWith(u'[')
-        && !name.startsWith(u';');
+    return isStorableName(key) && !name.contains(u'=') && !name.startsWith(u'[') && !name.startsWith(u';');
 }
 
 // ---------------------------------------------------------------------------
@@ -300,8 +307,7 @@ QByteArrayView Profile::nameBytes(const Line& line) const
 
 QByteArrayView Profile::valueBytes(const Line& line) const
 {
-    const QByteArrayView value
-        = QByteArrayView(bytes).sliced(line.valueBegin, line.valueEnd - line.valueBegin);
+    const QByteArrayView value = QByteArrayView(bytes).sliced(line.valueBegin, line.valueEnd - line.valueBegin);
     const qsizetype nul = value.indexOf('\0');
     return nul < 0 ? value : value.first(nul);
 }
@@ -332,8 +338,8 @@ QByteArray Profile::fileBytes(const QByteArray& text) const
     case FileEncoding::Utf16BE:
     case FileEncoding::Utf32LE:
     case FileEncoding::Utf32BE: {
-        QStringEncoder encoder(converterOf(encoding),
-                               byteOrderMark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        QStringEncoder encoder(
+            converterOf(encoding), byteOrderMark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
         return encoder.encode(QString::fromUtf8(text));
     }
     case FileEncoding::Unknown:
@@ -344,8 +350,7 @@ QByteArray Profile::fileBytes(const QByteArray& text) const
 
 QString TextDecoder::decode(const Profile& profile, QByteArrayView bytes)
 {
-    return profile.encoding == FileEncoding::Windows1251 ? m_codePage.decode(bytes)
-                                                          : m_utf8.decode(bytes);
+    return profile.encoding == FileEncoding::Windows1251 ? m_codePage.decode(bytes) : m_utf8.decode(bytes);
 }
 
 Profile parse(QByteArray fileBytes)
@@ -451,8 +456,7 @@ Profile parse(QByteArray fileBytes)
 // ---------------------------------------------------------------------------
 // Reads.
 
-std::optional<QString> valueOf(const Profile& profile, const QString& section, const QString& key,
-                               TextDecoder& decoder)
+std::optional<QString> valueOf(const Profile& profile, const QString& section, const QString& key, TextDecoder& decoder)
 {
     const Section* in = profile.section(section);
     const Line* line = in ? profile.key(*in, key) : nullptr;
@@ -461,8 +465,7 @@ std::optional<QString> valueOf(const Profile& profile, const QString& section, c
     if (!line->value) {
         // Quotes are one byte in either encoding of the text.
         QByteArrayView value = profile.valueBytes(*line);
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
-            && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
             value = value.sliced(1, value.size() - 2);
         line->value = decoder.decode(profile, value);
     }
@@ -510,8 +513,8 @@ std::optional<Profile> inOwnLayout(const Profile& profile, UnkeptCharacter* unke
 {
     const QByteArrayView all(profile.bytes);
     const bool convert = profile.encoding != FileEncoding::Windows1251;
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QStringDecoder decoder(
+        QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     QStringEncoder encoder(CodePageName, QStringConverter::Flag::Stateless);
     QByteArray out;
     out.reserve(profile.bytes.size() + profile.lines.size() + 2);
@@ -534,7 +537,7 @@ std::optional<Profile> inOwnLayout(const Profile& profile, UnkeptCharacter* unke
                     const qsizetype n = at && decoded[*at].isHighSurrogate() && *at + 1 < decoded.size() ? 2 : 1;
                     const bool keyed = line.kind == LineKind::Entry || line.kind == LineKind::Text;
                     *unkept = { int(i + 1), line.kind == LineKind::Header ? QString() : section,
-                                keyed ? line.name : QString(), decoded.mid(at.value_or(0), n) };
+                        keyed ? line.name : QString(), decoded.mid(at.value_or(0), n) };
                 }
                 return std::nullopt;
             }
@@ -551,9 +554,8 @@ std::optional<Profile> inOwnLayout(const Profile& profile, UnkeptCharacter* unke
 
 bool areStorable(const QList<StringWrite>& writes)
 {
-    return std::all_of(writes.begin(), writes.end(), [](const StringWrite& w) {
-        return isStorableName(w.section) && isStorableKey(w.key) && isStorable(w.value);
-    });
+    return std::all_of(writes.begin(), writes.end(),
+        [](const StringWrite& w) { return isStorableName(w.section) && isStorableKey(w.key) && isStorable(w.value); });
 }
 
 std::optional<QByteArray> edited(const Profile& profile, const QList<StringWrite>& writes)
@@ -562,12 +564,12 @@ std::optional<QByteArray> edited(const Profile& profile, const QList<StringWrite
     encoded.reserve(writes.size());
     for (const StringWrite& w : writes) {
         encoded.append({ &w, encodeFor(profile, trimBlanks(QStringView(w.section))),
-                         encodeFor(profile, trimBlanks(QStringView(w.key))),
-                         encodeFor(profile, protectedValue(w.value)) });
+            encodeFor(profile, trimBlanks(QStringView(w.key))), encodeFor(profile, protectedValue(w.value)) });
     }
     QHash<qsizetype, QByteArray> replaced; // line index -> its new text, line break left out
-    QHash<qsizetype, NewKeys> inserted;    // line index -> the keys that go after it
-    struct NewSection {
+    QHash<qsizetype, NewKeys> inserted; // line index -> the keys that go after it
+    struct NewSection
+    {
         QByteArray name;
         NewKeys keys;
     };
@@ -659,8 +661,7 @@ std::optional<QByteArray> edited(const Profile& profile, const QList<StringWrite
     return out;
 }
 
-std::optional<QByteArray> withoutKey(const Profile& profile, const QString& section,
-                                     const QString& key)
+std::optional<QByteArray> withoutKey(const Profile& profile, const QString& section, const QString& key)
 {
     // 1. The first key of that name in the first section of that name.
     const Section* in = profile.section(section);

@@ -47,7 +47,6 @@
 #include <QString>
 #include <QStringDecoder>
 #include <QStringView>
-
 #include <optional>
 
 namespace nivaro::PrivateProfile {
@@ -76,11 +75,12 @@ bool isStorableKey(QStringView key);
 
 enum class LineKind { Blank, Comment, Header, Entry, Text };
 
-struct Line {
+struct Line
+{
     LineKind kind = LineKind::Blank;
     qsizetype begin = 0; // first byte of the line
-    qsizetype end = 0;   // one past its last byte, its line break left out
-    qsizetype next = 0;  // first byte of the following line; == end on a last line without a break
+    qsizetype end = 0; // one past its last byte, its line break left out
+    qsizetype next = 0; // first byte of the following line; == end on a last line without a break
     qsizetype nameBegin = 0; // bytes of the trimmed name (Header, Entry) or text (Text)
     qsizetype nameEnd = 0;
     QString name; // as decoded, not folded
@@ -94,15 +94,17 @@ struct Line {
     mutable std::optional<QString> value;
 };
 
-struct Section {
-    qsizetype header = 0;       // index of its "[name]" line
-    qsizetype end = 0;          // index one past its last line
+struct Section
+{
+    qsizetype header = 0; // index of its "[name]" line
+    qsizetype end = 0; // index one past its last line
     qsizetype lastKeyLine = -1; // index of its last Entry or Text line
     QHash<QString, qsizetype> keys; // folded key name -> its first line
 };
 
 // The parse of a file: the one place where its lines are told apart.
-struct Profile {
+struct Profile
+{
     FileEncoding encoding = FileEncoding::Windows1251;
     // The text: the file's bytes for Windows-1251, else the file's text in
     // UTF-8 without its byte order mark.
@@ -144,14 +146,15 @@ struct Profile {
 
 // The names and values of parses in their own encodings; stateless, for one
 // thread at a time.
-class TextDecoder {
+class TextDecoder
+{
 public:
     QString decode(const Profile& profile, QByteArrayView bytes);
 
 private:
     QStringDecoder m_codePage { CodePageName, QStringConverter::Flag::Stateless };
     QStringDecoder m_utf8 { QStringConverter::Utf8,
-                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom };
+        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom };
 };
 
 // The file in the program's own layout: every line in Windows-1251 and ending
@@ -163,19 +166,17 @@ private:
 // first section of that name, without matching quotes around it; nothing
 // when the section or the key is missing or the key has no "=". The decoder
 // is the caller's, stateless; the value is kept in the line for later reads.
-[[nodiscard]] std::optional<QString> valueOf(const Profile& profile, const QString& section,
-                                             const QString& key, TextDecoder& decoder);
+[[nodiscard]] std::optional<QString> valueOf(
+    const Profile& profile, const QString& section, const QString& key, TextDecoder& decoder);
 
 // The section list as the platform's section read makes it: every line of the
 // first section of that name, blank and comment lines left out, each followed
 // by a NUL; empty for a missing or empty section.
-[[nodiscard]] QString sectionList(const Profile& profile, const QString& section,
-                                  TextDecoder& decoder);
+[[nodiscard]] QString sectionList(const Profile& profile, const QString& section, TextDecoder& decoder);
 
 // The values of the keys "1", "2", "3" ... of the section, up to the first
 // missing one or one with nothing after its "=".
-[[nodiscard]] QStringList numberedValues(const Profile& profile, const QString& section,
-                                         TextDecoder& decoder);
+[[nodiscard]] QStringList numberedValues(const Profile& profile, const QString& section, TextDecoder& decoder);
 
 // Whether every name and value of the writes can be stored.
 [[nodiscard]] bool areStorable(const QList<StringWrite>& writes);
@@ -186,17 +187,14 @@ private:
 // the name spelt as in the file; a new key goes after the last key line of its
 // section (after the keys that earlier writes added there); a new section goes
 // at the end of the file, after those that earlier writes added.
-[[nodiscard]] std::optional<QByteArray> edited(const Profile& profile,
-                                               const QList<StringWrite>& writes);
+[[nodiscard]] std::optional<QByteArray> edited(const Profile& profile, const QList<StringWrite>& writes);
 
 // The text without the first key of that name in the first section of that
 // name (its whole line), or nothing when there is no such key.
-[[nodiscard]] std::optional<QByteArray> withoutKey(const Profile& profile, const QString& section,
-                                                   const QString& key);
+[[nodiscard]] std::optional<QByteArray> withoutKey(const Profile& profile, const QString& section, const QString& key);
 
 // The text without the first section of that name (its header and every line
 // up to the next section), or nothing when there is no such section.
-[[nodiscard]] std::optional<QByteArray> withoutSection(const Profile& profile,
-                                                       const QString& section);
+[[nodiscard]] std::optional<QByteArray> withoutSection(const Profile& profile, const QString& section);
 
 } // namespace nivaro::PrivateProfile

@@ -6,12 +6,8 @@ namespace nivaro {
 
 ProgramInfo ProgramInfo::current()
 {
-    return { NIVARO_VERSION_MAJOR,
-             NIVARO_VERSION_MINOR,
-             NIVARO_VERSION_PATCH,
-             QStringLiteral(NIVARO_TITLE),
-             QStringLiteral(NIVARO_DESCRIPTION),
-             QStringLiteral(NIVARO_LEGAL_NOTICE) };
+    return { NIVARO_VERSION_MAJOR, NIVARO_VERSION_MINOR, NIVARO_VERSION_PATCH, QStringLiteral(NIVARO_TITLE),
+        QStringLiteral(NIVARO_DESCRIPTION), QStringLiteral(NIVARO_LEGAL_NOTICE) };
 }
 
 QString ProgramInfo::versionNumber() const

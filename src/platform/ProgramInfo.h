@@ -5,7 +5,8 @@
 namespace nivaro {
 
 // The program's own title and version information, as the About box shows it.
-struct ProgramInfo {
+struct ProgramInfo
+{
     int major = 0;
     int minor = 0;
     int revision = 0;

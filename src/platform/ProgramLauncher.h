@@ -9,7 +9,8 @@ namespace nivaro {
 // viewer). Programs are started directly, with an argument list and without
 // a shell, so nothing in an argument can change what runs. Tests stand in for
 // it to see what would have been started.
-class ProgramLauncher {
+class ProgramLauncher
+{
 public:
     virtual ~ProgramLauncher() = default;
     // Starts `program` (a path, or a name looked up on PATH) and leaves it
@@ -18,7 +19,8 @@ public:
 };
 
 // The real launcher: a detached process that outlives the program.
-class DetachedProgramLauncher final : public ProgramLauncher {
+class DetachedProgramLauncher final : public ProgramLauncher
+{
 public:
     [[nodiscard]] bool start(const QString& program, const QStringList& arguments) override;
 };

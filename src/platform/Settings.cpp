@@ -6,9 +6,8 @@ namespace nivaro {
 
 std::unique_ptr<QSettings> programSettings()
 {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       QCoreApplication::organizationName(),
-                                       QCoreApplication::applicationName());
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::organizationName(),
+        QCoreApplication::applicationName());
 }
 
 QString shownSettingValue(const QString& value)

@@ -2,9 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QSysInfo>
-#include <QStandardPaths>
 
 namespace nivaro {
 
@@ -60,10 +60,8 @@ qint64 meminfoValue(const QByteArray& text, const QByteArray& key)
         return -1;
     const qsizetype end = text.indexOf('\n', at);
     bool ok = false;
-    const qint64 kib = text.mid(at + key.size(), end < 0 ? -1 : end - at - key.size())
-                           .replace("kB", "")
-                           .trimmed()
-                           .toLongLong(&ok);
+    const qint64 kib
+        = text.mid(at + key.size(), end < 0 ? -1 : end - at - key.size()).replace("kB", "").trimmed().toLongLong(&ok);
     return ok ? kib * 1024 : -1;
 }
 
@@ -112,9 +110,8 @@ QString systemSummaryText(const SystemFacts& facts)
 
 QStringList PathSystemInfoRegistry::candidates()
 {
-    return { QStringLiteral("hardinfo"), QStringLiteral("kinfocenter"),
-             QStringLiteral("gnome-system-monitor"), QStringLiteral("plasma-systemmonitor"),
-             QStringLiteral("ksysguard") };
+    return { QStringLiteral("hardinfo"), QStringLiteral("kinfocenter"), QStringLiteral("gnome-system-monitor"),
+        QStringLiteral("plasma-systemmonitor"), QStringLiteral("ksysguard") };
 }
 
 std::optional<QString> PathSystemInfoRegistry::viewerPath() const

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <optional>
 
@@ -15,7 +14,8 @@ namespace nivaro {
 // program was first written for these were two registry values; here the
 // real implementation (`PathSystemInfoRegistry`) looks on PATH, and tests
 // answer with a fake.
-class SystemInfoRegistry {
+class SystemInfoRegistry
+{
 public:
     virtual ~SystemInfoRegistry() = default;
     // The viewer's full path, where it is recorded; used as it is.
@@ -33,16 +33,17 @@ inline constexpr char SharedToolsViewerName[] = "MSINFO32.EXE";
 inline constexpr char SystemInfoUnavailable[] = "System Information Is Unavailable At This Time";
 
 // What the program can tell of the system itself, where no viewer runs.
-struct SystemFacts {
-    QString system;        // "Debian GNU/Linux 12 (bookworm)"
-    QString kernel;        // "6.1.0-18-amd64"
-    QString architecture;  // "x86_64"
-    QString qtVersion;     // the Qt the program runs on
+struct SystemFacts
+{
+    QString system; // "Debian GNU/Linux 12 (bookworm)"
+    QString kernel; // "6.1.0-18-amd64"
+    QString architecture; // "x86_64"
+    QString qtVersion; // the Qt the program runs on
     QString engineVersion; // "Qt WebEngine 6.4.2 (Chromium 102…)"; empty when unknown
-    QString screen;        // "1280 × 900, 96 точек на дюйм"; empty when unknown
+    QString screen; // "1280 × 900, 96 точек на дюйм"; empty when unknown
     qint64 memoryTotal = -1; // bytes; -1 when unknown
     qint64 memoryAvailable = -1;
-    QString program;       // "Nivaro 1.0.3"
+    QString program; // "Nivaro 1.0.3"
 
     // The facts this process can read itself: system, kernel, architecture,
     // Qt and memory (from /proc/meminfo). Engine, screen and program are the
@@ -54,15 +55,14 @@ struct SystemFacts {
 QString systemSummaryText(const SystemFacts& facts);
 
 // Finds and starts the system information viewer.
-class SystemInfoLookup {
+class SystemInfoLookup
+{
 public:
-    SystemInfoLookup(const SystemInfoRegistry& registry, ProgramLauncher& launcher,
-                     UserMessages& messages)
+    SystemInfoLookup(const SystemInfoRegistry& registry, ProgramLauncher& launcher, UserMessages& messages)
         : m_registry(registry)
         , m_launcher(launcher)
         , m_messages(messages)
-    {
-    }
+    { }
 
     // The viewer to start: the recorded path without any file test, else the
     // viewer in the shared tools folder when that file exists, else nothing.
@@ -86,7 +86,8 @@ private:
 
 // This platform's answer: the first system information viewer of a short
 // list that is installed on PATH. There is no shared tools folder here.
-class PathSystemInfoRegistry final : public SystemInfoRegistry {
+class PathSystemInfoRegistry final : public SystemInfoRegistry
+{
 public:
     // The viewers looked for, in order of preference.
     static QStringList candidates();

@@ -8,7 +8,8 @@ namespace nivaro {
 // that tests read what the user would have been shown instead of a modal box
 // blocking them. The window's implementation shows message boxes titled
 // "Nivaro".
-class UserMessages {
+class UserMessages
+{
 public:
     virtual ~UserMessages() = default;
     // An input error: warning icon, an OK button.

@@ -9,7 +9,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryFile>
-
 #include <cerrno>
 #include <signal.h>
 #include <unistd.h>
@@ -102,7 +101,8 @@ QString WordProcessorHandOff::declaredAsUtf8(const QString& html)
     qsizetype removed = 0;
     qsizetype i = 0;
     while ((i = html.indexOf(u'<', i)) >= 0) {
-        if (startsWithTag(html, i, QLatin1StringView("body")) || html.mid(i, 7).compare(u"</head>", Qt::CaseInsensitive) == 0)
+        if (startsWithTag(html, i, QLatin1StringView("body"))
+            || html.mid(i, 7).compare(u"</head>", Qt::CaseInsensitive) == 0)
             break;
         if (html.mid(i, 4) == u"<!--") {
             const qsizetype close = html.indexOf(QStringLiteral("-->"), i + 4);
@@ -147,13 +147,11 @@ QString WordProcessorHandOff::declaredAsUtf8(const QString& html)
     return out;
 }
 
-WordProcessorHandOff::WordProcessorHandOff(QStringList command, ProgramLauncher& launcher,
-                                           UserMessages& messages)
+WordProcessorHandOff::WordProcessorHandOff(QStringList command, ProgramLauncher& launcher, UserMessages& messages)
     : m_command(std::move(command))
     , m_launcher(launcher)
     , m_messages(messages)
-{
-}
+{ }
 
 WordProcessorHandOff::~WordProcessorHandOff() = default;
 
@@ -180,8 +178,8 @@ int WordProcessorHandOff::removeLeftovers(const QString& tempPath)
 {
     int removed = 0;
     const QDir temp(tempPath);
-    const QFileInfoList folders =
-        temp.entryInfoList({ FolderPrefix + QStringLiteral("*") }, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    const QFileInfoList folders = temp.entryInfoList(
+        { FolderPrefix + QStringLiteral("*") }, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QFileInfo& folder : folders) {
         // "nivaro-<pid>-XXXXXX", made by this user.
         const QStringList parts = folder.fileName().split(u'-');
@@ -206,8 +204,7 @@ bool WordProcessorHandOff::ensureFolder()
     removeLeftovers(QDir::tempPath());
     // QTemporaryDir makes the folder for its owner only.
     m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + u'/' + FolderPrefix
-                                               + QString::number(QCoreApplication::applicationPid())
-                                               + QStringLiteral("-XXXXXX"));
+        + QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX"));
     return m_folder->isValid();
 }
 
@@ -228,12 +225,10 @@ bool WordProcessorHandOff::handOver(const QString& html)
     // UTF-8, told by the byte order mark and by the page's one charset
     // declaration alike, so that no importer reads it in another code page.
     const QByteArray bytes = QByteArrayLiteral("\xEF\xBB\xBF") + declaredAsUtf8(html).toUtf8();
-    if (!m_folder || !m_folder->isValid() || !file.open() || file.write(bytes) != bytes.size()
-        || !file.flush()) {
+    if (!m_folder || !m_folder->isValid() || !file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
         if (file.isOpen())
             file.remove();
-        m_messages.warning(
-            QStringLiteral("Не удалось сохранить страницу для текстового процессора."));
+        m_messages.warning(QStringLiteral("Не удалось сохранить страницу для текстового процессора."));
         return false;
     }
     const QString path = file.fileName();

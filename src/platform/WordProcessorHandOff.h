@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-
 #include <memory>
 
 namespace nivaro {
@@ -17,7 +16,8 @@ namespace nivaro {
 // shell. The command is the setting "Commands/WordProcessor", a command line
 // to which the file's path is added as the last argument; by default
 // LibreOffice Writer, importing the file as HTML into a new untitled document.
-class WordProcessorHandOff {
+class WordProcessorHandOff
+{
 public:
     // `command` is the program followed by its arguments.
     WordProcessorHandOff(QStringList command, ProgramLauncher& launcher, UserMessages& messages);

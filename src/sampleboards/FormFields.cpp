@@ -27,8 +27,7 @@ QByteArray percentDecode(QByteArrayView text, PlusSign plus)
         const char c = text[i];
         if (c == '+' && plus == PlusSign::IsBlank) {
             out.append(' ');
-        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0
-                   && hexValue(text[i + 2]) >= 0) {
+        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
             out.append(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
             i += 2;
         } else {
@@ -59,9 +58,7 @@ FormFields FormFields::parse(QByteArrayView encoded, QByteArrayView charset)
     QStringDecoder decoder(charset.isEmpty() ? "windows-1251" : charset.toByteArray().constData());
     if (!decoder.isValid())
         decoder = QStringDecoder("windows-1251");
-    auto decode = [&decoder](QByteArrayView bytes) {
-        return decoder.decode(percentDecode(bytes)).operator QString();
-    };
+    auto decode = [&decoder](QByteArrayView bytes) { return decoder.decode(percentDecode(bytes)).operator QString(); };
 
     FormFields fields;
     const QList<QByteArray> pieces = encoded.toByteArray().split('&');

@@ -4,7 +4,6 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
-
 #include <utility>
 
 namespace nivaro::sample {
@@ -14,7 +13,8 @@ namespace nivaro::sample {
 // "+" is a blank, "%XX" a byte, and the bytes are text in the board's code
 // page, windows-1251 unless the request says otherwise. A "%" that does not
 // start a valid escape stays as it is.
-class FormFields {
+class FormFields
+{
 public:
     static FormFields parse(QByteArrayView encoded, QByteArrayView charset = "windows-1251");
 

@@ -2,7 +2,6 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
-
 #include <array>
 
 namespace nivaro::sample {
@@ -49,8 +48,8 @@ qsizetype numericReferenceAt(QStringView text, qsizetype i)
         return 0;
     bool ok = false;
     const uint codePoint = text.mid(digitsFrom, j - digitsFrom).toUInt(&ok, hex ? 16 : 10);
-    const bool character = ok && codePoint > 0 && codePoint <= 0x10FFFF
-        && !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
+    const bool character
+        = ok && codePoint > 0 && codePoint <= 0x10FFFF && !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
     return character ? j + 1 - i : 0;
 }
 
@@ -75,18 +74,31 @@ QString escapeHtml(QStringView text, NumericReferences references)
             }
         }
         switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&#39;"); break;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\'':
+            out += QLatin1String("&#39;");
+            break;
         case '\r':
             if (i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
             out += QLatin1String("<br>");
             break;
-        case '\n': out += QLatin1String("<br>"); break;
-        default: out += c;
+        case '\n':
+            out += QLatin1String("<br>");
+            break;
+        default:
+            out += c;
         }
     }
     return out;

@@ -2,24 +2,22 @@
 
 #include "sampleboards/SampleSite.h"
 
-#include <httplib.h>
-
 #include <arpa/inet.h>
-#include <dirent.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <dirent.h>
+#include <httplib.h>
 #include <map>
 #include <mutex>
+#include <netinet/in.h>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <sys/socket.h>
 #include <thread>
 #include <vector>
 
@@ -42,9 +40,12 @@ constexpr size_t MaxBodyBytes = 1 << 20;
 
 // Workers made on demand, up to a limit, kept once made; later connections
 // wait for one to come free.
-class GrowingPool final : public httplib::TaskQueue {
+class GrowingPool final : public httplib::TaskQueue
+{
 public:
-    explicit GrowingPool(size_t limit) : m_limit(limit) { }
+    explicit GrowingPool(size_t limit)
+        : m_limit(limit)
+    { }
     ~GrowingPool() override { shutdown(); }
 
     void enqueue(std::function<void()> job) override
@@ -128,13 +129,13 @@ bool contentLengthValid(const httplib::Request& req)
 // having come in, to a worker or waiting whole on the socket, is ended
 // (shut down, which the worker then notices). A connection that has had a
 // request taken is left to the library's keep-alive rules.
-class SampleBoards::HeaderDeadline {
+class SampleBoards::HeaderDeadline
+{
 public:
     explicit HeaderDeadline(std::set<int> ports)
         : m_ports(std::move(ports))
         , m_thread([this] { run(); })
-    {
-    }
+    { }
     ~HeaderDeadline()
     {
         {
@@ -159,7 +160,8 @@ public:
     }
 
 private:
-    struct Ends {
+    struct Ends
+    {
         int local = 0;
         int peer = 0;
         friend bool operator<(const Ends& a, const Ends& b)
@@ -195,7 +197,8 @@ private:
     void run()
     {
         using Clock = std::chrono::steady_clock;
-        struct Seen {
+        struct Seen
+        {
             Ends ends;
             Clock::time_point since;
             bool whole = false; // a whole header has been seen waiting on it
@@ -228,7 +231,7 @@ private:
                     // slow one, only queued: a worker takes the header later,
                     // and the connection is never ended here.
                     current[int(fd)] = { *ends, same ? before->second.since : now,
-                                         (same && before->second.whole) || headerWaiting(int(fd)) };
+                        (same && before->second.whole) || headerWaiting(int(fd)) };
                 }
                 ::closedir(fds);
             }
@@ -257,7 +260,8 @@ private:
     std::thread m_thread;
 };
 
-struct SampleBoards::Server {
+struct SampleBoards::Server
+{
     httplib::Server http;
     std::unique_ptr<SampleSite> site;
     std::thread thread;
@@ -289,8 +293,7 @@ SampleBoards::~SampleBoards()
     m_headerDeadline.reset();
 }
 
-std::unique_ptr<SampleBoards> SampleBoards::start(const SiteTable& configured, int portBase,
-                                                  QString* error)
+std::unique_ptr<SampleBoards> SampleBoards::start(const SiteTable& configured, int portBase, QString* error)
 {
     std::unique_ptr<SampleBoards> boards(new SampleBoards);
     boards->m_sites = configured;
@@ -345,8 +348,8 @@ std::unique_ptr<SampleBoards> SampleBoards::start(const SiteTable& configured, i
             }
             return nullptr;
         }
-        [[maybe_unused]] const bool ok = boards->m_sites.setBaseAddress(
-            kind, QStringLiteral("http://127.0.0.1:%1/").arg(server->port));
+        [[maybe_unused]] const bool ok
+            = boards->m_sites.setBaseAddress(kind, QStringLiteral("http://127.0.0.1:%1/").arg(server->port));
         Q_ASSERT(ok);
         boards->m_servers[static_cast<int>(kind)] = std::move(server);
     }
@@ -374,15 +377,14 @@ std::unique_ptr<SampleBoards> SampleBoards::start(const SiteTable& configured, i
                 res.set_header("Location", answer.location.toStdString());
             const long long slow = server.slowMs;
             if (slow <= 0 || answer.body.size() < 2) {
-                res.set_content(answer.body.constData(), static_cast<size_t>(answer.body.size()),
-                                answer.contentType.toStdString());
+                res.set_content(
+                    answer.body.constData(), static_cast<size_t>(answer.body.size()), answer.contentType.toStdString());
                 return;
             }
             // Most of the page now, its end later; a shutdown cuts the wait short.
             const std::string body = answer.body.toStdString();
             res.set_chunked_content_provider(
-                answer.contentType.toStdString(),
-                [body, slow, &server](size_t offset, httplib::DataSink& sink) {
+                answer.contentType.toStdString(), [body, slow, &server](size_t offset, httplib::DataSink& sink) {
                     const size_t half = body.size() - body.size() / 8;
                     if (offset == 0)
                         return sink.write(body.data(), half);

@@ -4,7 +4,6 @@
 #include "catalogue/SiteTable.h"
 
 #include <QString>
-
 #include <array>
 #include <chrono>
 #include <memory>
@@ -17,14 +16,14 @@ class SampleSite;
 // 127.0.0.1, serving every board of the catalogue with an invented listing and
 // taking ads sent to them. They run on threads of their own until the object
 // is destroyed.
-class SampleBoards {
+class SampleBoards
+{
 public:
     // Starts the twelve sites: on free ports when `portBase` is 0, otherwise
     // on `portBase` plus the kind's number (0 to 11). `configured` supplies
     // the NetGuestbook user handle. Returns null, with the reason in `error`,
     // when a port cannot be had.
-    static std::unique_ptr<SampleBoards> start(const SiteTable& configured, int portBase = 0,
-                                               QString* error = nullptr);
+    static std::unique_ptr<SampleBoards> start(const SiteTable& configured, int portBase = 0, QString* error = nullptr);
     ~SampleBoards();
 
     SampleBoards(const SampleBoards&) = delete;

@@ -3,14 +3,14 @@
 #include "platform/DateTimeText.h"
 
 #include <QDateTime>
-
 #include <array>
 
 namespace nivaro::sample {
 
 namespace {
 
-struct Firm {
+struct Firm
+{
     const char16_t* name;
     const char16_t* city;
     const char16_t* address;
@@ -107,19 +107,33 @@ constexpr std::array<const char16_t*, 10> EquipmentTexts {
 };
 
 constexpr std::array<const char16_t*, 12> PeopleNames {
-    u"Андрей Викторович", u"Сергей", u"Ольга Николаевна", u"Игорь Петрович", u"Наталья",
-    u"Михаил", u"Елена Сергеевна", u"Владимир Иванович", u"Татьяна", u"Алексей Юрьевич",
-    u"Дмитрий", u"Галина Павловна",
+    u"Андрей Викторович",
+    u"Сергей",
+    u"Ольга Николаевна",
+    u"Игорь Петрович",
+    u"Наталья",
+    u"Михаил",
+    u"Елена Сергеевна",
+    u"Владимир Иванович",
+    u"Татьяна",
+    u"Алексей Юрьевич",
+    u"Дмитрий",
+    u"Галина Павловна",
 };
 
 const std::array<const char16_t*, 10>& textsOf(int section)
 {
     switch (section) {
-    case 1: return MetalTexts;
-    case 2: return BuildingTexts;
-    case 3: return OilTexts;
-    case 4: return EquipmentTexts;
-    default: return WoodTexts;
+    case 1:
+        return MetalTexts;
+    case 2:
+        return BuildingTexts;
+    case 3:
+        return OilTexts;
+    case 4:
+        return EquipmentTexts;
+    default:
+        return WoodTexts;
     }
 }
 
@@ -136,15 +150,14 @@ QList<SampleAd> seededAds(int section, int seed, int count)
         const Firm& firm = Firms[(seed * 7 + i * 5) % Firms.size()];
         const int n = seed * 31 + i * 17;
         SampleAd ad;
-        ad.name = QStringLiteral("%1, %2").arg(QString::fromUtf16(firm.name),
-                                               QString::fromUtf16(PeopleNames[n % PeopleNames.size()]));
+        ad.name = QStringLiteral("%1, %2").arg(
+            QString::fromUtf16(firm.name), QString::fromUtf16(PeopleNames[n % PeopleNames.size()]));
         ad.city = QString::fromUtf16(firm.city);
         ad.address = QString::fromUtf16(firm.address);
         ad.phone = QStringLiteral("+7 (900) 000-%1-%2").arg(10 + n % 90).arg(10 + (n / 3) % 90);
         ad.fax = i % 3 == 0 ? QStringLiteral("+7 (900) 000-%1-00").arg(10 + n % 90) : QString();
         ad.email = QStringLiteral("sbyt@%1.example.ru").arg(QString::fromUtf16(firm.domain));
-        ad.www = i % 2 == 0 ? QStringLiteral("www.%1.example.ru").arg(QString::fromUtf16(firm.domain))
-                            : QString();
+        ad.www = i % 2 == 0 ? QStringLiteral("www.%1.example.ru").arg(QString::fromUtf16(firm.domain)) : QString();
         ad.text = QString::fromUtf16(texts[(seed + i) % texts.size()]);
         ad.date = dateTimeText(newest.addSecs(-3600LL * (7 * i + seed % 5) - 60LL * (n % 50)));
         ads.append(ad);

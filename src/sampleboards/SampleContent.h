@@ -6,7 +6,8 @@
 namespace nivaro::sample {
 
 // One advertisement as a board keeps it.
-struct SampleAd {
+struct SampleAd
+{
     QString name;
     QString city;
     QString address;

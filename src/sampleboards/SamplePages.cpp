@@ -90,31 +90,28 @@ QString forumAddress(const PageContext& c)
 // table, for pages where every table counts as listing.
 enum class FormLayout { Table, Plain };
 
-QString ownForm(const QString& action, const QString& extra = QString(),
-                FormLayout layout = FormLayout::Table)
+QString ownForm(const QString& action, const QString& extra = QString(), FormLayout layout = FormLayout::Table)
 {
     if (layout == FormLayout::Plain) {
-        return QStringLiteral(
-                   "<form method=\"post\" action=\"%1\">%2\n"
-                   "Имя: <input type=\"text\" name=\"name\" size=30> "
-                   "Город: <input type=\"text\" name=\"city\" size=20><br>"
-                   "E-mail: <input type=\"text\" name=\"email\" size=30> "
-                   "Телефон: <input type=\"text\" name=\"phone\" size=20><br>"
-                   "<textarea name=\"text\" rows=4 cols=60></textarea><br>"
-                   "<input type=\"submit\" value=\"Отправить\"></form>\n")
+        return QStringLiteral("<form method=\"post\" action=\"%1\">%2\n"
+                              "Имя: <input type=\"text\" name=\"name\" size=30> "
+                              "Город: <input type=\"text\" name=\"city\" size=20><br>"
+                              "E-mail: <input type=\"text\" name=\"email\" size=30> "
+                              "Телефон: <input type=\"text\" name=\"phone\" size=20><br>"
+                              "<textarea name=\"text\" rows=4 cols=60></textarea><br>"
+                              "<input type=\"submit\" value=\"Отправить\"></form>\n")
             .arg(attr(action), extra);
     }
-    return QStringLiteral(
-               "<form method=\"post\" action=\"%1\">%2\n"
-               "<table border=0 cellpadding=2>"
-               "<tr><td>Имя, фирма:</td><td><input type=\"text\" name=\"name\" size=40></td></tr>"
-               "<tr><td>Город:</td><td><input type=\"text\" name=\"city\" size=40></td></tr>"
-               "<tr><td>E-mail:</td><td><input type=\"text\" name=\"email\" size=40></td></tr>"
-               "<tr><td>Телефон:</td><td><input type=\"text\" name=\"phone\" size=40></td></tr>"
-               "<tr><td valign=top>Объявление:</td><td><textarea name=\"text\" rows=5 "
-               "cols=50></textarea></td></tr>"
-               "<tr><td></td><td><input type=\"submit\" value=\"Отправить\"></td></tr>"
-               "</table></form>\n")
+    return QStringLiteral("<form method=\"post\" action=\"%1\">%2\n"
+                          "<table border=0 cellpadding=2>"
+                          "<tr><td>Имя, фирма:</td><td><input type=\"text\" name=\"name\" size=40></td></tr>"
+                          "<tr><td>Город:</td><td><input type=\"text\" name=\"city\" size=40></td></tr>"
+                          "<tr><td>E-mail:</td><td><input type=\"text\" name=\"email\" size=40></td></tr>"
+                          "<tr><td>Телефон:</td><td><input type=\"text\" name=\"phone\" size=40></td></tr>"
+                          "<tr><td valign=top>Объявление:</td><td><textarea name=\"text\" rows=5 "
+                          "cols=50></textarea></td></tr>"
+                          "<tr><td></td><td><input type=\"submit\" value=\"Отправить\"></td></tr>"
+                          "</table></form>\n")
         .arg(attr(action), extra);
 }
 
@@ -152,15 +149,15 @@ QString zbookPage(const PageContext& c, const SampleBoard& b, int page)
                         "<tr bgcolor=\"#336699\"><td><b>Гостевая книга</b> %1 <b>Записи</b> "
                         "%2 <b>%3</b></td></tr>\n")
              .arg(link(dir + QStringLiteral("zbook1.html#add"), QStringLiteral("Написать")),
-                  link(dir + QStringLiteral("zbook1.html"), QStringLiteral("Обновить")),
-                  QStringLiteral("Страница %1 из %2").arg(page).arg(pages));
+                 link(dir + QStringLiteral("zbook1.html"), QStringLiteral("Обновить")),
+                 QStringLiteral("Страница %1 из %2").arg(page).arg(pages));
     const int first = (page - 1) * ZBookPageSize;
     for (int i = first; i < qMin(int(b.ads.size()), first + ZBookPageSize); ++i) {
         const SampleAd& ad = b.ads[i];
         s += QStringLiteral("<tr bgcolor=\"#ffffff\"><td><b>%1</b> <font size=2 color=\"#666666\">"
                             "%2</font><br>%3<br><font size=2>%4</font></td></tr>\n")
-                 .arg(e(ad.name), commaList({ placeInBrackets(ad), e(ad.date) }, QStringLiteral(" ")),
-                      e(ad.text), contacts(ad));
+                 .arg(e(ad.name), commaList({ placeInBrackets(ad), e(ad.date) }, QStringLiteral(" ")), e(ad.text),
+                     contacts(ad));
     }
     s += QStringLiteral("</table>\n");
     // Tables 6 and 7: page numbers again, and the add form.
@@ -217,7 +214,7 @@ QString equipmentPage(const PageContext& c, const SampleBoard& b)
                         "size=2>Правила сайта</font></td></tr></table>\n");
     s += QStringLiteral("<table width=\"100%\" border=0><tr><td>%1 | %2 | %3</td></tr></table>\n")
              .arg(boardMenu(c), link(QStringLiteral("/new.htm"), QStringLiteral("Добавить объявление")),
-                  link(forumAddress(c), QStringLiteral("Форум")));
+                 link(forumAddress(c), QStringLiteral("Форум")));
     for (qsizetype i = 0; i < b.ads.size(); ++i) {
         const SampleAd& ad = b.ads[i];
         s += QStringLiteral("<table width=\"90%\" border=1 cellspacing=0 cellpadding=4 align=center>"
@@ -314,8 +311,8 @@ QString companyBbsPage(const PageContext& c, const SampleBoard& b)
                         "</table>\n<hr>\n<center>%1 | %2 | %3</center>\n<hr>\n<center>\n"
                         "<font size=4>Доска объявлений «%4»</font><br><br>\n")
              .arg(link(QStringLiteral("/"), QStringLiteral("О компании")),
-                  link(QStringLiteral("/#price"), QStringLiteral("Прайс-лист")),
-                  link(forumAddress(c), QStringLiteral("Форум")), e(b.caption));
+                 link(QStringLiteral("/#price"), QStringLiteral("Прайс-лист")),
+                 link(forumAddress(c), QStringLiteral("Форум")), e(b.caption));
     for (qsizetype i = 0; i < b.ads.size(); ++i) {
         const SampleAd& ad = b.ads[i];
         if (i > 0)
@@ -359,12 +356,11 @@ QString metalExchangePage(const PageContext& c, const SampleBoard& b)
         const SampleAd& ad = b.ads[i];
         s += QStringLiteral("<tr bgcolor=\"%1\"><td nowrap>%2</td><td><b>%3</b><br>%4</td><td>%5</td>"
                             "<td>%6<br>%7</td></tr>\n")
-                 .arg(i % 2 == 0 ? QStringLiteral("#E1F2FD") : QStringLiteral("#ffffff"), e(ad.date),
-                      e(ad.name),
-                      ad.email.isEmpty() ? QString()
-                                         : QStringLiteral("<a href=\"mailto:%1\">%2</a>")
-                                               .arg(attr(ad.email), e(ad.email)),
-                      e(ad.text), e(ad.phone), place(ad));
+                 .arg(i % 2 == 0 ? QStringLiteral("#E1F2FD") : QStringLiteral("#ffffff"), e(ad.date), e(ad.name),
+                     ad.email.isEmpty()
+                         ? QString()
+                         : QStringLiteral("<a href=\"mailto:%1\">%2</a>").arg(attr(ad.email), e(ad.email)),
+                     e(ad.text), e(ad.phone), place(ad));
     }
     s += QStringLiteral("</table>\n");
     s += QStringLiteral("<table width=\"100%\" border=0 cellpadding=4 bgcolor=\"#e1f2fd\"><tr><td>"
@@ -436,7 +432,7 @@ QString buildersGuestbookPage(const PageContext&, const SampleBoard& b)
                         "<tr><td bgcolor=\"#eeeeee\"><font color=\"#000000\">%1 | %2</font></td></tr>"
                         "</table>\n")
              .arg(link(QStringLiteral("/"), QStringLiteral("Главная")),
-                  link(QStringLiteral("#add"), QStringLiteral("Написать в книгу")));
+                 link(QStringLiteral("#add"), QStringLiteral("Написать в книгу")));
     s += QStringLiteral("<table width=\"90%\" border=0 cellspacing=2 cellpadding=6 align=center>\n"
                         "<tr><td bgcolor=\"#7a3d00\"><font color=\"#ffffff\"><b>Гостевая книга "
                         "строителей</b></font></td></tr>\n");
@@ -497,8 +493,7 @@ QString tradeBoardPage(const PageContext& c, const SampleBoard& b)
 }
 
 // ForumSite: six tables of forum frame, then one table per topic or post.
-QString forumFrame(const PageContext& c, const QString& title, const QString& crumbs,
-                   const QString& columns)
+QString forumFrame(const PageContext& c, const QString& title, const QString& crumbs, const QString& columns)
 {
     QString s = head(title, Charset::Utf8);
     s += QStringLiteral("<body bgcolor=\"#f5f5f5\" text=\"#000000\" link=\"#224488\">\n");
@@ -518,9 +513,8 @@ QString forumFrame(const PageContext& c, const QString& title, const QString& cr
 QString forumTopicPage(const PageContext& c, const SampleBoard& b)
 {
     QString s = forumFrame(c, b.caption,
-                           link(QStringLiteral("/forum/"), QStringLiteral("Промфорум")) + QStringLiteral(" » ")
-                               + e(b.caption),
-                           QStringLiteral("<td width=\"25%\">Автор</td><td>Сообщение</td>"));
+        link(QStringLiteral("/forum/"), QStringLiteral("Промфорум")) + QStringLiteral(" » ") + e(b.caption),
+        QStringLiteral("<td width=\"25%\">Автор</td><td>Сообщение</td>"));
     for (const SampleAd& ad : b.ads) {
         s += QStringLiteral("<table width=\"100%\" border=1 cellspacing=0 cellpadding=5 bgcolor=\"#ffffff\">"
                             "<tr><td width=\"25%\" valign=top><b>%1</b><br>%2<br><font size=2>%3</font>"
@@ -537,18 +531,30 @@ QString forumTopicPage(const PageContext& c, const SampleBoard& b)
 QString boardPage(const PageContext& c, const SampleBoard& b, int page)
 {
     switch (c.kind) {
-    case SiteKind::ZBookHost: return zbookPage(c, b, page);
-    case SiteKind::LinkCatalogue: return linkCataloguePage(c, b);
-    case SiteKind::EquipmentBoard: return equipmentPage(c, b);
-    case SiteKind::GuestbookHost: return guestbookHostPage(c, b);
-    case SiteKind::WebForum: return webForumPage(c, b);
-    case SiteKind::CompanyBbs: return companyBbsPage(c, b);
-    case SiteKind::MetalExchange: return metalExchangePage(c, b);
-    case SiteKind::ListGuestbook: return listGuestbookPage(c, b);
-    case SiteKind::BuildersGuestbook: return buildersGuestbookPage(c, b);
-    case SiteKind::NetGuestbook: return netGuestbookPage(c, b);
-    case SiteKind::TradeBoard: return tradeBoardPage(c, b);
-    case SiteKind::ForumSite: return forumTopicPage(c, b);
+    case SiteKind::ZBookHost:
+        return zbookPage(c, b, page);
+    case SiteKind::LinkCatalogue:
+        return linkCataloguePage(c, b);
+    case SiteKind::EquipmentBoard:
+        return equipmentPage(c, b);
+    case SiteKind::GuestbookHost:
+        return guestbookHostPage(c, b);
+    case SiteKind::WebForum:
+        return webForumPage(c, b);
+    case SiteKind::CompanyBbs:
+        return companyBbsPage(c, b);
+    case SiteKind::MetalExchange:
+        return metalExchangePage(c, b);
+    case SiteKind::ListGuestbook:
+        return listGuestbookPage(c, b);
+    case SiteKind::BuildersGuestbook:
+        return buildersGuestbookPage(c, b);
+    case SiteKind::NetGuestbook:
+        return netGuestbookPage(c, b);
+    case SiteKind::TradeBoard:
+        return tradeBoardPage(c, b);
+    case SiteKind::ForumSite:
+        return forumTopicPage(c, b);
     }
     return {};
 }
@@ -567,8 +573,8 @@ QString homePage(const PageContext& c)
 QString forumIndexPage(const PageContext& c)
 {
     QString s = forumFrame(c, QStringLiteral("Промфорум: темы"), QStringLiteral("Промфорум"),
-                           QStringLiteral("<td>Тема</td><td width=\"20%\">Сообщений</td>"
-                                          "<td width=\"25%\">Последнее</td>"));
+        QStringLiteral("<td>Тема</td><td width=\"20%\">Сообщений</td>"
+                       "<td width=\"25%\">Последнее</td>"));
     for (const SampleBoard& b : c.boards) {
         s += QStringLiteral("<table width=\"100%\" border=1 cellspacing=0 cellpadding=5 bgcolor=\"#ffffff\">"
                             "<tr><td>%1</td><td width=\"20%\">%2</td><td width=\"25%\">%3</td></tr>"
@@ -612,15 +618,14 @@ QString equipmentAddPage(const PageContext& c)
     QString s = head(QStringLiteral("Конверсия-Инфо: добавить объявление"), Charset::Windows1251);
     s += QStringLiteral("<body bgcolor=\"#f0f0f0\">\n<h3>Добавить объявление</h3>\n");
     s += ownForm(QStringLiteral("/cgi-bin/board.pl"),
-                 QStringLiteral("<p>Раздел: <select name=\"board\">%1</select></p>").arg(options));
+        QStringLiteral("<p>Раздел: <select name=\"board\">%1</select></p>").arg(options));
     s += QStringLiteral("</body></html>\n");
     return s;
 }
 
 QString thankYouPage(SiteKind kind, const QString& backAddress)
 {
-    QString s = head(QStringLiteral("Спасибо"), kind == SiteKind::ForumSite ? Charset::Utf8
-                                                                         : Charset::Windows1251);
+    QString s = head(QStringLiteral("Спасибо"), kind == SiteKind::ForumSite ? Charset::Utf8 : Charset::Windows1251);
     s += QStringLiteral("<body bgcolor=\"#ffffff\">\n<h3>Спасибо! Ваше объявление добавлено.</h3>\n"
                         "<p>%1</p></body></html>\n")
              .arg(link(backAddress, QStringLiteral("Вернуться к объявлениям")));
@@ -629,8 +634,7 @@ QString thankYouPage(SiteKind kind, const QString& backAddress)
 
 QString refusalPage(SiteKind kind, const QString& reason, const QString& backAddress)
 {
-    QString s = head(QStringLiteral("Ошибка"), kind == SiteKind::ForumSite ? Charset::Utf8
-                                                                        : Charset::Windows1251);
+    QString s = head(QStringLiteral("Ошибка"), kind == SiteKind::ForumSite ? Charset::Utf8 : Charset::Windows1251);
     s += QStringLiteral("<body bgcolor=\"#ffffff\">\n<h3>Объявление не добавлено</h3>\n<p>%1</p>\n"
                         "<p>%2</p></body></html>\n")
              .arg(e(reason), link(backAddress, QStringLiteral("Назад")));
@@ -639,8 +643,7 @@ QString refusalPage(SiteKind kind, const QString& reason, const QString& backAdd
 
 QString notFoundPage(SiteKind kind)
 {
-    QString s = head(QStringLiteral("Не найдено"), kind == SiteKind::ForumSite ? Charset::Utf8
-                                                                            : Charset::Windows1251);
+    QString s = head(QStringLiteral("Не найдено"), kind == SiteKind::ForumSite ? Charset::Utf8 : Charset::Windows1251);
     s += QStringLiteral("<body bgcolor=\"#ffffff\">\n<h3>Страница не найдена</h3>\n"
                         "<p><a href=\"/\">На главную</a></p></body></html>\n");
     return s;

@@ -13,17 +13,19 @@ class SiteTable;
 namespace nivaro::sample {
 
 // One board (a guest book, a catalogue rubric, a forum topic) of a sample site.
-struct SampleBoard {
-    QString key;       // what names the board in its addresses ("10208", "wood/2", "row4")
-    int section = 0;   // the catalogue section whose trade it carries
-    QString caption;   // the catalogue caption, or the topic title of a forum
-    QString viewPath;  // its view address after the base address
+struct SampleBoard
+{
+    QString key; // what names the board in its addresses ("10208", "wood/2", "row4")
+    int section = 0; // the catalogue section whose trade it carries
+    QString caption; // the catalogue caption, or the topic title of a forum
+    QString viewPath; // its view address after the base address
     QList<SampleAd> ads; // newest first
 };
 
 // What a page needs besides its board: the site's kind and all its boards (for
 // the menus), and every site's base address (for links to other sites).
-struct PageContext {
+struct PageContext
+{
     SiteKind kind;
     const SiteTable& sites;
     const QList<SampleBoard>& boards;
@@ -37,9 +39,9 @@ QString boardPage(const PageContext& context, const SampleBoard& board, int page
 QString homePage(const PageContext& context);
 
 // Pages a site has besides its listings.
-QString forumIndexPage(const PageContext& context);          // ForumSite "forum/"
+QString forumIndexPage(const PageContext& context); // ForumSite "forum/"
 QString linkCatalogueAddPage(const PageContext& context, const SampleBoard& board);
-QString equipmentAddPage(const PageContext& context);        // EquipmentBoard "new.htm"
+QString equipmentAddPage(const PageContext& context); // EquipmentBoard "new.htm"
 
 // The short pages a board answers a submission with.
 QString thankYouPage(SiteKind kind, const QString& backAddress);

@@ -12,10 +12,10 @@ namespace {
 constexpr int MaxReceived = 1000;
 
 // A one-pixel grey GIF: the background picture some boards put on their pages.
-const QByteArray BackgroundGif = QByteArray::fromBase64(
-    "R0lGODlhAQABAIAAAMzMzAAAACH5BAAAAAAALAAAAAABAAEAAAICRAEAOw==");
+const QByteArray BackgroundGif = QByteArray::fromBase64("R0lGODlhAQABAIAAAMzMzAAAACH5BAAAAAAALAAAAAABAAEAAAICRAEAOw==");
 
-struct Target {
+struct Target
+{
     QString path;
     QByteArray query; // still encoded
 };
@@ -37,8 +37,7 @@ Target splitTarget(QByteArrayView target)
 // The board an address of the site shows, from its path and query. The same
 // function names the catalogue's boards and reads the requests, so that the
 // two always agree.
-std::optional<QString> boardKeyFor(SiteKind kind, const QString& path, const FormFields& query,
-                                   QByteArrayView rawQuery)
+std::optional<QString> boardKeyFor(SiteKind kind, const QString& path, const FormFields& query, QByteArrayView rawQuery)
 {
     auto nonEmpty = [](const QString& value) -> std::optional<QString> {
         if (value.isEmpty())
@@ -70,8 +69,7 @@ std::optional<QString> boardKeyFor(SiteKind kind, const QString& path, const For
         return m.hasMatch() ? std::optional<QString>(m.captured(1)) : std::nullopt;
     }
     case SiteKind::BuildersGuestbook:
-        return path == u"/cgi-bin/guest/book.cgi" ? std::optional<QString>(QStringLiteral("book"))
-                                                  : std::nullopt;
+        return path == u"/cgi-bin/guest/book.cgi" ? std::optional<QString>(QStringLiteral("book")) : std::nullopt;
     case SiteKind::NetGuestbook:
         return path == u"/cgi-bin/book.cgi" ? nonEmpty(query.value(u"user")) : std::nullopt;
     case SiteKind::EquipmentBoard:
@@ -97,7 +95,8 @@ int seededCount(SiteKind kind)
     return kind == SiteKind::ZBookHost ? ZBookPageSize + 4 : 12;
 }
 
-struct ForumTopic {
+struct ForumTopic
+{
     const char16_t* title;
     int posts;
 };
@@ -111,7 +110,8 @@ constexpr ForumTopic ForumTopics[] = {
 
 } // namespace
 
-struct SampleSite::Decoded {
+struct SampleSite::Decoded
+{
     QString path;
     QByteArray rawQuery;
     FormFields query;
@@ -194,8 +194,8 @@ SiteResponse SampleSite::redirect(const QString& viewPath) const
     r.status = 302;
     r.location = (m_sites.baseAddress(m_kind) + viewPath).toUtf8();
     r.contentType = "text/html; charset=" + charset();
-    r.body = "<html><body><a href=\"" + escapeHtml(QString::fromUtf8(r.location)).toUtf8()
-        + "\">Moved</a></body></html>";
+    r.body
+        = "<html><body><a href=\"" + escapeHtml(QString::fromUtf8(r.location)).toUtf8() + "\">Moved</a></body></html>";
     return r;
 }
 
@@ -205,13 +205,13 @@ SiteResponse SampleSite::handle(const SiteRequest& request)
     const Target t = splitTarget(request.target);
     d.path = t.path;
     d.rawQuery = t.query;
-    d.query = FormFields::parse(t.query, charset() == "utf-8" ? QByteArrayView("utf-8")
-                                                              : QByteArrayView("windows-1251"));
+    d.query
+        = FormFields::parse(t.query, charset() == "utf-8" ? QByteArrayView("utf-8") : QByteArrayView("windows-1251"));
     d.isPost = request.method == "POST";
     if (d.isPost && request.contentType.toLower().startsWith("application/x-www-form-urlencoded")) {
         const QByteArray declared = charsetOf(request.contentType);
-        d.fields = FormFields::parse(request.body, declared.isEmpty() ? QByteArrayView(charset())
-                                                                      : QByteArrayView(declared));
+        d.fields = FormFields::parse(
+            request.body, declared.isEmpty() ? QByteArrayView(charset()) : QByteArrayView(declared));
     }
     d.fields.append(d.query);
 
@@ -225,8 +225,8 @@ SiteResponse SampleSite::handle(const SiteRequest& request)
     std::lock_guard lock(m_mutex);
     const PageContext context { m_kind, m_sites, m_boards };
 
-    const bool isSubmission =
-        (m_kind == SiteKind::LinkCatalogue && d.path == u"/" && d.fields.value(u"action") == u"add_links")
+    const bool isSubmission
+        = (m_kind == SiteKind::LinkCatalogue && d.path == u"/" && d.fields.value(u"action") == u"add_links")
         || (m_kind == SiteKind::GuestbookHost && d.path == u"/cgi-bin/gb_add")
         || (m_kind == SiteKind::MetalExchange && d.path == u"/message.php")
         || (d.isPost && m_kind != SiteKind::LinkCatalogue && m_kind != SiteKind::GuestbookHost
@@ -241,8 +241,8 @@ SiteResponse SampleSite::handle(const SiteRequest& request)
     }
     if (m_kind == SiteKind::LinkCatalogue && d.path == u"/" && d.query.value(u"action") == u"add") {
         const QString category = d.query.value(u"category");
-        const QString key = d.query.value(u"db") + QLatin1Char('/')
-            + (category.isEmpty() ? QStringLiteral("1") : category);
+        const QString key
+            = d.query.value(u"db") + QLatin1Char('/') + (category.isEmpty() ? QStringLiteral("1") : category);
         if (const SampleBoard* b = board(key))
             return page(200, linkCatalogueAddPage(context, *b));
         return page(404, notFoundPage(m_kind));

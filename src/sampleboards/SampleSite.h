@@ -9,21 +9,22 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
-
 #include <mutex>
 #include <optional>
 
 namespace nivaro::sample {
 
 // A request as it reached the site.
-struct SiteRequest {
-    QByteArray method;      // "GET", "POST"
-    QByteArray target;      // path and query as on the request line, still encoded
+struct SiteRequest
+{
+    QByteArray method; // "GET", "POST"
+    QByteArray target; // path and query as on the request line, still encoded
     QByteArray body;
     QByteArray contentType; // of the body
 };
 
-struct SiteResponse {
+struct SiteResponse
+{
     int status = 200;
     QByteArray contentType;
     QByteArray body;
@@ -31,9 +32,10 @@ struct SiteResponse {
 };
 
 // An ad submission that reached a site, whether the board took it or not.
-struct ReceivedSubmission {
+struct ReceivedSubmission
+{
     SiteKind kind {};
-    QString board;     // the key of the board it was meant for, empty when none was named
+    QString board; // the key of the board it was meant for, empty when none was named
     QByteArray method;
     QByteArray target; // exactly as on the request line
     QByteArray body;
@@ -44,7 +46,8 @@ struct ReceivedSubmission {
 // One sample site: the boards of one site kind, their listings in memory, and
 // the answers to every address of the site. Requests may come from several
 // threads at once.
-class SampleSite {
+class SampleSite
+{
 public:
     // The site's boards are those of the catalogue of its kind, under the view
     // addresses `sites` gives them; each starts with an invented listing.

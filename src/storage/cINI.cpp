@@ -23,8 +23,7 @@ QString cINI::GetVal(const QString& section, const QString& key) const
 QString cINI::GetSection(const QString& section) const
 {
     // 1. Read the section into a buffer of 2048 characters.
-    const PrivateProfile::SectionBuffer read
-        = PrivateProfile::readSection(section, SectionBufferSize, m_filePath);
+    const PrivateProfile::SectionBuffer read = PrivateProfile::readSection(section, SectionBufferSize, m_filePath);
     // 2. Nothing copied: the result is the empty text.
     if (read.copied == 0)
         return QString();
@@ -57,16 +56,13 @@ QStringList cINI::GetNumberedVals(const QString& section) const
 bool cINI::CreateSection(const QString& section, const QString& key, const QString& value)
 {
     // 1. One write of the value under the key in the section.
-    return PrivateProfile::writeString(section, key, value, m_filePath)
-        == PrivateProfile::WriteResult::Written;
+    return PrivateProfile::writeString(section, key, value, m_filePath) == PrivateProfile::WriteResult::Written;
 }
 
-bool cINI::CreateKeys(const QList<PrivateProfile::StringWrite>& values,
-                      PrivateProfile::FileLayout layout)
+bool cINI::CreateKeys(const QList<PrivateProfile::StringWrite>& values, PrivateProfile::FileLayout layout)
 {
     // 1. One write of all the values.
-    return PrivateProfile::writeStrings(values, m_filePath, layout)
-        == PrivateProfile::WriteResult::Written;
+    return PrivateProfile::writeStrings(values, m_filePath, layout) == PrivateProfile::WriteResult::Written;
 }
 
 std::optional<PrivateProfile::UnkeptCharacter> cINI::FindUnkeptCharacter() const
@@ -77,23 +73,20 @@ std::optional<PrivateProfile::UnkeptCharacter> cINI::FindUnkeptCharacter() const
 bool cINI::DeleteSection(const QString& section)
 {
     // 1. One write with no key and no value: the section goes.
-    return PrivateProfile::deleteSection(section, m_filePath)
-        == PrivateProfile::WriteResult::Written;
+    return PrivateProfile::deleteSection(section, m_filePath) == PrivateProfile::WriteResult::Written;
 }
 
 bool cINI::DeleteKey(const QString& section, const QString& key)
 {
     // 1. One write of the key with no value: the key's line goes.
-    return PrivateProfile::deleteKey(section, key, m_filePath)
-        == PrivateProfile::WriteResult::Written;
+    return PrivateProfile::deleteKey(section, key, m_filePath) == PrivateProfile::WriteResult::Written;
 }
 
 bool cINI::DeleteValue(const QString& section, const QString& key)
 {
     // 1. One write of the key with the empty value (not no value): the key
     //    stays, its value is emptied.
-    return PrivateProfile::writeString(section, key, QString(), m_filePath)
-        == PrivateProfile::WriteResult::Written;
+    return PrivateProfile::writeString(section, key, QString(), m_filePath) == PrivateProfile::WriteResult::Written;
 }
 
 } // namespace nivaro

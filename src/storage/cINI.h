@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 namespace nivaro {
@@ -19,7 +18,8 @@ namespace nivaro {
 // FilePath is empty at first; with an empty path every read gives the empty
 // text and every write fails. A relative path names a file in the current
 // folder.
-class cINI {
+class cINI
+{
 public:
     QString FilePath() const { return m_filePath; }
     void setFilePath(const QString& path) { m_filePath = path; }
@@ -57,8 +57,7 @@ public:
     // its name it writes one key. False when nothing was written: the file or
     // its folder cannot be written, or the value holds a character the file's
     // code page lacks, a line break or a NUL (see PrivateProfile::isStorable).
-    [[nodiscard]] bool CreateSection(const QString& section, const QString& key,
-                                     const QString& value);
+    [[nodiscard]] bool CreateSection(const QString& section, const QString& key, const QString& value);
 
     // Stores several values at once, each as CreateSection would, in one
     // replacement of the file: the file ends as that many CreateSection calls
@@ -67,7 +66,7 @@ public:
     // the file is brought to the program's own layout in the same replacement
     // (see PrivateProfile::FileLayout). False when nothing was written.
     [[nodiscard]] bool CreateKeys(const QList<PrivateProfile::StringWrite>& values,
-                                  PrivateProfile::FileLayout layout = PrivateProfile::FileLayout::AsItIs);
+        PrivateProfile::FileLayout layout = PrivateProfile::FileLayout::AsItIs);
 
     // The first character of the file that the program's own layout cannot
     // keep, so that a caller about to write in that layout can say which.

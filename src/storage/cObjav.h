@@ -6,7 +6,8 @@ namespace nivaro {
 
 // One archived advertisement while it is held in memory: ten independent text
 // fields, stored exactly as assigned.
-class cObjav {
+class cObjav
+{
 public:
     QString Section() const { return m_section; }
     void setSection(const QString& value) { m_section = value; }

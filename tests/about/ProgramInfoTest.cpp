@@ -8,12 +8,13 @@ using namespace nivaro;
 
 TEST(ProgramInfo, VersionLineHasTheThreeNumbersWithoutLeadingZeros)
 {
-    struct Row {
+    struct Row
+    {
         int major, minor, revision;
         const char* expected;
     };
-    for (const Row& row : { Row { 1, 0, 3, "Version 1.0.3" }, Row { 10, 2, 0, "Version 10.2.0" },
-                            Row { 0, 0, 0, "Version 0.0.0" } }) {
+    for (const Row& row :
+        { Row { 1, 0, 3, "Version 1.0.3" }, Row { 10, 2, 0, "Version 10.2.0" }, Row { 0, 0, 0, "Version 0.0.0" } }) {
         ProgramInfo info;
         info.major = row.major;
         info.minor = row.minor;

@@ -7,16 +7,15 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
-
 #include <algorithm>
-
 #include <gtest/gtest.h>
 
 using namespace nivaro;
 
 namespace {
 
-struct FixedRegistry final : SystemInfoRegistry {
+struct FixedRegistry final : SystemInfoRegistry
+{
     std::optional<QString> path;
     std::optional<QString> viewerPath() const override { return path; }
     std::optional<QString> sharedToolsFolder() const override { return std::nullopt; }
@@ -24,7 +23,8 @@ struct FixedRegistry final : SystemInfoRegistry {
 };
 
 // What the box works with: a registry, a launcher and the user's messages.
-struct AboutParts {
+struct AboutParts
+{
     FixedRegistry registry;
     RecordingLauncher launcher;
     RecordingMessages messages;
@@ -113,8 +113,7 @@ QRect inkOf(QWidget& widget, const QColor& background)
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
             const int difference = std::max({ std::abs(c.red() - background.red()),
-                                              std::abs(c.green() - background.green()),
-                                              std::abs(c.blue() - background.blue()) });
+                std::abs(c.green() - background.green()), std::abs(c.blue() - background.blue()) });
             if (difference > 80)
                 ink |= QRect(x * widget.width() / image.width(), y * widget.height() / image.height(), 1, 1);
         }
@@ -134,8 +133,8 @@ TEST(frmAbout, EveryTextStaysWithinItsFrameInTheFontsInUse)
     EXPECT_EQ(box.size(), QSize(387, 348));
 
     const QColor background = box.palette().color(QPalette::Window);
-    for (QLabel* label : { box.lblTitle, box.lblVersion, box.lblDescription, box.Label1, box.lblCopy,
-                           box.lblDisclaimer }) {
+    for (QLabel* label :
+        { box.lblTitle, box.lblVersion, box.lblDescription, box.Label1, box.lblCopy, box.lblDisclaimer }) {
         SCOPED_TRACE(label->objectName().toStdString());
         EXPECT_GE(label->font().pointSizeF(), 6.5);
         // Drawn: something shows, and a line cut by the frame's edge would
@@ -145,8 +144,7 @@ TEST(frmAbout, EveryTextStaysWithinItsFrameInTheFontsInUse)
         EXPECT_LT(ink.bottom(), label->height() - 1) << ink.bottom() << " of " << label->height();
         EXPECT_LT(ink.right(), label->width() - 1) << ink.right() << " of " << label->width();
         // Measured: all its lines fit.
-        const QRect needed = label->fontMetrics().boundingRect(label->contentsRect(), Qt::TextWordWrap,
-                                                               label->text());
+        const QRect needed = label->fontMetrics().boundingRect(label->contentsRect(), Qt::TextWordWrap, label->text());
         EXPECT_LE(needed.height(), label->height());
     }
     // The buttons' texts with the style's margins on both sides.

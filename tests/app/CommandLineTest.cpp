@@ -10,11 +10,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <functional>
-
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -24,7 +21,8 @@ const QString Program = QStringLiteral(NIVARO_PROGRAM);
 const QString IntegrateTool = QStringLiteral(NIVARO_INTEGRATE_TOOL);
 const QString SampleBoardsTool = QStringLiteral(NIVARO_SAMPLE_BOARDS_TOOL);
 
-struct ProcessRun {
+struct ProcessRun
+{
     int exitCode = -1;
     QString out;
     QString err;
@@ -52,13 +50,17 @@ ProcessRun run(const QString& program, const QStringList& arguments, const QProc
     if (!process.waitForStarted() || !process.waitForFinished(60000))
         return {};
     return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError()) };
+        QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError()) };
 }
 
-struct CommandLines : ::testing::Test {
+struct CommandLines : ::testing::Test
+{
     QTemporaryDir home;
     QProcessEnvironment environment = userEnvironment(home);
-    ProcessRun run(const QString& program, const QStringList& arguments) { return ::run(program, arguments, environment); }
+    ProcessRun run(const QString& program, const QStringList& arguments)
+    {
+        return ::run(program, arguments, environment);
+    }
 };
 
 QString nameOf(const QString& path)
@@ -83,9 +85,9 @@ TEST_F(CommandLines, HelpAndVersionOfEveryProgram)
                 EXPECT_TRUE(answer.out.startsWith(QStringLiteral("Использование: %1 ").arg(name)))
                     << answer.out.toStdString();
                 EXPECT_TRUE(answer.out.contains(QStringLiteral("\n\n") + english)) << answer.out.toStdString();
-                for (const char* part : { "\nПараметры:\n", "  -h, --help     показать эту справку и выйти",
-                                          "\nПеременные окружения:\n",
-                                          "\nКод завершения:\n  0  если всё в порядке,\n  1  если нет графического" })
+                for (const char* part :
+                    { "\nПараметры:\n", "  -h, --help     показать эту справку и выйти", "\nПеременные окружения:\n",
+                        "\nКод завершения:\n  0  если всё в порядке,\n  1  если нет графического" })
                     EXPECT_TRUE(answer.out.contains(QString::fromUtf8(part))) << part;
                 // The Russian part comes first, whole.
                 EXPECT_LT(answer.out.indexOf(QStringLiteral("Код завершения:")), answer.out.indexOf(english));
@@ -101,8 +103,8 @@ TEST_F(CommandLines, HelpAndVersionOfEveryProgram)
         }
         const ProcessRun version = run(program, { QStringLiteral("--version") });
         EXPECT_EQ(version.exitCode, 0);
-        EXPECT_TRUE(version.out.startsWith(
-            QStringLiteral("%1 (Nivaro) %2\n").arg(name, QStringLiteral(NIVARO_VERSION_STRING))))
+        EXPECT_TRUE(
+            version.out.startsWith(QStringLiteral("%1 (Nivaro) %2\n").arg(name, QStringLiteral(NIVARO_VERSION_STRING))))
             << version.out.toStdString();
         EXPECT_EQ(version.err, QString());
     }
@@ -110,34 +112,40 @@ TEST_F(CommandLines, HelpAndVersionOfEveryProgram)
     EXPECT_TRUE(run(Program, { QStringLiteral("--help") }).out.contains(QStringLiteral("      --verbose ")));
     EXPECT_TRUE(run(Program, { QStringLiteral("--help") }).out.contains(QStringLiteral("  NIVARO_VERBOSE ")));
     EXPECT_TRUE(run(IntegrateTool, { QStringLiteral("--help") }).out.contains(QStringLiteral("      --address=URL ")));
-    EXPECT_TRUE(run(SampleBoardsTool, { QStringLiteral("--help") }).out.contains(QStringLiteral("      --port-base=N ")));
+    EXPECT_TRUE(
+        run(SampleBoardsTool, { QStringLiteral("--help") }).out.contains(QStringLiteral("      --port-base=N ")));
 }
 
 TEST_F(CommandLines, AWrongCommandLineIsRefusedWithAPointerToHelp)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         QString program;
         QStringList arguments;
         QString complaint;
     } rows[] = {
-        { "unknown option", IntegrateTool, { QStringLiteral("--adress=http://x/") }, QStringLiteral("Unknown option 'adress'.") },
+        { "unknown option", IntegrateTool, { QStringLiteral("--adress=http://x/") },
+            QStringLiteral("Unknown option 'adress'.") },
         { "no address", IntegrateTool, { QStringLiteral("page.html") }, QStringLiteral("--address URL is required") },
-        { "two pages", IntegrateTool, { QStringLiteral("--address=http://x/"), QStringLiteral("a"), QStringLiteral("b") },
-          QStringLiteral("one page at most") },
+        { "two pages", IntegrateTool,
+            { QStringLiteral("--address=http://x/"), QStringLiteral("a"), QStringLiteral("b") },
+            QStringLiteral("one page at most") },
         { "option without its value", SampleBoardsTool, { QStringLiteral("--port-base") },
-          QStringLiteral("Missing value after '--port-base'.") },
+            QStringLiteral("Missing value after '--port-base'.") },
         { "port out of range", SampleBoardsTool, { QStringLiteral("--port-base=65530") },
-          QStringLiteral("--port-base needs a port from 1 to 65524") },
+            QStringLiteral("--port-base needs a port from 1 to 65524") },
         { "not a number", SampleBoardsTool, { QStringLiteral("--port-base"), QStringLiteral("x") },
-          QStringLiteral("--port-base needs a port from 1 to 65524") },
-        { "stray argument", SampleBoardsTool, { QStringLiteral("serve") }, QStringLiteral("unexpected argument 'serve'") },
+            QStringLiteral("--port-base needs a port from 1 to 65524") },
+        { "stray argument", SampleBoardsTool, { QStringLiteral("serve") },
+            QStringLiteral("unexpected argument 'serve'") },
     };
     for (const auto& row : rows) {
         const QString name = nameOf(row.program);
         const ProcessRun answer = run(row.program, row.arguments);
         EXPECT_EQ(answer.exitCode, 2) << row.name;
-        EXPECT_EQ(answer.err, QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(name, row.complaint))
+        EXPECT_EQ(
+            answer.err, QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(name, row.complaint))
             << row.name;
         EXPECT_EQ(answer.out, QString()) << row.name;
     }
@@ -145,34 +153,38 @@ TEST_F(CommandLines, AWrongCommandLineIsRefusedWithAPointerToHelp)
 
 TEST_F(CommandLines, TheProgramRefusesWhatNeitherItNorQtTakes)
 {
-    const struct {
+    const struct
+    {
         QStringList arguments;
         QString ru;
         QString en;
     } wrong[] = {
         { { QStringLiteral("--bogus") }, QStringLiteral("неизвестный параметр «--bogus»"),
-          QStringLiteral("unknown option '--bogus'") },
+            QStringLiteral("unknown option '--bogus'") },
         { { QStringLiteral("-reverse"), QStringLiteral("board.html") }, QStringLiteral("лишний аргумент «board.html»"),
-          QStringLiteral("unexpected argument 'board.html'") },
+            QStringLiteral("unexpected argument 'board.html'") },
         { { QStringLiteral("-style") }, QStringLiteral("после «-style» нет значения"),
-          QStringLiteral("missing value after '-style'") },
+            QStringLiteral("missing value after '-style'") },
     };
     for (const auto& row : wrong) {
         const ProcessRun answer = run(Program, row.arguments);
         EXPECT_EQ(answer.exitCode, 2) << row.en.toStdString();
-        EXPECT_EQ(answer.err, QStringLiteral("nivaro: %1\nПодробнее: nivaro --help\nnivaro: %2\n"
-                                             "Try 'nivaro --help' for more information.\n")
-                                  .arg(row.ru, row.en));
+        EXPECT_EQ(answer.err,
+            QStringLiteral("nivaro: %1\nПодробнее: nivaro --help\nnivaro: %2\n"
+                           "Try 'nivaro --help' for more information.\n")
+                .arg(row.ru, row.en));
         EXPECT_EQ(answer.out, QString());
     }
     // Qt's options keep their values, the engine's switches follow
     // --webEngineArgs, and help beside a mistake is still help.
     const QString version = QStringLiteral("nivaro (Nivaro) ");
-    EXPECT_TRUE(run(Program, { QStringLiteral("-style"), QStringLiteral("Fusion"), QStringLiteral("--platform=offscreen"),
-                               QStringLiteral("-reverse"), QStringLiteral("--version") })
+    EXPECT_TRUE(run(Program,
+        { QStringLiteral("-style"), QStringLiteral("Fusion"), QStringLiteral("--platform=offscreen"),
+            QStringLiteral("-reverse"), QStringLiteral("--version") })
                     .out.startsWith(version));
-    EXPECT_TRUE(run(Program, { QStringLiteral("--version"), QStringLiteral("--webEngineArgs"),
-                               QStringLiteral("--disable-gpu"), QStringLiteral("x") })
+    EXPECT_TRUE(run(Program,
+        { QStringLiteral("--version"), QStringLiteral("--webEngineArgs"), QStringLiteral("--disable-gpu"),
+            QStringLiteral("x") })
                     .out.startsWith(version));
     const ProcessRun help = run(Program, { QStringLiteral("--bogus"), QStringLiteral("--help") });
     EXPECT_EQ(help.exitCode, 0);
@@ -185,16 +197,17 @@ TEST_F(CommandLines, WithoutADisplayTheProgramSaysWhatToDo)
     // display that is not there.
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    const struct {
+    const struct
+    {
         const char* name;
         QString display;
         QString reasonRu;
         QString reasonEn;
     } rows[] = {
         { "DISPLAY not set", QString(), QStringLiteral("переменная DISPLAY не задана"),
-          QStringLiteral("DISPLAY is not set") },
+            QStringLiteral("DISPLAY is not set") },
         { "no such display", QStringLiteral(":65432"), QStringLiteral("нет связи с дисплеем «:65432»"),
-          QStringLiteral("cannot connect to display ':65432'") },
+            QStringLiteral("cannot connect to display ':65432'") },
     };
     for (const auto& row : rows) {
         if (row.display.isEmpty())
@@ -204,9 +217,10 @@ TEST_F(CommandLines, WithoutADisplayTheProgramSaysWhatToDo)
         const ProcessRun start = run(Program, {});
         EXPECT_EQ(start.exitCode, 1) << row.name;
         for (const QString& part : { QStringLiteral("nivaro: программе нужен графический дисплей"), row.reasonRu,
-                                     QStringLiteral("nivaro: a graphical display is needed"), row.reasonEn,
-                                     QStringLiteral("DISPLAY=:0 nivaro"), QStringLiteral("xvfb-run nivaro") })
-            EXPECT_TRUE(start.err.contains(part)) << row.name << ": " << part.toStdString() << "\n" << start.err.toStdString();
+                 QStringLiteral("nivaro: a graphical display is needed"), row.reasonEn,
+                 QStringLiteral("DISPLAY=:0 nivaro"), QStringLiteral("xvfb-run nivaro") })
+            EXPECT_TRUE(start.err.contains(part)) << row.name << ": " << part.toStdString() << "\n"
+                                                  << start.err.toStdString();
         // Qt's own advice does not fit a program that is installed well.
         EXPECT_FALSE(start.err.contains(QStringLiteral("Reinstalling"))) << row.name;
         EXPECT_FALSE(start.err.contains(QStringLiteral("qt.qpa"))) << row.name;
@@ -236,7 +250,7 @@ bool hasChildProcess(qint64 pid)
 // Starts the program, waits until the browser engine runs and `enough` holds
 // for what the program wrote to standard error, then ends it.
 QString startupNotices(const QStringList& arguments, const QProcessEnvironment& environment,
-                       const std::function<bool(const QString&)>& enough)
+    const std::function<bool(const QString&)>& enough)
 {
     QProcess program;
     program.setProcessEnvironment(environment);
@@ -271,19 +285,18 @@ TEST_F(CommandLines, ANormalStartPrintsNoNoticesOfTheBrowserEngine)
 {
     // The block of OpenGL parameters is what the engine always prints at its
     // start; asked to be verbose, the program lets it through.
-    const QString verbose = startupNotices({ QStringLiteral("--verbose") }, environment, [](const QString& err) {
-        return err.contains(QStringLiteral("GL Type:"));
-    });
+    const QString verbose = startupNotices({ QStringLiteral("--verbose") }, environment,
+        [](const QString& err) { return err.contains(QStringLiteral("GL Type:")); });
     EXPECT_TRUE(verbose.contains(QStringLiteral("qt.webenginecontext"))) << verbose.toStdString();
     environment.insert(QStringLiteral("NIVARO_VERBOSE"), QStringLiteral("1"));
     EXPECT_TRUE(startupNotices({}, environment, [](const QString& err) {
-                    return err.contains(QStringLiteral("GL Type:"));
-                }).contains(QStringLiteral("qt.webenginecontext")));
+        return err.contains(QStringLiteral("GL Type:"));
+    }).contains(QStringLiteral("qt.webenginecontext")));
     environment.remove(QStringLiteral("NIVARO_VERBOSE"));
 
     const QString quiet = startupNotices({}, environment, [](const QString&) { return true; });
-    for (const char* notice : { "Sandboxing disabled", "qt.webenginecontext", "GL Type:", "Init Parameters:",
-                                "XDG_RUNTIME_DIR", ":ERROR:", "the browser engine did not start" })
+    for (const char* notice : { "Sandboxing disabled", "qt.webenginecontext",
+             "GL Type:", "Init Parameters:", "XDG_RUNTIME_DIR", ":ERROR:", "the browser engine did not start" })
         EXPECT_FALSE(quiet.contains(QLatin1String(notice))) << notice << "\n" << quiet.toStdString();
 }
 

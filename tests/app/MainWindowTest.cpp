@@ -1,8 +1,12 @@
-#include "loading/PageLoader.h"
+#include "app/BrowserShortcutFilter.h"
+#include "app/ElidedLabel.h"
 #include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
-#include "app/ElidedLabel.h"
-#include "app/BrowserShortcutFilter.h"
+#include "loading/PageLoader.h"
+#include "support/FindWidget.h"
+#include "support/LoopbackServer.h"
+#include "support/RecordingSink.h"
+#include "support/WebViewSync.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -20,16 +24,9 @@
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-
-#include <gtest/gtest.h>
-
-#include "support/WebViewSync.h"
-#include "support/FindWidget.h"
-#include "support/LoopbackServer.h"
-#include "support/RecordingSink.h"
-
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace nivaro;
@@ -83,13 +80,18 @@ TEST(MainWindow, StartsWithTheOptionsPanelOnTheFirstSectionOverABlankPage)
 
     // The overlays cover exactly the browser; the caption sits on the board frame.
     EXPECT_EQ(widget<QWidget>(*window, "picOptions").geometry(), widget<QWebEngineView>(*window, "Web").geometry());
-    EXPECT_EQ(widget<QPlainTextEdit>(*window, "txtSplash").geometry(), widget<QWebEngineView>(*window, "Web").geometry());
+    EXPECT_EQ(
+        widget<QPlainTextEdit>(*window, "txtSplash").geometry(), widget<QWebEngineView>(*window, "Web").geometry());
     EXPECT_EQ(widget<InputForm>(*window, "InputForm1").geometry(), widget<QWebEngineView>(*window, "Web").geometry());
-    EXPECT_EQ(widget<QLabel>(*window, "lblCaption").geometry().bottom() + 1, widget<QGroupBox>(*window, "fr_URL").geometry().top());
-    EXPECT_EQ(widget<QWidget>(*window, "picToolbar").geometry().bottom() + 1, widget<QWebEngineView>(*window, "Web").geometry().top());
-    EXPECT_EQ(widget<QWebEngineView>(*window, "Web").geometry().bottom() + 1, widget<QWidget>(*window, "picStatus").geometry().top());
+    EXPECT_EQ(widget<QLabel>(*window, "lblCaption").geometry().bottom() + 1,
+        widget<QGroupBox>(*window, "fr_URL").geometry().top());
+    EXPECT_EQ(widget<QWidget>(*window, "picToolbar").geometry().bottom() + 1,
+        widget<QWebEngineView>(*window, "Web").geometry().top());
+    EXPECT_EQ(widget<QWebEngineView>(*window, "Web").geometry().bottom() + 1,
+        widget<QWidget>(*window, "picStatus").geometry().top());
 
-    const struct {
+    const struct
+    {
         QToolButton* button;
         const char16_t* tip;
         bool checkable;
@@ -222,7 +224,8 @@ TEST(MainWindow, CheckBoxesShowAndHideTheOverlaysIndependently)
     EXPECT_TRUE(waitFor([&] { return widget<QWebEngineView>(*window, "Web").width() == 900; }));
     EXPECT_EQ(widget<QWidget>(*window, "picOptions").geometry(), widget<QWebEngineView>(*window, "Web").geometry());
     EXPECT_EQ(widget<InputForm>(*window, "InputForm1").geometry(), widget<QWebEngineView>(*window, "Web").geometry());
-    EXPECT_EQ(widget<QLabel>(*window, "lblCaption").geometry().bottom() + 1, widget<QGroupBox>(*window, "fr_URL").geometry().top());
+    EXPECT_EQ(widget<QLabel>(*window, "lblCaption").geometry().bottom() + 1,
+        widget<QGroupBox>(*window, "fr_URL").geometry().top());
     // Too small for any browser height: laid out all the same.
     window->resize(200, 30);
     EXPECT_TRUE(waitFor([&] { return window->width() == 200; }));
@@ -230,7 +233,8 @@ TEST(MainWindow, CheckBoxesShowAndHideTheOverlaysIndependently)
 }
 
 // Counts the paints one widget receives.
-class PaintCount : public QObject {
+class PaintCount : public QObject
+{
 public:
     explicit PaintCount(QWidget& widget) { widget.installEventFilter(this); }
     int paints = 0;
@@ -258,7 +262,8 @@ TEST(MainWindow, LettingPendingEventsRunHoldsTheRepaintUntilTheCallerIsDone)
         // pending events are let run, the repaint does not.
         status.setText(QStringLiteral("round %1").arg(round));
         bool ran = false;
-        QMetaObject::invokeMethod(window.get(), [&] { ran = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            window.get(), [&] { ran = true; }, Qt::QueuedConnection);
         window->loader().processPendingEvents();
         EXPECT_TRUE(ran);
         EXPECT_EQ(count.paints, before);
@@ -269,9 +274,9 @@ TEST(MainWindow, LettingPendingEventsRunHoldsTheRepaintUntilTheCallerIsDone)
 
 TEST(MainWindow, OpensABoardWithTheWaitingNoticeAndProgressThenIntegratesIt)
 {
-    LoopbackServer server { LoopbackServer::utf8Page("<html><head><title>Board</title></head><body><p id=\"ad\">"
-                                                          + QByteArray(4000, 'x') + "</p></body></html>",
-                                                      800) };
+    LoopbackServer server { LoopbackServer::utf8Page(
+        "<html><head><title>Board</title></head><body><p id=\"ad\">" + QByteArray(4000, 'x') + "</p></body></html>",
+        800) };
     ASSERT_TRUE(server.listening());
     const auto window = startWindow(server.base());
 
@@ -282,7 +287,7 @@ TEST(MainWindow, OpensABoardWithTheWaitingNoticeAndProgressThenIntegratesIt)
     EXPECT_TRUE(widget<QLabel>(*window, "lblProgress").isVisible());
     EXPECT_TRUE(window->loader().Loading());
     EXPECT_EQ(widget<QPlainTextEdit>(*window, "txtSplash").toPlainText(),
-              QStringLiteral("Подождите пожалуйста. Идет загрузка ..."));
+        QStringLiteral("Подождите пожалуйста. Идет загрузка ..."));
 
     EXPECT_TRUE(waitFor([&] { return !window->loader().Loading(); }));
     EXPECT_FALSE(widget<QPlainTextEdit>(*window, "txtSplash").isVisible());
@@ -294,11 +299,11 @@ TEST(MainWindow, OpensABoardWithTheWaitingNoticeAndProgressThenIntegratesIt)
 
     // The rewritten body goes back to the page with its colours.
     window->writeBody(window->loader().generation(),
-                      { QStringLiteral("<p id=\"new\">Новое</p>"),
-                        { { QStringLiteral("bgcolor"), QStringLiteral("#ffffcc") } } });
+        { QStringLiteral("<p id=\"new\">Новое</p>"), { { QStringLiteral("bgcolor"), QStringLiteral("#ffffcc") } } });
     EXPECT_TRUE(waitFor([&] {
-        return evaluate(&widget<QWebEngineView>(*window, "Web"), QStringLiteral("document.body.innerHTML + '|' + "
-                                                    "document.body.getAttribute('bgcolor')"))
+        return evaluate(&widget<QWebEngineView>(*window, "Web"),
+                   QStringLiteral("document.body.innerHTML + '|' + "
+                                  "document.body.getAttribute('bgcolor')"))
                    .toString()
             == QStringLiteral("<p id=\"new\">Новое</p>|#ffffcc");
     }));
@@ -309,7 +314,7 @@ TEST(MainWindow, OpensABoardWithTheWaitingNoticeAndProgressThenIntegratesIt)
     // time the next script is answered.
     QCoreApplication::processEvents();
     EXPECT_EQ(evaluate(&widget<QWebEngineView>(*window, "Web"), QStringLiteral("document.body.innerText")).toString(),
-              QStringLiteral("Новое"));
+        QStringLiteral("Новое"));
 }
 
 // A big page comes from the browser in pieces: the pieces join up to the
@@ -319,8 +324,8 @@ TEST(MainWindow, OpensABoardWithTheWaitingNoticeAndProgressThenIntegratesIt)
 TEST(MainWindow, HandsABigDocumentOverWholeCharacterByCharacter)
 {
     const QByteArray faces = QString::fromUtf16(u"\U0001F600").toUtf8().repeated(200000);
-    LoopbackServer server { LoopbackServer::utf8Page("<html><head><meta charset=\"utf-8\"></head><body><p>a" + faces
-                                                     + "</p><p>" + faces + "</p></body></html>") };
+    LoopbackServer server { LoopbackServer::utf8Page(
+        "<html><head><meta charset=\"utf-8\"></head><body><p>a" + faces + "</p><p>" + faces + "</p></body></html>") };
     ASSERT_TRUE(server.listening());
     const auto window = startWindow(server.base());
     RecordingSink sink;
@@ -330,7 +335,8 @@ TEST(MainWindow, HandsABigDocumentOverWholeCharacterByCharacter)
     ASSERT_FALSE(sink.calls.isEmpty());
     const QString markup = sink.calls.last().markup;
     const QString run = QString::fromUtf16(u"\U0001F600").repeated(200000);
-    EXPECT_TRUE(markup.contains(QStringLiteral("<p>a") + run + QStringLiteral("</p><p>") + run + QStringLiteral("</p>")));
+    EXPECT_TRUE(
+        markup.contains(QStringLiteral("<p>a") + run + QStringLiteral("</p><p>") + run + QStringLiteral("</p>")));
     EXPECT_FALSE(markup.contains(QChar(0xfffd)));
     window->setIntegrationSink(nullptr);
 }
@@ -359,7 +365,8 @@ TEST(MainWindow, AFailedLoadShowsTheProgramsErrorPageWhichIntegrationSees)
     // A port that nothing listens on, and a server that answers with an
     // HTTP error: with an empty body (the browser would show its bare
     // template) and with a body of its own.
-    struct Case {
+    struct Case
+    {
         const char* name;
         int status; // 0: nothing listens
         QByteArray body;
@@ -368,11 +375,11 @@ TEST(MainWindow, AFailedLoadShowsTheProgramsErrorPageWhichIntegrationSees)
     };
     const Case cases[] = {
         { "connection refused", 0, {}, QString(),
-          QStringLiteral("Страницу не удалось показать: сайт отказал в соединении.") },
+            QStringLiteral("Страницу не удалось показать: сайт отказал в соединении.") },
         { "500 without a body", 500, {}, QStringLiteral("HTTP 500"),
-          QStringLiteral("Страницу не удалось показать: сайт ответил ошибкой 500.") },
-        { "503 with a body", 503, "<html><body>busy</body></html>",
-          QStringLiteral("HTTP 503"), QStringLiteral("Страницу не удалось показать: сайт ответил ошибкой 503.") },
+            QStringLiteral("Страницу не удалось показать: сайт ответил ошибкой 500.") },
+        { "503 with a body", 503, "<html><body>busy</body></html>", QStringLiteral("HTTP 503"),
+            QStringLiteral("Страницу не удалось показать: сайт ответил ошибкой 503.") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -436,7 +443,8 @@ TEST(MainWindow, StopOfABoardThatSendsNothingIsSaidInTheStatusBar)
 }
 
 namespace {
-struct KeyRecorder : QWidget {
+struct KeyRecorder : QWidget
+{
     QList<int> keys;
     void keyPressEvent(QKeyEvent* e) override
     {
@@ -489,11 +497,13 @@ TEST(MainWindow, ControlFInTheBrowserAsksForFindAndControlASelectsThePage)
     QTest::keyClick(target, Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(find.count(), 1);
     QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_TRUE(waitFor([&] {
-        return evaluate(&widget<QWebEngineView>(*window, "Web"), QStringLiteral("String(window.getSelection())"))
-            .toString()
-            .contains(QStringLiteral("Текст страницы"));
-    }, 5000));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return evaluate(&widget<QWebEngineView>(*window, "Web"), QStringLiteral("String(window.getSelection())"))
+                .toString()
+                .contains(QStringLiteral("Текст страницы"));
+        },
+        5000));
     // The find command gives the same hook.
     widget<QToolButton>(*window, "cmdFind").click();
     EXPECT_EQ(find.count(), 2);
@@ -508,7 +518,8 @@ TEST(MainWindow, KeyboardAndScreenReaderReachEveryToolbarControlAndTheBoards)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
 
     // Every picture button tells assistive technology what its tip tells the eye.
-    const QList<QToolButton*> tools = widget<QWidget>(*window, "picToolbar").findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+    const QList<QToolButton*> tools
+        = widget<QWidget>(*window, "picToolbar").findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(tools.size(), 16);
     for (const QToolButton* tool : tools) {
         EXPECT_FALSE(tool->toolTip().isEmpty()) << tool->objectName().toStdString();
@@ -552,7 +563,8 @@ TEST(MainWindow, KeyboardAndScreenReaderReachEveryToolbarControlAndTheBoards)
     EXPECT_TRUE(window->boards().slot(3).selected);
     EXPECT_TRUE(widget<QWidget>(*window, "picOptions").isVisible());
     EXPECT_EQ(server.pageRequests(), 0);
-    const struct {
+    const struct
+    {
         int slot;
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
@@ -572,6 +584,7 @@ TEST(MainWindow, KeyboardAndScreenReaderReachEveryToolbarControlAndTheBoards)
         EXPECT_FALSE(widget<QWidget>(*window, "picOptions").isVisible());
         EXPECT_TRUE(waitFor([&] { return server.pageRequests() == requests + 1; }));
         requests = server.pageRequests();
-        EXPECT_TRUE(waitFor([&] { return widget<QWebEngineView>(*window, "Web").url() == wanted && !window->loader().Loading(); }));
+        EXPECT_TRUE(waitFor(
+            [&] { return widget<QWebEngineView>(*window, "Web").url() == wanted && !window->loader().Loading(); }));
     }
 }

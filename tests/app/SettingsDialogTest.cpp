@@ -1,7 +1,7 @@
 #include "app/SettingsDialog.h"
+
 #include "composer/ProgramOptions.h"
 #include "platform/Settings.h"
-
 #include "support/LoopbackServer.h"
 #include "support/RecordingMessages.h"
 
@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSpinBox>
-
 #include <gtest/gtest.h>
 
 using namespace nivaro;
@@ -25,14 +24,16 @@ TEST(SettingsDialog, RefusesABadFolderWithItsReasonAndSavesWhatIsGood)
     dialog.addressEdit(SiteKind::ForumSite)->setText(QStringLiteral("http://forum-host/"));
     EXPECT_FALSE(dialog.save());
     ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("Папка архива /proc/nonexistent/dir не подходит: такую папку нельзя создать")))
+    EXPECT_TRUE(messages.last().contains(
+        QStringLiteral("Папка архива /proc/nonexistent/dir не подходит: такую папку нельзя создать")))
         << messages.last().toStdString();
     EXPECT_FALSE(programSettings()->contains(QStringLiteral("Sites/ForumSite")));
 
     dialog.folderEdit()->clear();
     dialog.addressEdit(SiteKind::WebForum)->setText(QStringLiteral("ftp://nope/"));
     EXPECT_FALSE(dialog.save());
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("Адрес сайта WebForum «ftp://nope/» не подходит"))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("Адрес сайта WebForum «ftp://nope/» не подходит")))
+        << messages.last().toStdString();
 
     dialog.addressEdit(SiteKind::WebForum)->clear();
     dialog.timeLimitBox()->setValue(9000);
@@ -56,7 +57,8 @@ TEST(SettingsDialog, ProbeSaysWhatAnswered)
     dialog.addressEdit(SiteKind::GuestbookHost)->setText(server.base());
     dialog.probe(SiteKind::GuestbookHost);
     ASSERT_TRUE(probed.wait(10000));
-    EXPECT_EQ(dialog.probeLabel(SiteKind::GuestbookHost)->text(), QStringLiteral("Ответил: 200, «Доска Добро пожаловать»"));
+    EXPECT_EQ(
+        dialog.probeLabel(SiteKind::GuestbookHost)->text(), QStringLiteral("Ответил: 200, «Доска Добро пожаловать»"));
 
     dialog.addressEdit(SiteKind::TradeBoard)->setText(QStringLiteral("http://127.0.0.1:9/"));
     dialog.probe(SiteKind::TradeBoard);
@@ -65,5 +67,5 @@ TEST(SettingsDialog, ProbeSaysWhatAnswered)
 
     dialog.probe(SiteKind::ZBookHost); // left empty: the sample boards
     EXPECT_EQ(dialog.probeLabel(SiteKind::ZBookHost)->text(),
-              QStringLiteral("Адрес не задан: отвечают учебные доски программы"));
+        QStringLiteral("Адрес не задан: отвечают учебные доски программы"));
 }

@@ -1,39 +1,36 @@
 #include "app/ElidedLabel.h"
 #include "app/ExternalLinks.h"
 #include "app/PageContextMenu.h"
+#include "app/PrintHandler.h"
 #include "app/WindowPage.h"
+#include "app/composer/InputForm.h"
+#include "app/f_Show.h"
 #include "loading/LoadFailure.h"
 #include "loading/PageLoader.h"
 #include "loading/PageZoom.h"
-#include "app/PrintHandler.h"
-#include "app/f_Show.h"
-#include "app/composer/InputForm.h"
 #include "loading/ShownPageIntegration.h"
 #include "platform/Settings.h"
-
 #include "support/AnsweredPrintDialogs.h"
+#include "support/FindWidget.h"
 #include "support/LoopbackServer.h"
 #include "support/RecordingMessages.h"
-#include "support/FindWidget.h"
 #include "support/WebViewSync.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QMenu>
-#include <QRegularExpression>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace nivaro;
@@ -49,14 +46,16 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000)
 // against and drops it: a click sent before that would test nothing.
 bool waitPainted(QWebEngineView& view)
 {
-    evaluateJavaScriptSync(view, QStringLiteral(
-        "requestAnimationFrame(function () { requestAnimationFrame(function () { window.nivaroPainted = 1; }); }); 0"));
+    evaluateJavaScriptSync(view,
+        QStringLiteral("requestAnimationFrame(function () { requestAnimationFrame(function () { window.nivaroPainted = "
+                       "1; }); }); 0"));
     return waitFor([&] { return evaluateJavaScriptSync(view, QStringLiteral("window.nivaroPainted === 1")).toBool(); });
 }
 
 const QByteArray BoardPage = "<html><body><p>Объявления</p></body></html>";
 
-struct WindowExtras : ::testing::Test {
+struct WindowExtras : ::testing::Test
+{
     LoopbackServer server { LoopbackServer::utf8Page(BoardPage) };
     RecordingMessages messages;
     AnsweredDialogs dialogs;
@@ -88,7 +87,8 @@ struct WindowExtras : ::testing::Test {
         window.boards().clickBoard(slot);
         const QUrl wanted(window.boards().slot(slot).viewAddress);
         widget<QToolButton>(window, "cmdOpen").click();
-        ASSERT_TRUE(waitFor([&] { return widget<QWebEngineView>(window, "Web").url() == wanted && !window.loader().Loading(); }));
+        ASSERT_TRUE(waitFor(
+            [&] { return widget<QWebEngineView>(window, "Web").url() == wanted && !window.loader().Loading(); }));
     }
     // A key as the user types it into the page (through the browser's
     // shortcut filter), or elsewhere in the window.
@@ -161,8 +161,7 @@ TEST_F(WindowExtras, ThePreviewCommandStandsInAFreePlaceOfTheToolbar)
     EXPECT_TRUE(widget<QWidget>(*window, "picToolbar").rect().contains(preview->geometry()));
     for (QToolButton* other : widget<QWidget>(*window, "picToolbar").findChildren<QToolButton*>()) {
         if (other != preview) {
-            EXPECT_FALSE(other->geometry().intersects(preview->geometry()))
-                << other->objectName().toStdString();
+            EXPECT_FALSE(other->geometry().intersects(preview->geometry())) << other->objectName().toStdString();
         }
     }
     // It stays there after a resize.
@@ -181,12 +180,13 @@ TEST_F(WindowExtras, ThePreviewCommandStandsInAFreePlaceOfTheToolbar)
 TEST_F(WindowExtras, TheComposersNoticesAppearInTheStatusBar)
 {
     auto window = startWindow();
-    Q_EMIT widget<InputForm>(*window, "InputForm1").statusMessage(QStringLiteral("Это объявление ещё не отправлялось."),
-                                             QStringLiteral("подробно"));
+    Q_EMIT widget<InputForm>(*window, "InputForm1")
+        .statusMessage(QStringLiteral("Это объявление ещё не отправлялось."), QStringLiteral("подробно"));
     EXPECT_EQ(window->statusText(), QStringLiteral("Это объявление ещё не отправлялось."));
     EXPECT_EQ(widget<ElidedLabel>(*window, "lblStatus").toolTip(), QStringLiteral("подробно"));
     EXPECT_TRUE(widget<ElidedLabel>(*window, "lblStatus").isVisible());
-    EXPECT_TRUE(widget<QWidget>(*window, "picStatus").rect().contains(widget<ElidedLabel>(*window, "lblStatus").geometry()));
+    EXPECT_TRUE(
+        widget<QWidget>(*window, "picStatus").rect().contains(widget<ElidedLabel>(*window, "lblStatus").geometry()));
 }
 
 TEST_F(WindowExtras, TheStatusBarSpeaksOfWhatIsInFront)
@@ -268,18 +268,19 @@ TEST_F(WindowExtras, LinksToNoWebPageGoToTheDesktopOrTheStatusBarSaysWhy)
         widget<QToolButton>(*window, "chkOptions").click();
     auto& view = widget<QWebEngineView>(*window, "Web");
     const QString link = QStringLiteral("<a href=\"%1\" style=\"display:block;height:80px\">%1</a>");
-    const QString page = QStringLiteral("<html><body style=\"margin:0\">%1%2%3</body></html>")
-                             .arg(link.arg(QStringLiteral("mailto:sbyt@kedr.example.ru?subject=x")),
-                                  link.arg(QStringLiteral("tel:+79000005254")),
-                                  link.arg(QStringLiteral("steam://run/1")));
+    const QString page
+        = QStringLiteral("<html><body style=\"margin:0\">%1%2%3</body></html>")
+              .arg(link.arg(QStringLiteral("mailto:sbyt@kedr.example.ru?subject=x")),
+                  link.arg(QStringLiteral("tel:+79000005254")), link.arg(QStringLiteral("steam://run/1")));
     ASSERT_TRUE(loadHtmlSync(view, page));
     ASSERT_TRUE(waitFor([&] { return !window->loader().Loading(); }));
     evaluateJavaScriptSync(view, QStringLiteral("window.stillHere = 1"));
     ASSERT_TRUE(waitPainted(view));
 
-    struct Case {
+    struct Case
+    {
         const char* name;
-        int y;             // where the link is
+        int y; // where the link is
         bool desktopTakes; // the opener's answer
         const char* opened; // what reached the desktop
         const char* status;
@@ -287,10 +288,10 @@ TEST_F(WindowExtras, LinksToNoWebPageGoToTheDesktopOrTheStatusBarSaysWhy)
     };
     const Case cases[] = {
         { "mail, no mail program", 40, false, "mailto:sbyt@kedr.example.ru?subject=x",
-          "Нет почтовой программы: адрес sbyt@kedr.example.ru скопирован в буфер обмена.", "sbyt@kedr.example.ru" },
+            "Нет почтовой программы: адрес sbyt@kedr.example.ru скопирован в буфер обмена.", "sbyt@kedr.example.ru" },
         { "telephone, taken", 120, true, "tel:+79000005254", "unchanged", "unchanged" },
         { "a scheme refused", 200, true, "",
-          "Ссылка «steam://run/1» ведёт не на веб-страницу; ссылки «steam:» программа не открывает.", "unchanged" },
+            "Ссылка «steam://run/1» ведёт не на веб-страницу; ссылки «steam:» программа не открывает.", "unchanged" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,8 +333,9 @@ TEST_F(WindowExtras, ALinkForANewWindowOpensInThePage)
     auto& view = widget<QWebEngineView>(*window, "Web");
     const QString target = server.base() + QStringLiteral("other/page.html");
     const QString link = QStringLiteral("<a href=\"%1\" target=\"_blank\" style=\"display:block;height:80px\">%1</a>");
-    ASSERT_TRUE(loadHtmlSync(view, QStringLiteral("<html><body style=\"margin:0\">%1%2</body></html>")
-                                       .arg(link.arg(target), link.arg(QStringLiteral("mailto:a@kedr.example.ru")))));
+    ASSERT_TRUE(loadHtmlSync(view,
+        QStringLiteral("<html><body style=\"margin:0\">%1%2</body></html>")
+            .arg(link.arg(target), link.arg(QStringLiteral("mailto:a@kedr.example.ru")))));
     ASSERT_TRUE(waitFor([&] { return !window->loader().Loading(); }));
     ASSERT_TRUE(waitPainted(view));
     QStringList opened;
@@ -363,10 +365,12 @@ TEST_F(WindowExtras, ARendererThatEndedLeavesTheErrorPageWithItsReasonInWords)
     const QString status = loadFailureStatus(RendererEndedReason.toString());
     EXPECT_TRUE(waitFor([&] { return window->statusText() == status && !window->loader().Loading(); }))
         << window->statusText().toStdString();
-    EXPECT_EQ(status, QStringLiteral("Страницу не удалось показать: процесс браузера, показывавший страницу, завершился."));
+    EXPECT_EQ(
+        status, QStringLiteral("Страницу не удалось показать: процесс браузера, показывавший страницу, завершился."));
     QString text;
     EXPECT_TRUE(waitFor([&] {
-        text = evaluateJavaScriptSync(view, QStringLiteral("document.body ? document.body.innerText : ''"), 2000).toString();
+        text = evaluateJavaScriptSync(view, QStringLiteral("document.body ? document.body.innerText : ''"), 2000)
+                   .toString();
         return text.contains(QStringLiteral("Страница не может быть отображена"));
     })) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("renderer: ended"))) << text.toStdString();
@@ -427,7 +431,8 @@ namespace {
 // The page's dialogs as a test answers them. The page waits for its answer
 // in an event loop of the program's: whatever the test does about an open
 // dialog it plans beforehand, to run from that loop.
-struct PlannedPageDialogs final : PageDialogBoxes {
+struct PlannedPageDialogs final : PageDialogBoxes
+{
     QList<PageDialogRequest> requests;
     // What to do once a dialog has opened: answer it, or act on the window.
     std::function<void(PlannedPageDialogs&)> onOpen;
@@ -514,7 +519,8 @@ TEST_F(WindowExtras, APagesDialogsAreTheProgramsAndNeverLockTheWindow)
     widget<QToolButton>(*window, "cmdOpen").click();
     ASSERT_TRUE(waitFor([&] { return boxes.closedByProgram == 2; }));
     const QUrl wanted(window->boards().slot(1).viewAddress);
-    ASSERT_TRUE(waitFor([&] { return widget<QWebEngineView>(*window, "Web").url() == wanted && !window->loader().Loading(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return widget<QWebEngineView>(*window, "Web").url() == wanted && !window->loader().Loading(); }));
     EXPECT_TRUE(quiet(800));
     EXPECT_EQ(boxes.requests.size(), 1);
 }
@@ -529,7 +535,8 @@ TEST_F(WindowExtras, APagesQuestionsGetTheUsersAnswers)
     PlannedPageDialogs boxes;
     window->setPageDialogBoxes(&boxes);
     boxes.onOpen = [](PlannedPageDialogs& b) {
-        b.answer({ true, b.requests.last().kind == PageDialogRequest::Kind::Prompt ? QStringLiteral("Иван") : QString(), false });
+        b.answer({ true, b.requests.last().kind == PageDialogRequest::Kind::Prompt ? QStringLiteral("Иван") : QString(),
+            false });
     };
     openBoard(*window, 0);
     EXPECT_TRUE(waitFor([&] { return widget<QWebEngineView>(*window, "Web").title() == u"true|Иван"; }))

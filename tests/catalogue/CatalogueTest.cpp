@@ -1,14 +1,14 @@
 #include "catalogue/BoardSelection.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 
 using namespace nivaro;
 
 namespace {
 
-struct CatalogueTest : ::testing::Test {
+struct CatalogueTest : ::testing::Test
+{
     BoardSelection selection { SiteTable::defaults() };
 
     void SetUp() override { selection.ShowBoards(); }
@@ -37,7 +37,8 @@ TEST_F(CatalogueTest, StartsOnWoodWithFirstBoardSelected)
 
 TEST_F(CatalogueTest, SectionsShowTheirBoardCountsAndFrameCaptions)
 {
-    const struct {
+    const struct
+    {
         int section;
         const char16_t* option;
         const char16_t* frame;
@@ -141,7 +142,7 @@ TEST_F(CatalogueTest, NetGuestbookAddressCarriesTheUserHandle)
     BoardSelection oil(sites);
     oil.clickSection(3);
     EXPECT_EQ(oil.slot(2).viewAddress,
-              sites.baseAddress(SiteKind::NetGuestbook) + QStringLiteral("cgi-bin/book.cgi?user=oilman&action=show"));
+        sites.baseAddress(SiteKind::NetGuestbook) + QStringLiteral("cgi-bin/book.cgi?user=oilman&action=show"));
 }
 
 TEST_F(CatalogueTest, ChangesAreAnnounced)

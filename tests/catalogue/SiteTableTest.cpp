@@ -1,11 +1,10 @@
 #include "catalogue/SiteTable.h"
+
 #include "platform/Settings.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <set>
 
 using namespace nivaro;
@@ -24,15 +23,16 @@ TEST(SiteTable, DefaultsAreValidAndDistinct)
 
 TEST(SiteTable, BaseAddressForm)
 {
-    const struct {
+    const struct
+    {
         const char* address;
         bool valid;
     } rows[] = {
         { "http://board.example/", true },
         { "http://127.0.0.1:8080/", true },
         { "http://a/", true },
-        { "http://board.example", false },       // no closing slash
-        { "http://board.example//", false },     // two slashes
+        { "http://board.example", false }, // no closing slash
+        { "http://board.example//", false }, // two slashes
         { "http://board.example/path/", false }, // a path
         { "https://board.example/", false },
         { "ftp://board.example/", false },

@@ -1,6 +1,6 @@
-#include "app/FindBar.h"
 #include "app/PageCommands.h"
 
+#include "app/FindBar.h"
 #include "support/RecordingMessages.h"
 #include "support/StandInWordProcessor.h"
 #include "support/WebViewSync.h"
@@ -12,19 +12,18 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWebEngineView>
-
 #include <gtest/gtest.h>
 
 using namespace nivaro;
 
 namespace {
 
-const QString Page = QStringLiteral(
-    "<html><body><h1>Доска Лес</h1><p>Продаём лес и пиломатериалы.</p>"
-    "<p>Лес круглый, доска обрезная.</p></body></html>");
+const QString Page = QStringLiteral("<html><body><h1>Доска Лес</h1><p>Продаём лес и пиломатериалы.</p>"
+                                    "<p>Лес круглый, доска обрезная.</p></body></html>");
 
 // A window with a toolbar that can hold the focus and a browser under it.
-class PageCommandsTest : public ::testing::Test {
+class PageCommandsTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -40,8 +39,8 @@ protected:
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         ASSERT_TRUE(loadHtmlSync(*view, Page));
-        commands = std::make_unique<PageCommands>(view, toolbar, [this] { return optionsShown; },
-                                                  handOff);
+        commands = std::make_unique<PageCommands>(
+            view, toolbar, [this] { return optionsShown; }, handOff);
         QApplication::clipboard()->setText(QStringLiteral("earlier clipboard"));
     }
 
@@ -54,8 +53,7 @@ protected:
     StandInWordProcessor standIn;
     DetachedProgramLauncher launcher;
     RecordingMessages messages;
-    WordProcessorHandOff handOff { { standIn.program(), QStringLiteral("--writer") }, launcher,
-                                   messages };
+    WordProcessorHandOff handOff { { standIn.program(), QStringLiteral("--writer") }, launcher, messages };
     std::unique_ptr<PageCommands> commands;
 };
 
@@ -93,13 +91,14 @@ TEST_F(PageCommandsTest, FindBarCountsMatchesAndSaysWhenThereAreNone)
     ASSERT_TRUE(bar->isVisible());
     EXPECT_TRUE(bar->textField()->hasFocus());
 
-    struct Row {
+    struct Row
+    {
         QString text;
         QString expected;
     };
     for (const Row& row : { Row { QStringLiteral("лес"), QStringLiteral("1 из 3") },
-                            Row { QStringLiteral("пиломатериалы"), QStringLiteral("1 из 1") },
-                            Row { QStringLiteral("металлопрокат"), QStringLiteral("Не найдено") } }) {
+             Row { QStringLiteral("пиломатериалы"), QStringLiteral("1 из 1") },
+             Row { QStringLiteral("металлопрокат"), QStringLiteral("Не найдено") } }) {
         SCOPED_TRACE(row.text.toStdString());
         bar->textField()->setText(row.text);
         QTRY_COMPARE_WITH_TIMEOUT(bar->resultText(), row.expected, 10000);
@@ -159,16 +158,17 @@ TEST_F(PageCommandsTest, WordProcessorGetsThePageAndTheClipboardHoldsIt)
 TEST_F(PageCommandsTest, WordProcessorThatCannotStartIsReported)
 {
     WordProcessorHandOff missing({ QStringLiteral("/nonexistent/soffice") }, launcher, messages);
-    PageCommands withMissing(view, toolbar, [] { return false; }, missing);
+    PageCommands withMissing(
+        view, toolbar, [] { return false; }, missing);
     QSignalSpy done(&withMissing, &PageCommands::wordProcessorDone);
     withMissing.cmdWord();
     ASSERT_TRUE(done.wait(10000));
     EXPECT_FALSE(done.first().first().toBool());
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].kind, RecordingMessages::Shown::Warning);
-    EXPECT_TRUE(messages.last().startsWith(
-        QStringLiteral("Не удалось запустить текстовый процессор «/nonexistent/soffice». "
-                       "Установите LibreOffice Writer или укажите команду")))
+    EXPECT_TRUE(
+        messages.last().startsWith(QStringLiteral("Не удалось запустить текстовый процессор «/nonexistent/soffice». "
+                                                  "Установите LibreOffice Writer или укажите команду")))
         << messages.last().toStdString();
 }
 

@@ -1,27 +1,26 @@
 #include "app/PrintHandler.h"
+
 #include "app/PageLayoutSettings.h"
 #include "platform/Settings.h"
-
 #include "support/AnsweredPrintDialogs.h"
 #include "support/RecordingMessages.h"
 #include "support/WebViewSync.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QPageLayout>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QApplication>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-
 #include <gtest/gtest.h>
 
 using namespace nivaro;
@@ -29,7 +28,8 @@ using namespace nivaro;
 namespace {
 
 // A browser that answers the status question and the print as told.
-struct FakePrintTarget final : PrintTarget {
+struct FakePrintTarget final : PrintTarget
+{
     PrintStatus answer;
     PrintError printAnswer;
     int printed = 0;
@@ -45,7 +45,8 @@ struct FakePrintTarget final : PrintTarget {
 using Code = PrintError::Code;
 using Kind = RecordingMessages::Shown::Kind;
 
-struct PrintCase {
+struct PrintCase
+{
     const char* name;
     PrintStatus status;
     PrintError printAnswer;
@@ -54,7 +55,9 @@ struct PrintCase {
     QList<RecordingMessages::Shown> expectShown;
 };
 
-class PrintCommand : public ::testing::TestWithParam<PrintCase> { };
+class PrintCommand : public ::testing::TestWithParam<PrintCase>
+{
+};
 
 TEST_P(PrintCommand, ShowsTheRightMessages)
 {
@@ -79,25 +82,23 @@ TEST_P(PrintCommand, ShowsTheRightMessages)
 
 const QString Denied = QStringLiteral("Доступ запрещён.");
 
-INSTANTIATE_TEST_SUITE_P(
-    Status, PrintCommand,
-    ::testing::Values(
-        PrintCase { "Enabled", { {}, true }, {}, 1, 1, {} },
+INSTANTIATE_TEST_SUITE_P(Status, PrintCommand,
+    ::testing::Values(PrintCase { "Enabled", { {}, true }, {}, 1, 1, {} },
         PrintCase { "Disabled", { {}, false }, {}, 0, 0,
-                    { { Kind::Information, QStringLiteral("Печать сейчас недоступна.") } } },
-        PrintCase { "QueryNotSupported", { { Code::NotSupported, QStringLiteral("нет документа") }, false },
-                    {}, 0, 0, {} },
+            { { Kind::Information, QStringLiteral("Печать сейчас недоступна.") } } },
+        PrintCase {
+            "QueryNotSupported", { { Code::NotSupported, QStringLiteral("нет документа") }, false }, {}, 0, 0, {} },
         PrintCase { "QueryFailed", { { Code::Failed, Denied }, true }, {}, 0, 0,
-                    { { Kind::Warning, QStringLiteral("Ошибка печати: Доступ запрещён.") } } },
-        PrintCase { "PrintNotSupported", { {}, true }, { Code::NotSupported, QStringLiteral("нет") }, 1, 1,
-                    {} },
+            { { Kind::Warning, QStringLiteral("Ошибка печати: Доступ запрещён.") } } },
+        PrintCase { "PrintNotSupported", { {}, true }, { Code::NotSupported, QStringLiteral("нет") }, 1, 1, {} },
         PrintCase { "PrintFailed", { {}, true }, { Code::Failed, Denied }, 1, 1,
-                    { { Kind::Warning, QStringLiteral("Ошибка печати: Доступ запрещён.") } } }),
+            { { Kind::Warning, QStringLiteral("Ошибка печати: Доступ запрещён.") } } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PageSetupCommand, DialogWhenAvailableNoticeWhenDisabledSilenceWhenTheQueryFails)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         PrintStatus status;
         int expectDialogs;
@@ -157,15 +158,16 @@ TEST(PrintHandler, EveryFinishedPrintIsFollowedByItsMessage)
 }
 
 // The real browser, printing into a PDF file.
-class PrintToPdf : public ::testing::Test {
+class PrintToPdf : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         view.resize(640, 480);
         view.show();
-        ASSERT_TRUE(loadHtmlSync(view, QStringLiteral(
-            "<html><body><h1>Доска Металл</h1><p>Прокат, трубы, лист.</p></body></html>")));
+        ASSERT_TRUE(loadHtmlSync(
+            view, QStringLiteral("<html><body><h1>Доска Металл</h1><p>Прокат, трубы, лист.</p></body></html>")));
         handler.printer().setOutputFormat(QPrinter::PdfFormat);
         handler.printer().setOutputFileName(pdf());
     }
@@ -196,8 +198,8 @@ QString popplerOutput(const QString& tool, const QStringList& arguments)
 
 TEST_F(PrintToPdf, PrintingToAFileWritesTheBrowsersOwnPdfOnTheChosenPaper)
 {
-    handler.printer().setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
-                                                QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    handler.printer().setPageLayout(QPageLayout(
+        QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
     QSignalSpy done(&handler, &PrintHandler::printDone);
     QSignalSpy busy(&handler, &PrintHandler::printingChanged);
     handler.cmdPrint();
@@ -248,7 +250,8 @@ TEST_F(PrintToPdf, PrintThePageAsksForIsFollowedByTheNotice)
 
 // A print dialog that stays open a while, as the user's does, letting
 // events run meanwhile; it counts how many were open at once.
-struct LingeringDialogs final : PrintDialogs {
+struct LingeringDialogs final : PrintDialogs
+{
     int openMs = 1500;
     int shown = 0;
     int open = 0;
@@ -312,9 +315,9 @@ TEST_F(PrintToPdf, APageAskingToBePrintedEverySecondGetsOneDialog)
 {
     LingeringDialogs lingering;
     handler.setDialogs(lingering);
-    const QString flood = QStringLiteral(
-        "<html><body><p>Печать</p><script>setInterval(function () { window.print(); }, 100);"
-        "</script></body></html>");
+    const QString flood
+        = QStringLiteral("<html><body><p>Печать</p><script>setInterval(function () { window.print(); }, 100);"
+                         "</script></body></html>");
     ASSERT_TRUE(loadHtmlSync(view, flood));
     ASSERT_TRUE(QTest::qWaitFor([&] { return lingering.shown > 0; }, 10000));
     // The dialog stays open 1.5 s and the page goes on asking after it closed.
@@ -345,12 +348,11 @@ TEST(WebViewPrintTarget, NothingToPrintBeforeTheFirstPage)
     EXPECT_TRUE(target.status().enabled);
 }
 
-
 // A page setup the user chose: A5 landscape, wide margins.
 QPageLayout chosenLayout()
 {
-    return QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(25, 15, 20, 30),
-                       QPageLayout::Millimeter);
+    return QPageLayout(
+        QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(25, 15, 20, 30), QPageLayout::Millimeter);
 }
 
 bool sameLayout(const QPageLayout& a, const QPageLayout& b)
@@ -359,7 +361,8 @@ bool sameLayout(const QPageLayout& a, const QPageLayout& b)
         && (a.margins(QPageLayout::Millimeter) - b.margins(QPageLayout::Millimeter)).isNull();
 }
 
-struct PageSetupMemory : ::testing::Test {
+struct PageSetupMemory : ::testing::Test
+{
     void SetUp() override { programSettings()->remove(QStringLiteral("PageSetup")); }
     void TearDown() override { programSettings()->remove(QStringLiteral("PageSetup")); }
 };
@@ -371,7 +374,8 @@ TEST_F(PageSetupMemory, TheChosenSetupHoldsForThePreviewAndTheNextRun)
     RecordingMessages messages;
     {
         // The user's page setup dialog changes the printer and is accepted.
-        struct ChoosingDialogs final : PrintDialogs {
+        struct ChoosingDialogs final : PrintDialogs
+        {
             bool pageSetup(QPrinter& printer, QWidget*) override
             {
                 printer.setPageLayout(chosenLayout());
@@ -399,7 +403,8 @@ TEST_F(PageSetupMemory, ACancelledPageSetupIsNotKept)
     FakePrintTarget target;
     target.answer = { {}, true };
     RecordingMessages messages;
-    struct CancellingDialogs final : PrintDialogs {
+    struct CancellingDialogs final : PrintDialogs
+    {
         bool pageSetup(QPrinter& printer, QWidget*) override
         {
             printer.setPageLayout(chosenLayout());
@@ -422,7 +427,8 @@ TEST_F(PageSetupMemory, StoredValuesAreCheckedBeforeUse)
     ASSERT_TRUE(back);
     EXPECT_TRUE(sameLayout(*back, chosenLayout()));
 
-    struct Bad {
+    struct Bad
+    {
         const char* name;
         const char* key;
         QVariant value;
@@ -451,7 +457,8 @@ TEST_F(PageSetupMemory, StoredValuesAreCheckedBeforeUse)
 
 TEST(PrintPreview, UnavailableOrFailingLikeThePrint)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         PrintStatus status;
         QString expect;
@@ -460,7 +467,7 @@ TEST(PrintPreview, UnavailableOrFailingLikeThePrint)
         { "disabled", { {}, false }, QStringLiteral("Предварительный просмотр сейчас недоступен.") },
         { "nothing loaded", { { Code::NotSupported, QStringLiteral("Документ не загружен.") }, false }, QString() },
         { "the question failed", { { Code::Failed, QStringLiteral("Нет связи.") }, false },
-          QStringLiteral("Ошибка печати: Нет связи.") },
+            QStringLiteral("Ошибка печати: Нет связи.") },
     };
     for (const Case& c : cases) {
         FakePrintTarget target;
@@ -482,9 +489,9 @@ std::pair<double, double> paintedAcross(const QString& pdf, const QString& folde
 {
     const QString stem = folder + QStringLiteral("/look");
     if (popplerOutput(QStringLiteral("pdftoppm"),
-                      { QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-f"), QStringLiteral("1"),
-                        QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"),
-                        QStringLiteral("-singlefile"), pdf, stem })
+            { QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-f"), QStringLiteral("1"),
+                QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+                stem })
             .isNull()
         && !QFile::exists(stem + QStringLiteral(".png")))
         return { -1, -1 };
@@ -508,12 +515,12 @@ std::pair<double, double> paintedAcross(const QString& pdf, const QString& folde
 // they fill it as the browser's own PDF of the same page does.
 TEST_F(PrintToPdf, ThePaintedPagesAreLaidOutAsTheBrowsersOwnOnEitherPaper)
 {
-    ASSERT_TRUE(loadHtmlSync(view, QStringLiteral(
-        "<html><body style='margin:0'><div style='background:#000;height:80px'></div></body></html>")));
+    ASSERT_TRUE(loadHtmlSync(view,
+        QStringLiteral("<html><body style='margin:0'><div style='background:#000;height:80px'></div></body></html>")));
     for (const auto orientation : { QPageLayout::Portrait, QPageLayout::Landscape }) {
         SCOPED_TRACE(orientation == QPageLayout::Portrait ? "portrait" : "landscape");
-        const QPageLayout layout(QPageSize(QPageSize::A4), orientation, QMarginsF(10, 10, 10, 10),
-                                 QPageLayout::Millimeter);
+        const QPageLayout layout(
+            QPageSize(QPageSize::A4), orientation, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
         // The browser's own PDF, as a print to a file makes it.
         QPrinter own;
         own.setOutputFormat(QPrinter::PdfFormat);
@@ -547,7 +554,7 @@ TEST_F(PrintToPdf, PreviewRendersThePageAndAPrintFromItEndsWithTheNotice)
     handler.cmdPreview();
     EXPECT_EQ(dialogs.previews, 1);
     EXPECT_TRUE(pdfBytes().startsWith("%PDF")); // the page was rendered onto the printer
-    EXPECT_TRUE(messages.shown.isEmpty());      // no notice for a look
+    EXPECT_TRUE(messages.shown.isEmpty()); // no notice for a look
 
     QFile::remove(pdf());
     dialogs.accept = true; // printed from the preview
@@ -564,7 +571,8 @@ TEST_F(PrintToPdf, TheRealPreviewWindowOpensOnTheRunsPrinter)
     handler.printer().setPageLayout(chosenLayout());
     QtPrintDialogs real;
     handler.setDialogs(real);
-    struct Seen {
+    struct Seen
+    {
         bool opened = false;
         bool sameLayout = false;
         int pages = 0;

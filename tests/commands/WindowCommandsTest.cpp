@@ -1,54 +1,52 @@
 // The page commands as the user reaches them: the toolbar of the main window.
-#include "app/about/frmAbout.h"
 #include "app/FindBar.h"
 #include "app/PageCommands.h"
-#include "loading/PageLoader.h"
 #include "app/PrintHandler.h"
+#include "app/about/frmAbout.h"
 #include "app/f_Show.h"
+#include "loading/PageLoader.h"
 #include "platform/Settings.h"
 #include "platform/WordProcessorHandOff.h"
-
 #include "support/AnsweredPrintDialogs.h"
+#include "support/FindWidget.h"
 #include "support/RecordingMessages.h"
 #include "support/StandInWordProcessor.h"
 #include "support/WebViewSync.h"
-#include "support/FindWidget.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QWebEngineView>
-
 #include <gtest/gtest.h>
 
 using namespace nivaro;
 
 namespace {
 
-const QString Page = QStringLiteral(
-    "<html><body><h1>Доска Металл</h1><p>Прокат, трубы, лист.</p></body></html>");
+const QString Page = QStringLiteral("<html><body><h1>Доска Металл</h1><p>Прокат, трубы, лист.</p></body></html>");
 
-class WindowCommands : public ::testing::Test {
+class WindowCommands : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(standIn.isValid());
         // The window's word processor is the one of the settings.
         auto settings = programSettings();
-        settings->setValue(WordProcessorHandOff::settingKey(),
-                           QStringLiteral("\"%1\" --writer").arg(standIn.program()));
+        settings->setValue(
+            WordProcessorHandOff::settingKey(), QStringLiteral("\"%1\" --writer").arg(standIn.program()));
         settings->sync();
 
         window = std::make_unique<f_Show>(SiteTable::defaults());
@@ -86,7 +84,9 @@ TEST_F(WindowCommands, WithTheOptionsPanelShownPageCommandsOnlyMoveTheFocus)
 {
     ASSERT_TRUE(widget<QToolButton>(*window, "chkOptions").isChecked());
     QSignalSpy word(&window->pageCommands(), &PageCommands::wordProcessorDone);
-    for (QToolButton* button : { &widget<QToolButton>(*window, "cmdSelectAll"), &widget<QToolButton>(*window, "cmdCopy"), &widget<QToolButton>(*window, "cmdFind"), &widget<QToolButton>(*window, "cmdWord") }) {
+    for (QToolButton* button :
+        { &widget<QToolButton>(*window, "cmdSelectAll"), &widget<QToolButton>(*window, "cmdCopy"),
+            &widget<QToolButton>(*window, "cmdFind"), &widget<QToolButton>(*window, "cmdWord") }) {
         SCOPED_TRACE(button->toolTip().toStdString());
         widget<QWebEngineView>(*window, "Web").setFocus();
         QTest::mouseClick(button, Qt::LeftButton);
@@ -141,7 +141,9 @@ TEST_F(WindowCommands, SelectAllCopyAndFindWorkOnTheShownPage)
 
     // Control+F in the browser opens it again.
     widget<QWebEngineView>(*window, "Web").setFocus();
-    QWidget* page = widget<QWebEngineView>(*window, "Web").focusProxy() ? widget<QWebEngineView>(*window, "Web").focusProxy() : &widget<QWebEngineView>(*window, "Web");
+    QWidget* page = widget<QWebEngineView>(*window, "Web").focusProxy()
+        ? widget<QWebEngineView>(*window, "Web").focusProxy()
+        : &widget<QWebEngineView>(*window, "Web");
     QTest::keyClick(page, Qt::Key_F, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 5000);
 }

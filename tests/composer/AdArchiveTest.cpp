@@ -1,4 +1,5 @@
 #include "composer/AdArchive.h"
+
 #include "platform/PrivateProfile.h"
 #include "platform/Settings.h"
 
@@ -7,13 +8,10 @@
 #include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace nivaro;
 
@@ -34,8 +32,8 @@ AdArchive::Clock stepClock(int step = 1)
 
 AdFields ad(const QString& name, const QString& phone = QStringLiteral("123456"))
 {
-    return { name, QStringLiteral("Пермь"), QStringLiteral("ул. Мира"), phone, QString(),
-             QStringLiteral("a@b.ru"), QStringLiteral("http://"), QStringLiteral("Продаю лес") };
+    return { name, QStringLiteral("Пермь"), QStringLiteral("ул. Мира"), phone, QString(), QStringLiteral("a@b.ru"),
+        QStringLiteral("http://"), QStringLiteral("Продаю лес") };
 }
 
 QByteArray bytesOf(const QString& path)
@@ -52,7 +50,8 @@ void writeFile(const QString& path, const QString& text)
     f.write(encoder.encode(text));
 }
 
-struct ArchiveFixture : ::testing::Test {
+struct ArchiveFixture : ::testing::Test
+{
     QTemporaryDir dir;
     QString path() const { return dir.filePath(QStringLiteral("Messages.ini")); }
     AdArchive open(AdArchive::Clock clock = stepClock()) const
@@ -76,9 +75,9 @@ TEST(ArchiveKey, RussianShortDateAndLongTime)
 {
     const QDateTime when(QDate(2024, 3, 5), QTime(9, 7, 5));
     EXPECT_EQ(AdArchive::archiveKeyText(when, QLocale(QLocale::Russian, QLocale::Russia)),
-              QStringLiteral("05.03.2024 09:07:05"));
-    EXPECT_EQ(AdArchive::keyOfEntry(QStringLiteral(" 05.03.2024 09:07:05 = Лес")),
-              QStringLiteral("05.03.2024 09:07:05"));
+        QStringLiteral("05.03.2024 09:07:05"));
+    EXPECT_EQ(
+        AdArchive::keyOfEntry(QStringLiteral(" 05.03.2024 09:07:05 = Лес")), QStringLiteral("05.03.2024 09:07:05"));
 }
 
 TEST_F(ArchiveFixture, FirstRunCreatesTheEmptyList)
@@ -101,10 +100,16 @@ TEST_F(ArchiveFixture, SaveIntoTheEmptyArchiveWritesTheListAndTheTenKeys)
     const cINI& file = archive.ArchiveFile();
     EXPECT_EQ(file.GetVal(QStringLiteral("ARCHIVE"), QStringLiteral("1")), saved.key);
     const std::pair<const char*, QString> expected[] = {
-        { "Date", saved.key }, { "Section", Wood }, { "Name", QStringLiteral("Иван") },
-        { "City", QStringLiteral("Пермь") }, { "Address", QStringLiteral("ул. Мира") },
-        { "Phone", QStringLiteral("123456") }, { "Fax", QString() }, { "E-Mail", QStringLiteral("a@b.ru") },
-        { "WWW", QStringLiteral("http://") }, { "Message", QStringLiteral("Продаю лес") },
+        { "Date", saved.key },
+        { "Section", Wood },
+        { "Name", QStringLiteral("Иван") },
+        { "City", QStringLiteral("Пермь") },
+        { "Address", QStringLiteral("ул. Мира") },
+        { "Phone", QStringLiteral("123456") },
+        { "Fax", QString() },
+        { "E-Mail", QStringLiteral("a@b.ru") },
+        { "WWW", QStringLiteral("http://") },
+        { "Message", QStringLiteral("Продаю лес") },
     };
     for (const auto& [key, value] : expected)
         EXPECT_EQ(file.GetVal(saved.key, QString::fromLatin1(key)), value) << key;
@@ -119,18 +124,19 @@ TEST_F(ArchiveFixture, TheFileLayoutOfASave)
     AdFields first = ad(QStringLiteral("Иван"));
     first.name = QStringLiteral(" Иван "); // blanks at its ends: kept inside quotes
     ASSERT_EQ(archive.SaveAd(first, QString(), Wood).status, AdArchive::SaveResult::Status::Saved);
-    const QString expected = QStringLiteral(
-        "[ARCHIVE]\r\n1=05.03.2024 09:07:05\r\n"
-        "[05.03.2024 09:07:05]\r\nDate=05.03.2024 09:07:05\r\nSection=Лес\r\nName=\" Иван \"\r\n"
-        "City=Пермь\r\nAddress=ул. Мира\r\nPhone=123456\r\nFax=\r\nE-Mail=a@b.ru\r\nWWW=http://\r\n"
-        "Message=Продаю лес\r\n");
+    const QString expected
+        = QStringLiteral("[ARCHIVE]\r\n1=05.03.2024 09:07:05\r\n"
+                         "[05.03.2024 09:07:05]\r\nDate=05.03.2024 09:07:05\r\nSection=Лес\r\nName=\" Иван \"\r\n"
+                         "City=Пермь\r\nAddress=ул. Мира\r\nPhone=123456\r\nFax=\r\nE-Mail=a@b.ru\r\nWWW=http://\r\n"
+                         "Message=Продаю лес\r\n");
     QStringEncoder encoder("windows-1251");
     EXPECT_EQ(bytesOf(path()), QByteArray(encoder.encode(expected)));
     // Saved again: every line in its place, the changed one rewritten.
     first.phone = QStringLiteral("999");
     ASSERT_EQ(archive.SaveAd(first, QStringLiteral("05.03.2024 09:07:05"), Wood).number, 1);
-    EXPECT_EQ(bytesOf(path()), QByteArray(encoder.encode(QString(expected).replace(
-                                   QStringLiteral("Phone=123456"), QStringLiteral("Phone=999")))));
+    EXPECT_EQ(bytesOf(path()),
+        QByteArray(
+            encoder.encode(QString(expected).replace(QStringLiteral("Phone=123456"), QStringLiteral("Phone=999")))));
 }
 
 TEST_F(ArchiveFixture, AnEmptySectionOfTheNewKeyCountsAsTaken)
@@ -175,8 +181,8 @@ TEST_F(ArchiveFixture, SecondNewAdGetsTheNextNumberAndListsFirstAfterRestart)
     ASSERT_EQ(restarted.records().size(), 2);
     EXPECT_EQ(restarted.records()[0].SenderName(), QStringLiteral("Первый"));
     EXPECT_EQ(restarted.listEntries(),
-              (QStringList { QStringLiteral("05.03.2024 09:07:06 = Лес · Второй · Продаю лес"),
-                            QStringLiteral("05.03.2024 09:07:05 = Лес · Первый · Продаю лес") }));
+        (QStringList { QStringLiteral("05.03.2024 09:07:06 = Лес · Второй · Продаю лес"),
+            QStringLiteral("05.03.2024 09:07:05 = Лес · Первый · Продаю лес") }));
 }
 
 TEST_F(ArchiveFixture, SavingALoadedAdRewritesItsNumberAndSection)
@@ -185,8 +191,8 @@ TEST_F(ArchiveFixture, SavingALoadedAdRewritesItsNumberAndSection)
     {
         AdArchive archive = open();
         key = archive.SaveAd(ad(QStringLiteral("Иван")), QString(), Wood).key;
-        const auto again = archive.SaveAd(ad(QStringLiteral("Иван"), QStringLiteral("999-999")), key,
-                                          QStringLiteral("Металл"));
+        const auto again
+            = archive.SaveAd(ad(QStringLiteral("Иван"), QStringLiteral("999-999")), key, QStringLiteral("Металл"));
         EXPECT_EQ(again.number, 1);
         EXPECT_EQ(again.key, key);
         ASSERT_EQ(archive.records().size(), 1);
@@ -201,20 +207,23 @@ TEST_F(ArchiveFixture, SavingALoadedAdRewritesItsNumberAndSection)
 
 TEST_F(ArchiveFixture, ListOrderAndLetterCaseOfAHandWrittenFile)
 {
-    writeFile(path(), QStringLiteral("[ARCHIVE]\r\n1=k1\r\n2=k2\r\n3=k3\r\n"
-                                     "[k1]\r\nDate=k1\r\nSection=Лес\r\n[K2]\r\ndate=k2\r\nSECTION=Металл\r\n"
-                                     "; written by hand\r\n[k3]\r\nDate=k3\r\nSection=Строительство\r\n  name = \" Пётр \"\r\n"));
+    writeFile(path(),
+        QStringLiteral("[ARCHIVE]\r\n1=k1\r\n2=k2\r\n3=k3\r\n"
+                       "[k1]\r\nDate=k1\r\nSection=Лес\r\n[K2]\r\ndate=k2\r\nSECTION=Металл\r\n"
+                       "; written by hand\r\n[k3]\r\nDate=k3\r\nSection=Строительство\r\n  name = \" Пётр \"\r\n"));
     AdArchive archive = open();
-    EXPECT_EQ(archive.listEntries(), (QStringList { QStringLiteral("k3 = Строительство ·  Пётр "),
-                                                    QStringLiteral("k2 = Металл"), QStringLiteral("k1 = Лес") }));
+    EXPECT_EQ(archive.listEntries(),
+        (QStringList { QStringLiteral("k3 = Строительство ·  Пётр "), QStringLiteral("k2 = Металл"),
+            QStringLiteral("k1 = Лес") }));
     EXPECT_EQ(archive.find(QStringLiteral("K3"))->SenderName(), QStringLiteral(" Пётр ")); // quotes keep blanks
 }
 
 TEST_F(ArchiveFixture, GapsAndDuplicateDatesNeverLetOneAdOverwriteAnother)
 {
     // Number 2 names a section without "Date"; numbers 3 and 4 name one key.
-    writeFile(path(), QStringLiteral("[ARCHIVE]\r\n1=a\r\n2=lost\r\n3=c\r\n4=c\r\n"
-                                     "[a]\r\nDate=a\r\nName=A\r\n[c]\r\nDate=c\r\nName=C\r\n"));
+    writeFile(path(),
+        QStringLiteral("[ARCHIVE]\r\n1=a\r\n2=lost\r\n3=c\r\n4=c\r\n"
+                       "[a]\r\nDate=a\r\nName=A\r\n[c]\r\nDate=c\r\nName=C\r\n"));
     {
         AdArchive archive = open();
         EXPECT_EQ(keysOf(archive), (QStringList { QStringLiteral("a"), QStringLiteral("c") }));
@@ -269,7 +278,8 @@ TEST_F(ArchiveFixture, AnAdTheCodePageCannotHoldIsNotSaved)
     AdArchive archive = open();
     ASSERT_EQ(archive.SaveAd(ad(QStringLiteral("Иван")), QString(), Wood).status, AdArchive::SaveResult::Status::Saved);
     const QByteArray before = bytesOf(path());
-    struct Case {
+    struct Case
+    {
         const char* name;
         void (*change)(AdFields&);
         const char16_t* field;
@@ -308,7 +318,8 @@ TEST_F(ArchiveFixture, TheArchiveFolderFollowsWhereTheProgramLies)
     settings->sync();
     const QString dataArchive = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
                                     .filePath(QStringLiteral("Messages.ini"));
-    const struct {
+    const struct
+    {
         const char* name;
         QString programFolder;
         QString archive;
@@ -344,7 +355,8 @@ TEST_F(ArchiveFixture, AReadOnlyFolderIsLeftAsItWas)
     // for root, as the platform's read-only attribute does.
     {
         AdArchive archive = open();
-        ASSERT_EQ(archive.SaveAd(ad(QStringLiteral("Иван")), QString(), Wood).status, AdArchive::SaveResult::Status::Saved);
+        ASSERT_EQ(
+            archive.SaveAd(ad(QStringLiteral("Иван")), QString(), Wood).status, AdArchive::SaveResult::Status::Saved);
     }
     const QByteArray before = bytesOf(path());
     QFile::setPermissions(path(), QFile::ReadOwner);
@@ -386,7 +398,8 @@ TEST_F(ArchiveFixture, TwoCopiesSavingAtOnceKeepEveryAd)
 
 TEST_F(ArchiveFixture, AFailedWriteSaysInWordsThatTheAdIsNotInTheFileAndWhy)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         // Sets up `folder` so that the archive's writes fail; gives the archive's path.
         std::function<QString(const QString& folder)> breakIt;
@@ -395,33 +408,33 @@ TEST_F(ArchiveFixture, AFailedWriteSaysInWordsThatTheAdIsNotInTheFileAndWhy)
     };
     const Case cases[] = {
         { "a folder where the file should be",
-          [](const QString& folder) {
-              const QString path = QDir(folder).filePath(QStringLiteral("Messages.ini"));
-              QDir().mkpath(path);
-              return path;
-          },
-          false, u"на месте файла находится папка" },
+            [](const QString& folder) {
+                const QString path = QDir(folder).filePath(QStringLiteral("Messages.ini"));
+                QDir().mkpath(path);
+                return path;
+            },
+            false, u"на месте файла находится папка" },
         { "the folder is a plain file",
-          [](const QString& folder) {
-              const QString blocker = QDir(folder).filePath(QStringLiteral("not-a-folder"));
-              writeFile(blocker, QStringLiteral("x"));
-              return blocker + QStringLiteral("/Messages.ini");
-          },
-          false, u"не папка, а файл" },
+            [](const QString& folder) {
+                const QString blocker = QDir(folder).filePath(QStringLiteral("not-a-folder"));
+                writeFile(blocker, QStringLiteral("x"));
+                return blocker + QStringLiteral("/Messages.ini");
+            },
+            false, u"не папка, а файл" },
         { "a missing folder",
-          [](const QString& folder) { return QDir(folder).filePath(QStringLiteral("gone/Messages.ini")); },
-          false, u"папки " },
+            [](const QString& folder) { return QDir(folder).filePath(QStringLiteral("gone/Messages.ini")); }, false,
+            u"папки " },
         { "a read-only file",
-          [](const QString& folder) {
-              const QString path = QDir(folder).filePath(QStringLiteral("Messages.ini"));
-              writeFile(path, QStringLiteral("[ARCHIVE]\r\n1=\r\n"));
-              QFile::setPermissions(path, QFile::ReadOwner);
-              return path;
-          },
-          false, u"файл доступен только для чтения" },
+            [](const QString& folder) {
+                const QString path = QDir(folder).filePath(QStringLiteral("Messages.ini"));
+                writeFile(path, QStringLiteral("[ARCHIVE]\r\n1=\r\n"));
+                QFile::setPermissions(path, QFile::ReadOwner);
+                return path;
+            },
+            false, u"файл доступен только для чтения" },
         { "a write that breaks off",
-          [](const QString& folder) { return QDir(folder).filePath(QStringLiteral("Messages.ini")); },
-          true, u"запись на диск прервалась" },
+            [](const QString& folder) { return QDir(folder).filePath(QStringLiteral("Messages.ini")); }, true,
+            u"запись на диск прервалась" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -433,12 +446,13 @@ TEST_F(ArchiveFixture, AFailedWriteSaysInWordsThatTheAdIsNotInTheFileAndWhy)
         const auto result = archive.SaveAd(ad(QStringLiteral("Иван")), QString(), Wood);
         PrivateProfile::failNextWritesForTests(0);
         EXPECT_EQ(result.status, AdArchive::SaveResult::Status::MemoryOnly);
-        EXPECT_TRUE(result.message.startsWith(QStringLiteral("Объявление не записано в файл ")
-                                              + QDir::toNativeSeparators(path) + u':'))
+        EXPECT_TRUE(result.message.startsWith(
+            QStringLiteral("Объявление не записано в файл ") + QDir::toNativeSeparators(path) + u':'))
             << result.message.toStdString();
         EXPECT_TRUE(result.message.contains(QString::fromUtf16(c.why))) << result.message.toStdString();
         // Never listed as if saved.
-        EXPECT_EQ(result.entry, result.key + QStringLiteral(" = Лес · Иван · Продаю лес") + QString::fromUtf8(AdArchive::NotWrittenMark));
+        EXPECT_EQ(result.entry,
+            result.key + QStringLiteral(" = Лес · Иван · Продаю лес") + QString::fromUtf8(AdArchive::NotWrittenMark));
         EXPECT_EQ(AdArchive::keyOfEntry(result.entry), result.key);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     }
@@ -486,7 +500,8 @@ TEST_F(ArchiveFixture, DeletingAnAdLeavesEveryOtherByteAndNeverGivesItsNumberAga
     QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
     if (::geteuid() != 0 || !refused.deleted) {
         EXPECT_FALSE(refused.deleted);
-        EXPECT_TRUE(refused.message.startsWith(QStringLiteral("Объявление не удалено из файла "))) << refused.message.toStdString();
+        EXPECT_TRUE(refused.message.startsWith(QStringLiteral("Объявление не удалено из файла ")))
+            << refused.message.toStdString();
         EXPECT_EQ(restarted.records().size(), 3);
     }
 }
@@ -494,8 +509,9 @@ TEST_F(ArchiveFixture, DeletingAnAdLeavesEveryOtherByteAndNeverGivesItsNumberAga
 TEST_F(ArchiveFixture, KeysWrittenInAnotherFormatStayAsTheyAre)
 {
     // Written by a run under an English locale before the date became Russian everywhere.
-    writeFile(path(), QStringLiteral("[ARCHIVE]\r\n1=18 Dec 2026 17:44:06\r\n"
-                                     "[18 Dec 2026 17:44:06]\r\nDate=18 Dec 2026 17:44:06\r\nSection=Лес\r\nName=Иван\r\n"));
+    writeFile(path(),
+        QStringLiteral("[ARCHIVE]\r\n1=18 Dec 2026 17:44:06\r\n"
+                       "[18 Dec 2026 17:44:06]\r\nDate=18 Dec 2026 17:44:06\r\nSection=Лес\r\nName=Иван\r\n"));
     AdArchive archive(stepClock(), QLocale::c());
     archive.LoadArchive(path());
     ASSERT_EQ(archive.listEntries(), QStringList { QStringLiteral("18 Dec 2026 17:44:06 = Лес · Иван") });
@@ -536,12 +552,12 @@ QByteArray cp1251(const QString& text)
 
 // Two ads with characters that Windows-1251 holds in one byte and UTF-8 in
 // two or three, a comment, and a list that ends in the middle of the file.
-const QString ForeignArchive = QStringLiteral(
-    "[ARCHIVE]\r\n1=01.02.2024 10:00:00\r\n2=01.02.2024 11:00:00\r\n"
-    "[01.02.2024 10:00:00]\r\nDate=01.02.2024 10:00:00\r\nSection=Лес\r\nName=Ёлкин\r\n"
-    "City=Пермь\r\nMessage=Доска № 1 — «сухая», 5 €\r\n; записано вручную\r\n"
-    "[01.02.2024 11:00:00]\r\nDate=01.02.2024 11:00:00\r\nSection=Металл\r\nName=Петров\r\n"
-    "Message=Лист\r\n");
+const QString ForeignArchive
+    = QStringLiteral("[ARCHIVE]\r\n1=01.02.2024 10:00:00\r\n2=01.02.2024 11:00:00\r\n"
+                     "[01.02.2024 10:00:00]\r\nDate=01.02.2024 10:00:00\r\nSection=Лес\r\nName=Ёлкин\r\n"
+                     "City=Пермь\r\nMessage=Доска № 1 — «сухая», 5 €\r\n; записано вручную\r\n"
+                     "[01.02.2024 11:00:00]\r\nDate=01.02.2024 11:00:00\r\nSection=Металл\r\nName=Петров\r\n"
+                     "Message=Лист\r\n");
 
 } // namespace
 
@@ -551,7 +567,8 @@ TEST_F(ArchiveFixture, AFileSavedByAnotherEditorLoadsAndSavesWhole)
     crOnly.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
     QString lfOnly = ForeignArchive;
     lfOnly.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const struct {
+    const struct
+    {
         const char* what;
         QByteArray bytes;
     } rows[] = {
@@ -646,8 +663,8 @@ TEST_F(ArchiveFixture, AFileCharacterTheCodePageLacksRefusesTheSave)
     const auto result = archive.SaveAd(ad(QStringLiteral("Новиков")), QString(), Wood);
     EXPECT_EQ(result.status, AdArchive::SaveResult::Status::Unstorable);
     EXPECT_EQ(result.message,
-              QStringLiteral("Поле «Объявление» объявления «01.02.2024 11:00:00» в файле архива содержит "
-                             "знак «中», который нельзя сохранить в архиве. Объявление не сохранено."));
+        QStringLiteral("Поле «Объявление» объявления «01.02.2024 11:00:00» в файле архива содержит "
+                       "знак «中», который нельзя сохранить в архиве. Объявление не сохранено."));
     EXPECT_EQ(archive.records().size(), 2);
     EXPECT_EQ(bytesOf(path()), original);
 }

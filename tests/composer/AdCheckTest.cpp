@@ -8,11 +8,12 @@ namespace {
 
 AdFields goodAd()
 {
-    return { QStringLiteral("Иван"), QStringLiteral("Пермь"), QString(), QStringLiteral("123456"),
-             QString(), QStringLiteral("a@b.ru"), QStringLiteral("http://"), QStringLiteral("Продаю") };
+    return { QStringLiteral("Иван"), QStringLiteral("Пермь"), QString(), QStringLiteral("123456"), QString(),
+        QStringLiteral("a@b.ru"), QStringLiteral("http://"), QStringLiteral("Продаю") };
 }
 
-struct CheckCase {
+struct CheckCase
+{
     const char* name;
     void (*change)(AdFields&);
     const char16_t* submitMessage; // nullptr: passes
@@ -21,36 +22,48 @@ struct CheckCase {
 
 const CheckCase Cases[] = {
     { "all good", [](AdFields&) {}, nullptr, nullptr },
-    { "blank name", [](AdFields& a) { a.name = AdFields::readField(QStringLiteral("   ")); },
-      u"Необходимо ввести Имя!", u"Необходимо ввести Имя!" },
-    { "one letter city", [](AdFields& a) { a.city = QStringLiteral("Я"); },
-      u"Необходимо ввести Город!", u"Необходимо ввести Город!" },
+    { "blank name", [](AdFields& a) { a.name = AdFields::readField(QStringLiteral("   ")); }, u"Необходимо ввести Имя!",
+        u"Необходимо ввести Имя!" },
+    { "one letter city", [](AdFields& a) { a.city = QStringLiteral("Я"); }, u"Необходимо ввести Город!",
+        u"Необходимо ввести Город!" },
     { "two letter city", [](AdFields& a) { a.city = QStringLiteral("Ош"); }, nullptr, nullptr },
-    { "no e-mail", [](AdFields& a) { a.email.clear(); },
-      u"Необходимо ввести E-Mail!", u"Необходимо ввести E-Mail!" },
+    { "no e-mail", [](AdFields& a) { a.email.clear(); }, u"Необходимо ввести E-Mail!", u"Необходимо ввести E-Mail!" },
     { "five character e-mail", [](AdFields& a) { a.email = QStringLiteral("a@b.r"); },
-      u"Необходимо ввести правильный E-Mail!", u"Необходимо ввести правильный E-Mail!" },
+        u"Необходимо ввести правильный E-Mail!", u"Необходимо ввести правильный E-Mail!" },
     { "six character e-mail", [](AdFields& a) { a.email = QStringLiteral("a@b.ru"); }, nullptr, nullptr },
     { "e-mail without dot", [](AdFields& a) { a.email = QStringLiteral("someone@example"); },
-      u"Необходимо ввести правильный E-Mail!", u"Необходимо ввести правильный E-Mail!" },
+        u"Необходимо ввести правильный E-Mail!", u"Необходимо ввести правильный E-Mail!" },
     { "e-mail without at", [](AdFields& a) { a.email = QStringLiteral("someone.example.ru"); },
-      u"Необходимо ввести правильный E-Mail!", u"Необходимо ввести правильный E-Mail!" },
+        u"Необходимо ввести правильный E-Mail!", u"Необходимо ввести правильный E-Mail!" },
     { "dot and at anywhere", [](AdFields& a) { a.email = QStringLiteral(".@abcd"); }, nullptr, nullptr },
     { "five character phone", [](AdFields& a) { a.phone = QStringLiteral("12345"); },
-      u"Необходимо ввести правильный телефон!", nullptr },
+        u"Необходимо ввести правильный телефон!", nullptr },
     { "empty phone", [](AdFields& a) { a.phone.clear(); }, u"Необходимо ввести правильный телефон!", nullptr },
     { "punctuation phone", [](AdFields& a) { a.phone = QStringLiteral("(тел)-"); }, nullptr, nullptr },
     { "five character text", [](AdFields& a) { a.desc = QStringLiteral("Прода"); },
-      u"Объявление должно быть не менее 6 символов!", u"Объявление должно быть не менее 6 символов!" },
-    { "three lines of 3, 2 and 1", [](AdFields& a) { a.desc = AdFields::readDescription(QStringLiteral("abc\r\nde\r\nf")); },
-      nullptr, nullptr },
+        u"Объявление должно быть не менее 6 символов!", u"Объявление должно быть не менее 6 символов!" },
+    { "three lines of 3, 2 and 1",
+        [](AdFields& a) { a.desc = AdFields::readDescription(QStringLiteral("abc\r\nde\r\nf")); }, nullptr, nullptr },
     { "several faults: the first wins",
-      [](AdFields& a) { a.city.clear(); a.email.clear(); a.phone.clear(); a.desc.clear(); },
-      u"Необходимо ввести Город!", u"Необходимо ввести Город!" },
-    { "e-mail before phone", [](AdFields& a) { a.email = QStringLiteral("x"); a.phone.clear(); },
-      u"Необходимо ввести правильный E-Mail!", u"Необходимо ввести правильный E-Mail!" },
-    { "phone before text", [](AdFields& a) { a.phone.clear(); a.desc.clear(); },
-      u"Необходимо ввести правильный телефон!", u"Объявление должно быть не менее 6 символов!" },
+        [](AdFields& a) {
+            a.city.clear();
+            a.email.clear();
+            a.phone.clear();
+            a.desc.clear();
+        },
+        u"Необходимо ввести Город!", u"Необходимо ввести Город!" },
+    { "e-mail before phone",
+        [](AdFields& a) {
+            a.email = QStringLiteral("x");
+            a.phone.clear();
+        },
+        u"Необходимо ввести правильный E-Mail!", u"Необходимо ввести правильный E-Mail!" },
+    { "phone before text",
+        [](AdFields& a) {
+            a.phone.clear();
+            a.desc.clear();
+        },
+        u"Необходимо ввести правильный телефон!", u"Объявление должно быть не менее 6 символов!" },
 };
 
 } // namespace
@@ -73,7 +86,7 @@ TEST(AdFields, ReadingTrimsAndJoinsLines)
     EXPECT_EQ(AdFields::readField(QStringLiteral("  \t ")), QString());
     EXPECT_EQ(AdFields::readField(QStringLiteral("  Иван Петров ")), QStringLiteral("Иван Петров"));
     // Lines run together with nothing between them, whatever the break.
-    EXPECT_EQ(AdFields::readDescription(QStringLiteral(" Продаю\r\nлес\nдёшево\r ")),
-              QStringLiteral("Продаюлесдёшево"));
+    EXPECT_EQ(
+        AdFields::readDescription(QStringLiteral(" Продаю\r\nлес\nдёшево\r ")), QStringLiteral("Продаюлесдёшево"));
     EXPECT_EQ(AdFields::readDescription(QStringLiteral("abc\r\nde\r\nf")).size(), 6);
 }

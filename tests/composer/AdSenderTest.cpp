@@ -1,12 +1,11 @@
+#include "composer/AdSender.h"
+
 #include "support/EventLoopWait.h"
 #include "support/LoopbackServer.h"
-
-#include "composer/AdSender.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpServer>
-
 #include <gtest/gtest.h>
 
 using namespace nivaro;
@@ -22,7 +21,7 @@ LoopbackServer::Answer boardAnswer(const LoopbackServer::Request& request)
     if (target.startsWith("/redirect")) {
         const qsizetype query = target.indexOf('?');
         return { 302, {}, "text/html", false, 0,
-                 { "Location: /landing" + (query < 0 ? QByteArray() : target.mid(query)) } };
+            { "Location: /landing" + (query < 0 ? QByteArray() : target.mid(query)) } };
     }
     if (target.startsWith("/missing"))
         return { 404 };
@@ -78,7 +77,8 @@ TEST(AdSender, IssuesEveryRequestAndReportsEach)
 // on; other statuses are named by their number.
 TEST(AdSender, AnAdTooLongForTheBoardIsSaidSo)
 {
-    const struct {
+    const struct
+    {
         int status;
         const char* text;
     } rows[] = {
@@ -88,7 +88,7 @@ TEST(AdSender, AnAdTooLongForTheBoardIsSaidSo)
     };
     for (const auto& row : rows)
         EXPECT_EQ(describeSendResult(Outcome::HttpError, row.status, QNetworkReply::ProtocolInvalidOperationError),
-                  QString::fromUtf8(row.text))
+            QString::fromUtf8(row.text))
             << row.status;
 }
 
@@ -109,7 +109,7 @@ TEST(AdSender, ASilentServerTimesOutAndCancelStopsTheRest)
     finished = false;
     sender.setTimeout(std::chrono::milliseconds(30000));
     sender.send({ { "0", "silent", QUrl::fromEncoded(base + "silent?1") },
-                  { "1", "silent", QUrl::fromEncoded(base + "silent?2") } });
+        { "1", "silent", QUrl::fromEncoded(base + "silent?2") } });
     ASSERT_TRUE(waitFor([&] { return server.requestLines().size() >= 3; }));
     sender.cancel();
     ASSERT_TRUE(waitFor([&] { return finished; }, 2000));

@@ -1,23 +1,21 @@
+#include "composer/AdSubmission.h"
+
+#include "catalogue/BoardSelection.h"
+#include "catalogue/SiteTable.h"
+#include "composer/HistoryTable.h"
+#include "platform/Settings.h"
 #include "support/EventLoopWait.h"
 #include "support/LoopbackServer.h"
 #include "support/RecordingConfirmation.h"
 #include "support/RecordingMessages.h"
 
-#include "catalogue/BoardSelection.h"
-#include "catalogue/SiteTable.h"
-#include "composer/AdSubmission.h"
-#include "composer/HistoryTable.h"
-#include "platform/Settings.h"
-
 #include <QCoreApplication>
-#include <QMap>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace nivaro;
 using Prepared = AdSubmission::Prepared;
@@ -30,12 +28,13 @@ const QString Key = QStringLiteral("05.03.2024 09:07:05");
 AdFields sampleAd()
 {
     return { QStringLiteral("Иван & Ко"), QStringLiteral("Пермь"), QStringLiteral("ул. Мира, 1"),
-             QStringLiteral("+7 342 1"), QString(), QStringLiteral("ivan@mail.ru"),
-             QStringLiteral("http://"), QStringLiteral("Продаю лес=#%€") };
+        QStringLiteral("+7 342 1"), QString(), QStringLiteral("ivan@mail.ru"), QStringLiteral("http://"),
+        QStringLiteral("Продаю лес=#%€") };
 }
 
 // Section "Лес" with its guest books on the loopback server.
-struct SubmissionFixture : ::testing::Test {
+struct SubmissionFixture : ::testing::Test
+{
     LoopbackServer server { LoopbackServer::Answer { 200, "ok" } };
     QTemporaryDir dir;
     RecordingMessages messages;
@@ -51,7 +50,8 @@ struct SubmissionFixture : ::testing::Test {
         boards = std::make_unique<BoardSelection>(sites);
         boards->ShowBoards();
         for (int i = 0; i < BoardSlotCount; ++i) {
-            if (boards->slot(i).visible && boards->sites().matches(SiteKind::GuestbookHost, boards->slot(i).viewAddress))
+            if (boards->slot(i).visible
+                && boards->sites().matches(SiteKind::GuestbookHost, boards->slot(i).viewAddress))
                 guestbookSlots.append(i);
         }
         ASSERT_GE(guestbookSlots.size(), 2);
@@ -160,9 +160,10 @@ TEST_F(SubmissionFixture, TheAdTravelsFromTheFieldsToTheRequestBytesAndTheHistor
 // as not sent.
 TEST(SubmissionRetry, FailedBoardsAloneAreSentAgainAndTheirRowsTakeTheNewAnswers)
 {
-    LoopbackServer refusing { LoopbackServer::Answer { 500, "<html><head><title>Ошибка</title><script>x()</script></head>"
-                                                            "<body><h1>Internal&nbsp;error</h1> &#8212; try later</body></html>",
-                                                       "text/html; charset=utf-8" } };
+    LoopbackServer refusing { LoopbackServer::Answer { 500,
+        "<html><head><title>Ошибка</title><script>x()</script></head>"
+        "<body><h1>Internal&nbsp;error</h1> &#8212; try later</body></html>",
+        "text/html; charset=utf-8" } };
     LoopbackServer silent { LoopbackServer::Answer { 200, "", "text/html", true } };
     LoopbackServer accepting { LoopbackServer::Answer { 200, "ok" } };
     QTemporaryDir dir;
@@ -200,7 +201,7 @@ TEST(SubmissionRetry, FailedBoardsAloneAreSentAgainAndTheirRowsTakeTheNewAnswers
     using O = SendResult::Outcome;
     EXPECT_EQ(submission.results()[0]->outcome, O::HttpError);
     EXPECT_EQ(submission.results()[0]->text,
-              QStringLiteral("Сервер ответил ошибкой 500: «Ошибка Internal error — try later»"));
+        QStringLiteral("Сервер ответил ошибкой 500: «Ошибка Internal error — try later»"));
     EXPECT_EQ(submission.results()[1]->outcome, O::TimedOut);
     EXPECT_EQ(submission.results()[2]->outcome, O::NetworkError);
     EXPECT_EQ(submission.results()[2]->text, QStringLiteral("Сервер отказал в соединении"));
@@ -210,7 +211,8 @@ TEST(SubmissionRetry, FailedBoardsAloneAreSentAgainAndTheirRowsTakeTheNewAnswers
     refusing.setAnswer({ 200, "ok" });
     silent.setAnswer({ 200, "ok" });
     QList<int> answeredRows;
-    QObject::connect(&submission, &AdSubmission::answered, [&](int row, const SendResult&) { answeredRows.append(row); });
+    QObject::connect(
+        &submission, &AdSubmission::answered, [&](int row, const SendResult&) { answeredRows.append(row); });
     const auto before = refusing.requests().size() + silent.requests().size();
     ASSERT_TRUE(submission.retryFailed());
     ASSERT_TRUE(waitFor([&] { return finished == 2; }));
@@ -247,35 +249,37 @@ TEST(SubmissionRetry, FailedBoardsAloneAreSentAgainAndTheirRowsTakeTheNewAnswers
 
 TEST_F(SubmissionFixture, StopsWhereTheChecksOrTheUserSaySo)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void(SubmissionFixture&, AdFields&, Checklist&)> setUp;
         Prepared expected;
         QStringList shown; // what the user was told, in order
-        int asked;         // times the list before sending came up
-        int requests;      // requests built
-        int outgoing;      // requests that would go
+        int asked; // times the list before sending came up
+        int requests; // requests built
+        int outgoing; // requests that would go
     };
     const Case cases[] = {
         { "a failed check builds nothing",
-          [](SubmissionFixture&, AdFields& ad, Checklist&) { ad.phone = QStringLiteral("12345"); },
-          Prepared::FailedCheck, { QStringLiteral("Необходимо ввести правильный телефон!") }, 0, 0, 0 },
+            [](SubmissionFixture&, AdFields& ad, Checklist&) { ad.phone = QStringLiteral("12345"); },
+            Prepared::FailedCheck, { QStringLiteral("Необходимо ввести правильный телефон!") }, 0, 0, 0 },
         { "no ticked board takes a request",
-          [](SubmissionFixture& f, AdFields&, Checklist& boxes) {
-              boxes = f.ticked({});
-              boxes[0].visible = false; // ticked but hidden: does not count
-              boxes[0].ticked = true;
-          },
-          Prepared::NoRequests,
-          { QStringLiteral("Не отмечено ни одной доски. Отметьте в списке «Разместить на» доски, на "
-                           "которые нужно отправить объявление.") },
-          0, 0, 0 },
+            [](SubmissionFixture& f, AdFields&, Checklist& boxes) {
+                boxes = f.ticked({});
+                boxes[0].visible = false; // ticked but hidden: does not count
+                boxes[0].ticked = true;
+            },
+            Prepared::NoRequests,
+            { QStringLiteral("Не отмечено ни одной доски. Отметьте в списке «Разместить на» доски, на "
+                             "которые нужно отправить объявление.") },
+            0, 0, 0 },
         { "the list before sending cancelled",
-          [](SubmissionFixture& f, AdFields&, Checklist&) { f.confirmation.answer = { false, true }; },
-          Prepared::Declined, {}, 1, 2, 0 },
-        { "the list turned off",
-          [](SubmissionFixture&, AdFields&, Checklist&) { setSendPreviewEnabled(false); },
-          Prepared::Ready, {}, 0, 2, 2 },
+            [](SubmissionFixture& f, AdFields&, Checklist&) {
+                f.confirmation.answer = { false, true };
+            },
+            Prepared::Declined, {}, 1, 2, 0 },
+        { "the list turned off", [](SubmissionFixture&, AdFields&, Checklist&) { setSendPreviewEnabled(false); },
+            Prepared::Ready, {}, 0, 2, 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,15 +351,15 @@ TEST_F(SubmissionFixture, CharactersTheBoardsCodePageLacksAreToldOnceBeforeSendi
     ad.desc = QStringLiteral("Продаю брус, 10 м³ по 5 €, каждый м³ сухой");
     auto submission = make();
     ASSERT_EQ(submission->prepare(ad, ticked({ guestbookSlots[0], guestbookSlots[1] }), boards->sites(), QString()),
-              Prepared::Ready);
+        Prepared::Ready);
     // Two boards, two characters: one notice of two lines, before the list.
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].kind, RecordingMessages::Shown::Information);
     EXPECT_EQ(messages.shown[0].text,
-              QStringLiteral("Поле «Имя» содержит знак «中», которого нет в кодировке доски (windows-1251): "
-                             "он будет отправлен как «&#20013;».\n"
-                             "Поле «Объявление» содержит знак «³», которого нет в кодировке доски "
-                             "(windows-1251): он будет отправлен как «&#179;»."));
+        QStringLiteral("Поле «Имя» содержит знак «中», которого нет в кодировке доски (windows-1251): "
+                       "он будет отправлен как «&#20013;».\n"
+                       "Поле «Объявление» содержит знак «³», которого нет в кодировке доски "
+                       "(windows-1251): он будет отправлен как «&#179;»."));
     EXPECT_EQ(confirmation.asked.size(), 1);
     // And it goes as the notice says.
     for (const OutgoingRequest& out : submission->outgoing())
@@ -367,8 +371,8 @@ TEST(UnencodableNotice, NamesEachCodePageAndOnlyValuesFromTheAd)
     const SiteTable sites = SiteTable::defaults();
     AdFields ad = sampleAd();
     ad.desc = QStringLiteral("Цена 5 € за м³ 😀");
-    const auto guestbook = BuildSubmitRequest(
-        sites, sites.baseAddress(SiteKind::GuestbookHost) + QStringLiteral("cgi-bin/gb?id=1"), ad);
+    const auto guestbook
+        = BuildSubmitRequest(sites, sites.baseAddress(SiteKind::GuestbookHost) + QStringLiteral("cgi-bin/gb?id=1"), ad);
     // A view address value outside the code page is not the ad's to tell about.
     const auto metal = BuildSubmitRequest(
         sites, sites.baseAddress(SiteKind::MetalExchange) + QStringLiteral("bottom_main.php?tab=中"), ad);
@@ -376,25 +380,24 @@ TEST(UnencodableNotice, NamesEachCodePageAndOnlyValuesFromTheAd)
     BoardCodepages pages;
     ASSERT_TRUE(pages.setCodePage(SiteKind::MetalExchange, QStringLiteral("koi8-r")));
     const SubmitRequests requests { { QStringLiteral("0"), QStringLiteral("a"), *guestbook, QString() },
-                                    { QStringLiteral("1"), QStringLiteral("b"), *metal, QString() } };
+        { QStringLiteral("1"), QStringLiteral("b"), *metal, QString() } };
     EXPECT_EQ(AdSubmission::unencodableNotice(encodeForBoards(requests, pages), pages).split(u'\n'),
-              (QStringList {
-                  QStringLiteral("Поле «Объявление» содержит знак «³», которого нет в кодировке доски "
-                                 "(windows-1251): он будет отправлен как «&#179;»."),
-                  QStringLiteral("Поле «Объявление» содержит знак «😀», которого нет в кодировке доски "
-                                 "(windows-1251): он будет отправлен как «&#128512;»."),
-                  QStringLiteral("Поле «Объявление» содержит знак «€», которого нет в кодировке доски "
-                                 "(koi8-r): он будет отправлен как «&#8364;»."),
-                  QStringLiteral("Поле «Объявление» содержит знак «³», которого нет в кодировке доски "
-                                 "(koi8-r): он будет отправлен как «&#179;»."),
-                  QStringLiteral("Поле «Объявление» содержит знак «😀», которого нет в кодировке доски "
-                                 "(koi8-r): он будет отправлен как «&#128512;»."),
-              }));
+        (QStringList {
+            QStringLiteral("Поле «Объявление» содержит знак «³», которого нет в кодировке доски "
+                           "(windows-1251): он будет отправлен как «&#179;»."),
+            QStringLiteral("Поле «Объявление» содержит знак «😀», которого нет в кодировке доски "
+                           "(windows-1251): он будет отправлен как «&#128512;»."),
+            QStringLiteral("Поле «Объявление» содержит знак «€», которого нет в кодировке доски "
+                           "(koi8-r): он будет отправлен как «&#8364;»."),
+            QStringLiteral("Поле «Объявление» содержит знак «³», которого нет в кодировке доски "
+                           "(koi8-r): он будет отправлен как «&#179;»."),
+            QStringLiteral("Поле «Объявление» содержит знак «😀», которого нет в кодировке доски "
+                           "(koi8-r): он будет отправлен как «&#128512;»."),
+        }));
     const SubmitRequests plain { { QStringLiteral("0"), QStringLiteral("a"),
-                                   *BuildSubmitRequest(sites, sites.baseAddress(SiteKind::GuestbookHost)
-                                                           + QStringLiteral("cgi-bin/gb?id=1"),
-                                                       sampleAd()),
-                                   QString() } };
+        *BuildSubmitRequest(
+            sites, sites.baseAddress(SiteKind::GuestbookHost) + QStringLiteral("cgi-bin/gb?id=1"), sampleAd()),
+        QString() } };
     EXPECT_TRUE(AdSubmission::unencodableNotice(encodeForBoards(plain, pages), pages).isEmpty());
 }
 
@@ -408,15 +411,16 @@ TEST(UnencodableNotice, ManyCharactersAreCountedNotListed)
     for (char16_t c = u'α'; c < u'α' + 24; ++c)
         ad.desc += QChar(c);
     ad.desc += ad.desc; // the same characters again are told once
-    const auto guestbook = BuildSubmitRequest(
-        sites, sites.baseAddress(SiteKind::GuestbookHost) + QStringLiteral("cgi-bin/gb?id=1"), ad);
+    const auto guestbook
+        = BuildSubmitRequest(sites, sites.baseAddress(SiteKind::GuestbookHost) + QStringLiteral("cgi-bin/gb?id=1"), ad);
     ASSERT_TRUE(guestbook);
     const BoardCodepages pages;
     const SubmitRequests requests { { QStringLiteral("0"), QStringLiteral("a"), *guestbook, QString() } };
     const QStringList lines = AdSubmission::unencodableNotice(encodeForBoards(requests, pages), pages).split(u'\n');
     ASSERT_EQ(lines.size(), 11);
-    EXPECT_EQ(lines[0], QStringLiteral("Поле «Объявление» содержит знак «α», которого нет в кодировке доски "
-                                       "(windows-1251): он будет отправлен как «&#945;»."));
+    EXPECT_EQ(lines[0],
+        QStringLiteral("Поле «Объявление» содержит знак «α», которого нет в кодировке доски "
+                       "(windows-1251): он будет отправлен как «&#945;»."));
     EXPECT_TRUE(lines[9].contains(QStringLiteral("«κ»"))) << lines[9].toStdString();
     EXPECT_EQ(lines[10], QStringLiteral("Других таких знаков: 14. Они тоже будут отправлены как ссылки вида «&#…;»."));
 }

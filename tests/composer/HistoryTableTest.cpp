@@ -7,7 +7,8 @@ using O = PostingRecord::Outcome;
 
 namespace {
 
-PostingRecord record(const char* sending, const char16_t* board, O outcome, int minute, const char16_t* firm = u"ООО «Лес»")
+PostingRecord record(
+    const char* sending, const char16_t* board, O outcome, int minute, const char16_t* firm = u"ООО «Лес»")
 {
     PostingRecord r;
     r.sending = QString::fromLatin1(sending);
@@ -17,7 +18,8 @@ PostingRecord record(const char* sending, const char16_t* board, O outcome, int 
     r.time = QDateTime(QDate(2026, 12, 30), QTime(10, minute), Qt::UTC);
     r.firm = QString::fromUtf16(firm);
     r.adStart = QStringLiteral("Продаю доску; сорт \"1\"");
-    r.answer = outcome == O::Sent ? QStringLiteral("Отправлено (ответ сервера 200)") : QStringLiteral("=Сервер ответил ошибкой 500");
+    r.answer = outcome == O::Sent ? QStringLiteral("Отправлено (ответ сервера 200)")
+                                  : QStringLiteral("=Сервер ответил ошибкой 500");
     return r;
 }
 

@@ -1,15 +1,15 @@
+#include "app/composer/InputForm.h"
+
+#include "app/composer/SendDialog.h"
+#include "app/composer/SendPreviewDialog.h"
+#include "catalogue/BoardSelection.h"
+#include "catalogue/SiteTable.h"
+#include "composer/AdArchive.h"
+#include "platform/DateTimeText.h"
+#include "platform/Settings.h"
 #include "support/LoopbackServer.h"
 #include "support/RecordingConfirmation.h"
 #include "support/RecordingMessages.h"
-
-#include "catalogue/BoardSelection.h"
-#include "catalogue/SiteTable.h"
-#include "app/composer/InputForm.h"
-#include "composer/AdArchive.h"
-#include "app/composer/SendDialog.h"
-#include "app/composer/SendPreviewDialog.h"
-#include "platform/DateTimeText.h"
-#include "platform/Settings.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -19,20 +19,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWheelEvent>
 #include <QTimer>
 #include <QTreeWidget>
-
-#include <gtest/gtest.h>
-
+#include <QWheelEvent>
 #include <algorithm>
+#include <gtest/gtest.h>
 
 using namespace nivaro;
 
@@ -49,7 +47,8 @@ void typeText(QWidget* widget, const QString& text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
-struct InputFormFixture : ::testing::Test {
+struct InputFormFixture : ::testing::Test
+{
     LoopbackServer server { LoopbackServer::Answer { 200, "ok" } };
     QTemporaryDir dir;
     RecordingMessages messages;
@@ -117,17 +116,16 @@ TEST_F(InputFormFixture, LayoutOrderAndFreshFields)
     EXPECT_TRUE(form->txtName->text().isEmpty());
     EXPECT_EQ(form->frInput->title(), QStringLiteral("Форма ввода"));
     EXPECT_EQ(form->Frame1->title(), QStringLiteral("Разместить на"));
-    EXPECT_EQ(form->txtName->geometry(),
-              QRect(form->twips(1350), form->twips(360), form->twips(4155), form->twips(330)));
+    EXPECT_EQ(
+        form->txtName->geometry(), QRect(form->twips(1350), form->twips(360), form->twips(4155), form->twips(330)));
     EXPECT_EQ(form->chkURL[11]->y(), form->twips(4050));
     EXPECT_EQ(form->cmdSubmit->text(), QStringLiteral("Отправить"));
     EXPECT_EQ(form->labels[0]->palette().color(QPalette::WindowText), QColor(192, 0, 0));
     EXPECT_NE(form->labels[2]->palette().color(QPalette::WindowText), QColor(192, 0, 0));
     EXPECT_TRUE(form->cmbMsg->toolTip().contains(archivePath()));
 
-    QList<QWidget*> expected { form->txtName, form->txtCity, form->txtAddress, form->txtPhone,
-                               form->txtFax, form->txtEmail, form->txtWWW, form->txtMessage,
-                               form->cmdSave, form->cmdSubmit, form->cmdReset };
+    QList<QWidget*> expected { form->txtName, form->txtCity, form->txtAddress, form->txtPhone, form->txtFax,
+        form->txtEmail, form->txtWWW, form->txtMessage, form->cmdSave, form->cmdSubmit, form->cmdReset };
     for (QCheckBox* box : form->chkURL)
         expected.append(box);
     expected << form->cmdSelect << form->cmdUnselect << form->cmdLoad << form->cmbMsg;
@@ -201,8 +199,8 @@ TEST_F(InputFormFixture, SaveResetLoadAndSaveAgain)
     EXPECT_EQ(form->cmbMsg->currentText(), key + SavedEntry);
     EXPECT_EQ(form->Archive().records().size(), 1);
     ASSERT_FALSE(status.isEmpty());
-    EXPECT_EQ(status.last()[0].toString(), QStringLiteral("Объявление сохранено в архиве под номером 1: ")
-                                               + QDir::toNativeSeparators(archivePath()));
+    EXPECT_EQ(status.last()[0].toString(),
+        QStringLiteral("Объявление сохранено в архиве под номером 1: ") + QDir::toNativeSeparators(archivePath()));
 
     // A restart lists the ad once, with the new phone.
     auto restarted = makeForm();
@@ -243,8 +241,9 @@ TEST_F(InputFormFixture, SubmitSendsTheEncodedRequestToTheBoard)
     ASSERT_EQ(form->RequestTexts().size(), 1);
     EXPECT_EQ(form->RequestTexts()[0].first, QStringLiteral("0"));
     EXPECT_EQ(form->RequestTexts()[0].second,
-              base + QStringLiteral("cgi-bin/gb_add?action=add&id=10208&name=Иван & Ко"
-                                    "&email=ivan@mail.ru&message=Продаю лес=#%€"));
+        base
+            + QStringLiteral("cgi-bin/gb_add?action=add&id=10208&name=Иван & Ко"
+                             "&email=ivan@mail.ru&message=Продаю лес=#%€"));
 
     // The list before sending showed exactly what then went out.
     ASSERT_EQ(confirmation.asked.size(), 1);
@@ -262,10 +261,9 @@ TEST_F(InputFormFixture, SubmitSendsTheEncodedRequestToTheBoard)
     EXPECT_EQ(dialog->progressValue(), 1);
     ASSERT_EQ(submissions().size(), 1);
     EXPECT_EQ(submissions().value(0).toStdString(),
-              "GET /cgi-bin/gb_add?action=add&id=10208&name=%C8%E2%E0%ED+%26+%CA%EE"
-              "&email=ivan%40mail.ru&message=%CF%F0%EE%E4%E0%FE+%EB%E5%F1%3D%23%25%88 HTTP/1.1");
-    EXPECT_EQ("GET /" + confirmation.asked[0][0].wire.mid(server.base().size()) + " HTTP/1.1",
-              submissions().value(0));
+        "GET /cgi-bin/gb_add?action=add&id=10208&name=%C8%E2%E0%ED+%26+%CA%EE"
+        "&email=ivan%40mail.ru&message=%CF%F0%EE%E4%E0%FE+%EB%E5%F1%3D%23%25%88 HTTP/1.1");
+    EXPECT_EQ("GET /" + confirmation.asked[0][0].wire.mid(server.base().size()) + " HTTP/1.1", submissions().value(0));
 }
 
 TEST_F(InputFormFixture, FailedCheckBuildsNothingAndKeepsTheLastRequests)
@@ -365,7 +363,8 @@ TEST_F(InputFormFixture, TheWheelScrollsASmallComposerFromItsFirstShow)
 
     const auto turn = [&](QPoint delta) {
         const QPoint at(view.width() / 2, 5);
-        QWheelEvent wheel(at, form->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(
+            at, form->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(form.get(), &wheel);
     };
     for (int i = 0; i < 20 && !shown(form->cmdSubmit); ++i)
@@ -395,8 +394,7 @@ TEST_F(InputFormFixture, TabScrollsTheFocusedControlIntoView)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     ASSERT_TRUE(form->hbarWindow->isVisible());
     ASSERT_TRUE(form->vbarWindow->isVisible());
-    const QRect view(0, 0, form->width() - form->vbarWindow->width(),
-                     form->height() - form->hbarWindow->height());
+    const QRect view(0, 0, form->width() - form->vbarWindow->width(), form->height() - form->hbarWindow->height());
     form->txtName->setFocus(Qt::TabFocusReason);
     QList<QWidget*> reached;
     int scrolledRight = 0;
@@ -407,8 +405,8 @@ TEST_F(InputFormFixture, TabScrollsTheFocusedControlIntoView)
         if (!reached.contains(focused))
             reached.append(focused);
         const QRect shown(focused->mapTo(form.get(), QPoint(0, 0)), focused->size());
-        EXPECT_TRUE(view.contains(shown)) << focused->metaObject()->className() << " "
-                                          << focused->objectName().toStdString() << " at step " << i;
+        EXPECT_TRUE(view.contains(shown))
+            << focused->metaObject()->className() << " " << focused->objectName().toStdString() << " at step " << i;
         scrolledRight = std::max(scrolledRight, form->hbarWindow->value());
         scrolledDown = std::max(scrolledDown, form->vbarWindow->value());
         QTest::keyClick(focused, Qt::Key_Tab);
@@ -427,7 +425,8 @@ TEST_F(InputFormFixture, TheListWindowShowsEveryRequestAndCancelSendsNothing)
     fill(*form);
     form->SelectAll(); // the hidden twelfth box does not count
 
-    struct Seen {
+    struct Seen
+    {
         int rows = -1;
         QStringList boards, requests, wires;
         bool showNextTime = false;
@@ -691,8 +690,9 @@ TEST_F(InputFormFixture, ACharacterTheBoardCannotTakeIsToldOnceAndGoesAsAReferen
     ASSERT_TRUE(submitAndWait(*form));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].kind, RecordingMessages::Shown::Information);
-    EXPECT_EQ(messages.last(), QStringLiteral("Поле «Объявление» содержит знак «³», которого нет в кодировке "
-                                              "доски (windows-1251): он будет отправлен как «&#179;»."));
+    EXPECT_EQ(messages.last(),
+        QStringLiteral("Поле «Объявление» содержит знак «³», которого нет в кодировке "
+                       "доски (windows-1251): он будет отправлен как «&#179;»."));
     ASSERT_EQ(submissions().size(), 1);
     EXPECT_TRUE(submissions().value(0).contains("10+%EC%26%23179%3B%2C")) << submissions().value(0).toStdString();
     // The same ad cannot be saved: the archive's code page has no such character either.
@@ -706,7 +706,8 @@ TEST(SendPreviewWindow, ALongRequestIsElidedInTheMiddleAndCopiedWhole)
                                            "&email=ivan@mail.ru&message=")
         + QString(400, u'ж') + QStringLiteral("конец");
     const QByteArray wire = "http://127.0.0.1:8080/cgi-bin/gb_add?action=add&id=10208&name=%C8%E2%E0%ED"
-                            "&email=ivan%40mail.ru&message=" + QByteArray(400, 'x') + "END";
+                            "&email=ivan%40mail.ru&message="
+        + QByteArray(400, 'x') + "END";
     SendPreviewDialog dialog({ { QStringLiteral("0"), QStringLiteral("Лес: книга"), request, wire } });
     dialog.show();
     QTreeWidget* list = dialog.list();

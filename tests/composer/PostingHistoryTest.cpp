@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace nivaro;
@@ -15,8 +14,7 @@ const QString AdText = QStringLiteral("Продаю лес, доска обре�
 const QString Board = QStringLiteral("http://gb.example/cgi-bin/gb?id=10208");
 
 PostingRecord record(const QString& key, const QString& text, const QDateTime& time,
-                     PostingRecord::Outcome outcome = PostingRecord::Outcome::Sent,
-                     const QString& board = Board)
+    PostingRecord::Outcome outcome = PostingRecord::Outcome::Sent, const QString& board = Board)
 {
     PostingRecord r;
     r.archiveKey = key;
@@ -49,7 +47,7 @@ QByteArray bytesOf(const QString& path)
 TEST(PostingHistory, LivesBesideTheArchive)
 {
     EXPECT_EQ(PostingHistory::pathBeside(QStringLiteral("/data/ads/Messages.ini")),
-              QStringLiteral("/data/ads/PostingHistory.jsonl"));
+        QStringLiteral("/data/ads/PostingHistory.jsonl"));
 }
 
 TEST(PostingHistory, RecordsWrittenReadBackWhole)
@@ -59,8 +57,7 @@ TEST(PostingHistory, RecordsWrittenReadBackWhole)
     PostingRecord first = record(QStringLiteral("05.03.2024 9:07:05"), AdText, Noon);
     // A line break or quote inside a value must not split or end the line.
     first.answer = QStringLiteral("Сервер ответил:\n\"нет\"");
-    const PostingRecord second
-        = record(QString(), AdText, Noon.addSecs(60), PostingRecord::Outcome::HttpError);
+    const PostingRecord second = record(QString(), AdText, Noon.addSecs(60), PostingRecord::Outcome::HttpError);
     ASSERT_TRUE(history.append(first));
     ASSERT_TRUE(history.append(second));
 
@@ -77,17 +74,22 @@ TEST(PostingHistory, DamagedLinesAreSkippedAndTheNextRecordStartsOnItsOwnLine)
     PostingHistory history(dir.filePath(QStringLiteral("PostingHistory.jsonl")));
     const PostingRecord good = record(QStringLiteral("k"), AdText, Noon);
     const QByteArray goodLine = PostingHistory::encode(good);
-    struct Bad {
+    struct Bad
+    {
         const char* name;
         QByteArray line;
     };
     const Bad bad[] = {
         { "not json", "garbage" },
         { "json but no object", "[1,2,3]" },
-        { "a required member missing", R"({"key":"k","text":"t","board":"b","time":"2024-03-12T12:00:00Z","outcome":"sent"})" },
-        { "a member of the wrong type", R"({"key":1,"text":"t","board":"b","boardAddress":"a","time":"2024-03-12T12:00:00Z","outcome":"sent"})" },
-        { "a time that is no time", R"({"key":"k","text":"t","board":"b","boardAddress":"a","time":"gestern","outcome":"sent"})" },
-        { "an unknown outcome", R"({"key":"k","text":"t","board":"b","boardAddress":"a","time":"2024-03-12T12:00:00Z","outcome":"maybe"})" },
+        { "a required member missing",
+            R"({"key":"k","text":"t","board":"b","time":"2024-03-12T12:00:00Z","outcome":"sent"})" },
+        { "a member of the wrong type",
+            R"({"key":1,"text":"t","board":"b","boardAddress":"a","time":"2024-03-12T12:00:00Z","outcome":"sent"})" },
+        { "a time that is no time",
+            R"({"key":"k","text":"t","board":"b","boardAddress":"a","time":"gestern","outcome":"sent"})" },
+        { "an unknown outcome",
+            R"({"key":"k","text":"t","board":"b","boardAddress":"a","time":"2024-03-12T12:00:00Z","outcome":"maybe"})" },
         { "invalid UTF-8 bytes", "{\"key\":\"\xff\xfe\"" },
         { "an overlong line", QByteArray(PostingHistory::MaxLineBytes + 10, 'x') },
     };
@@ -125,7 +127,8 @@ TEST(PostingHistory, AMissingOrUnreadableFileReadsAsEmpty)
 TEST(PostingHistory, TheSevenDayQuestion)
 {
     const QDateTime now = Noon;
-    struct Case {
+    struct Case
+    {
         const char* name;
         PostingRecord sent;
         bool asks;
@@ -137,22 +140,28 @@ TEST(PostingHistory, TheSevenDayQuestion)
         { "just over seven days", record(QStringLiteral("k"), AdText, now.addSecs(-7 * 86400 - 60)), false },
         { "a clock set back: the send lies ahead", record(QStringLiteral("k"), AdText, now.addSecs(3600)), true },
         { "another text", record(QStringLiteral("k"), AdText + u'!', now.addSecs(-3600)), false },
-        { "another board", record(QStringLiteral("k"), AdText, now.addSecs(-3600), PostingRecord::Outcome::Sent,
-                                  QStringLiteral("http://gb.example/cgi-bin/gb?id=9999")), false },
-        { "same board in capitals", record(QStringLiteral("k"), AdText, now.addSecs(-3600), PostingRecord::Outcome::Sent,
-                                           Board.toUpper()), true },
-        { "the board refused it", record(QStringLiteral("k"), AdText, now.addSecs(-3600), PostingRecord::Outcome::HttpError), false },
-        { "it never arrived", record(QStringLiteral("k"), AdText, now.addSecs(-3600), PostingRecord::Outcome::NetworkError), false },
-        { "cancelled", record(QStringLiteral("k"), AdText, now.addSecs(-3600), PostingRecord::Outcome::Cancelled), false },
+        { "another board",
+            record(QStringLiteral("k"), AdText, now.addSecs(-3600), PostingRecord::Outcome::Sent,
+                QStringLiteral("http://gb.example/cgi-bin/gb?id=9999")),
+            false },
+        { "same board in capitals",
+            record(QStringLiteral("k"), AdText, now.addSecs(-3600), PostingRecord::Outcome::Sent, Board.toUpper()),
+            true },
+        { "the board refused it",
+            record(QStringLiteral("k"), AdText, now.addSecs(-3600), PostingRecord::Outcome::HttpError), false },
+        { "it never arrived",
+            record(QStringLiteral("k"), AdText, now.addSecs(-3600), PostingRecord::Outcome::NetworkError), false },
+        { "cancelled", record(QStringLiteral("k"), AdText, now.addSecs(-3600), PostingRecord::Outcome::Cancelled),
+            false },
     };
     for (const Case& c : cases) {
         const auto found = PostingHistory::recentSend({ c.sent }, AdText, Board, now);
         EXPECT_EQ(found.has_value(), c.asks) << c.name;
     }
     // Of several, the latest is named.
-    const auto latest = PostingHistory::recentSend(
-        { record(QStringLiteral("a"), AdText, now.addSecs(-7200)), record(QStringLiteral("b"), AdText, now.addSecs(-60)),
-          record(QStringLiteral("c"), AdText, now.addSecs(-3600)) },
+    const auto latest = PostingHistory::recentSend({ record(QStringLiteral("a"), AdText, now.addSecs(-7200)),
+                                                       record(QStringLiteral("b"), AdText, now.addSecs(-60)),
+                                                       record(QStringLiteral("c"), AdText, now.addSecs(-3600)) },
         AdText, Board, now);
     ASSERT_TRUE(latest);
     EXPECT_EQ(latest->archiveKey, QStringLiteral("b"));
@@ -161,9 +170,9 @@ TEST(PostingHistory, TheSevenDayQuestion)
 TEST(PostingHistory, WhichSendsBelongToAnAd)
 {
     const QList<PostingRecord> records {
-        record(QStringLiteral("k1"), AdText, Noon),                   // this ad, saved
-        record(QString(), AdText, Noon.addSecs(1)),                   // this text before it was saved
-        record(QStringLiteral("k2"), AdText, Noon.addSecs(2)),        // the same text saved as another ad
+        record(QStringLiteral("k1"), AdText, Noon), // this ad, saved
+        record(QString(), AdText, Noon.addSecs(1)), // this text before it was saved
+        record(QStringLiteral("k2"), AdText, Noon.addSecs(2)), // the same text saved as another ad
         record(QStringLiteral("k1"), QStringLiteral("изменено"), Noon.addSecs(3)), // this ad, text changed since
         record(QString(), QStringLiteral("другое"), Noon.addSecs(4)), // another unsaved ad
     };

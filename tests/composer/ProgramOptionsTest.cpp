@@ -1,5 +1,6 @@
-#include "composer/AdArchive.h"
 #include "composer/ProgramOptions.h"
+
+#include "composer/AdArchive.h"
 #include "platform/Settings.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace nivaro;
@@ -28,24 +28,28 @@ TEST(ProgramOptions, EveryValueItCannotTakeIsToldWithItsKeyAndWhatIsUsed)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("a-file"));
     QFile(file).open(QIODevice::WriteOnly);
-    struct Case {
+    struct Case
+    {
         const char* key;
         QString value;
         const char16_t* told; // empty: taken without a word
     };
     const Case cases[] = {
         { "Integration/ParseTimeLimitMs", QStringLiteral("abc"),
-          u"Настройка Integration/ParseTimeLimitMs = \"abc\" не принята: нужно целое число миллисекунд от 1 до 600000. Используется 5000" },
+            u"Настройка Integration/ParseTimeLimitMs = \"abc\" не принята: нужно целое число миллисекунд от 1 до "
+            u"600000. Используется 5000" },
         { "Integration/ParseTimeLimitMs", QStringLiteral("-5"), u"-5\" не принята" },
         { "Integration/ParseTimeLimitMs", QStringLiteral("8000"), u"" },
         { "Composer/SendPreview", QStringLiteral("maybe"),
-          u"Настройка Composer/SendPreview = \"maybe\" не принята: допустимы true и false. Используется true" },
+            u"Настройка Composer/SendPreview = \"maybe\" не принята: допустимы true и false. Используется true" },
         { "Composer/SendPreview", QStringLiteral("false"), u"" },
         { "Archive/Folder", QStringLiteral("/proc/nonexistent/dir"),
-          u"Настройка Archive/Folder = \"/proc/nonexistent/dir\" не принята: такую папку нельзя создать. Используется папка архива по умолчанию" },
+            u"Настройка Archive/Folder = \"/proc/nonexistent/dir\" не принята: такую папку нельзя создать. "
+            u"Используется папка архива по умолчанию" },
         { "Archive/Folder", file, u"по этому пути находится файл, а не папка" },
         { "Archive/Folder", dir.filePath(QStringLiteral("new/sub")), u"" },
-        { "Sites/GuestbookHostCodepage", QStringLiteral("klingon"), u"такая кодировка неизвестна. Используется windows-1251" },
+        { "Sites/GuestbookHostCodepage", QStringLiteral("klingon"),
+            u"такая кодировка неизвестна. Используется windows-1251" },
         { "Sites/GuestbookHost", QStringLiteral("ftp://x/"), u"адрес сайта должен иметь вид http://сервер/" },
     };
     for (const Case& c : cases) {
@@ -106,8 +110,8 @@ TEST(ProgramOptions, WhatTheDialogWritesReadsBackTheSame)
         ASSERT_TRUE(samples.setBaseAddress(kind, QStringLiteral("http://127.0.0.1:%1/").arg(50000 + int(kind))));
     const SiteTable merged = SiteTable::withSamples(back.sites, samples);
     for (SiteKind kind : AllSiteKinds)
-        EXPECT_EQ(merged.baseAddress(kind), kind == SiteKind::ForumSite ? QStringLiteral("http://forum-host/")
-                                                                        : samples.baseAddress(kind));
+        EXPECT_EQ(merged.baseAddress(kind),
+            kind == SiteKind::ForumSite ? QStringLiteral("http://forum-host/") : samples.baseAddress(kind));
 }
 
 TEST(ProgramOptions, ASettingsFileThatIsNoTextIsSetAsideWhole)

@@ -86,7 +86,8 @@ TEST(ScrollToShow, MovesTheLeastThatBringsTheTargetIntoView)
     const QRect view(0, 0, 100, 80);
     const QPoint at(20, 10);
     const QPoint most(300, 200);
-    const struct {
+    const struct
+    {
         const char* what;
         QRect target;
         QPoint positions;

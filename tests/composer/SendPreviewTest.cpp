@@ -1,7 +1,8 @@
+#include "composer/SendPreview.h"
+
 #include "catalogue/SiteTable.h"
 #include "composer/BoardCodepages.h"
 #include "composer/CodePage.h"
-#include "composer/SendPreview.h"
 #include "composer/SubmitRequest.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,7 @@ namespace {
 AdFields adWithText(const QString& text)
 {
     return { QStringLiteral("Иван & Ко"), QStringLiteral("Пермь"), QStringLiteral("ул. Мира, 1"),
-             QStringLiteral("+7 342 1"), QString(), QStringLiteral("ivan@mail.ru"),
-             QStringLiteral("http://"), text };
+        QStringLiteral("+7 342 1"), QString(), QStringLiteral("ivan@mail.ru"), QStringLiteral("http://"), text };
 }
 
 } // namespace
@@ -41,9 +41,9 @@ TEST(SendPreview, RowsCarryTheBoardTheTextAndTheExactWireBytes)
     EXPECT_EQ(rows[0].request, outcome.requests[0].request.text());
     // Windows-1251, "&", "=", "#", "%" inside their values, "€" as 0x88.
     EXPECT_EQ(rows[0].wire.toStdString(),
-              sites.baseAddress(SiteKind::GuestbookHost).toStdString()
-                  + "cgi-bin/gb_add?action=add&id=10208&name=%C8%E2%E0%ED+%26+%CA%EE"
-                    "&email=ivan%40mail.ru&message=%CF%F0%EE%E4%E0%FE+%EB%E5%F1%3D%23%25%88");
+        sites.baseAddress(SiteKind::GuestbookHost).toStdString()
+            + "cgi-bin/gb_add?action=add&id=10208&name=%C8%E2%E0%ED+%26+%CA%EE"
+              "&email=ivan%40mail.ru&message=%CF%F0%EE%E4%E0%FE+%EB%E5%F1%3D%23%25%88");
 
     // The board's own code page: KOI8-R "Иван" is E9 D7 C1 CE; "€" is not
     // in KOI8-R and goes as a character reference.
@@ -60,8 +60,12 @@ TEST(SendPreview, ShownBytesAreTheBytesTheSenderIssues)
     const SiteTable sites = SiteTable::defaults();
     const CodePage cp1251;
     const QString texts[] = {
-        QStringLiteral("Продаю лес"), QStringLiteral("a&b=c+d#e%f"), QStringLiteral("%41%zz"),
-        QStringLiteral("?/:@!$'()*,;[]"), QStringLiteral("中文 и ёЁ"), QStringLiteral("  tabs\tand\x01"),
+        QStringLiteral("Продаю лес"),
+        QStringLiteral("a&b=c+d#e%f"),
+        QStringLiteral("%41%zz"),
+        QStringLiteral("?/:@!$'()*,;[]"),
+        QStringLiteral("中文 и ёЁ"),
+        QStringLiteral("  tabs\tand\x01"),
     };
     for (const QString& text : texts) {
         const auto request = BuildSubmitRequest(
@@ -88,9 +92,18 @@ TEST(SendPreview, TheSettingTurnsTheListOffAndOnAgain)
 TEST(SendPreview, BoardCountsAgreeWithTheirNumber)
 {
     const std::pair<qsizetype, const char16_t*> cases[] = {
-        { 1, u"1 доску" },   { 2, u"2 доски" },   { 4, u"4 доски" },     { 5, u"5 досок" },
-        { 11, u"11 досок" }, { 12, u"12 досок" }, { 14, u"14 досок" },   { 21, u"21 доску" },
-        { 22, u"22 доски" }, { 0, u"0 досок" },   { 111, u"111 досок" }, { 101, u"101 доску" },
+        { 1, u"1 доску" },
+        { 2, u"2 доски" },
+        { 4, u"4 доски" },
+        { 5, u"5 досок" },
+        { 11, u"11 досок" },
+        { 12, u"12 досок" },
+        { 14, u"14 досок" },
+        { 21, u"21 доску" },
+        { 22, u"22 доски" },
+        { 0, u"0 досок" },
+        { 111, u"111 досок" },
+        { 101, u"101 доску" },
     };
     for (const auto& [count, text] : cases)
         EXPECT_EQ(boardsCountText(count), QString::fromUtf16(text)) << count;

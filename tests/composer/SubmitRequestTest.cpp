@@ -1,15 +1,14 @@
+#include "composer/SubmitRequest.h"
+
 #include "catalogue/BoardSelection.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/SiteTable.h"
 #include "composer/BoardCodepages.h"
 #include "composer/CodePage.h"
-#include "composer/SubmitRequest.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <set>
 
 using namespace nivaro;
@@ -18,9 +17,9 @@ namespace {
 
 AdFields sampleAd()
 {
-    return { QStringLiteral("Иван"),    QStringLiteral("Пермь"),  QStringLiteral("ул. Ленина, 1"),
-             QStringLiteral("123-456"), QStringLiteral("654321"), QStringLiteral("ivan@mail.ru"),
-             QStringLiteral("http://wood.ru"), QStringLiteral("Продаю лес") };
+    return { QStringLiteral("Иван"), QStringLiteral("Пермь"), QStringLiteral("ул. Ленина, 1"),
+        QStringLiteral("123-456"), QStringLiteral("654321"), QStringLiteral("ivan@mail.ru"),
+        QStringLiteral("http://wood.ru"), QStringLiteral("Продаю лес") };
 }
 
 QString base(SiteKind kind)
@@ -34,8 +33,23 @@ TEST(BuildSubmitURL, WhichCatalogueBoardsYieldARequest)
 {
     const SiteTable sites = SiteTable::defaults();
     const std::set<std::pair<int, int>> expected {
-        { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 3 }, { 0, 4 }, { 0, 5 }, { 0, 6 }, { 0, 7 }, { 0, 8 }, { 0, 9 },
-        { 1, 0 }, { 1, 1 }, { 1, 6 }, { 1, 7 }, { 2, 2 }, { 3, 0 }, { 3, 1 },
+        { 0, 0 },
+        { 0, 1 },
+        { 0, 2 },
+        { 0, 3 },
+        { 0, 4 },
+        { 0, 5 },
+        { 0, 6 },
+        { 0, 7 },
+        { 0, 8 },
+        { 0, 9 },
+        { 1, 0 },
+        { 1, 1 },
+        { 1, 6 },
+        { 1, 7 },
+        { 2, 2 },
+        { 3, 0 },
+        { 3, 1 },
     };
     std::set<std::pair<int, int>> yielding;
     for (int s = 0; s < SectionCount; ++s) {
@@ -53,37 +67,38 @@ TEST(BuildSubmitURL, RequestTextPerKind)
 {
     const SiteTable sites = SiteTable::defaults();
     const AdFields ad = sampleAd();
-    struct Case {
+    struct Case
+    {
         const char* name;
         QString view;
         QString request;
     };
     const Case cases[] = {
         { "link catalogue", base(SiteKind::LinkCatalogue) + "?action=view&db=wood&category=2",
-          base(SiteKind::LinkCatalogue)
-              + QStringLiteral("?action=add_links&db=wood&Category=2&Name=Иван&Address=ул. Ленина, 1"
-                               "&EMail=ivan@mail.ru&Phone=123-456&Fax=654321&Homepage=http://wood.ru"
-                               "&Description=Продаю лес") },
+            base(SiteKind::LinkCatalogue)
+                + QStringLiteral("?action=add_links&db=wood&Category=2&Name=Иван&Address=ул. Ленина, 1"
+                                 "&EMail=ivan@mail.ru&Phone=123-456&Fax=654321&Homepage=http://wood.ru"
+                                 "&Description=Продаю лес") },
         { "link catalogue without category", base(SiteKind::LinkCatalogue) + "?action=view&db=oil",
-          base(SiteKind::LinkCatalogue)
-              + QStringLiteral("?action=add_links&db=oil&Category=1&Name=Иван&Address=ул. Ленина, 1"
-                               "&EMail=ivan@mail.ru&Phone=123-456&Fax=654321&Homepage=http://wood.ru"
-                               "&Description=Продаю лес") },
+            base(SiteKind::LinkCatalogue)
+                + QStringLiteral("?action=add_links&db=oil&Category=1&Name=Иван&Address=ул. Ленина, 1"
+                                 "&EMail=ivan@mail.ru&Phone=123-456&Fax=654321&Homepage=http://wood.ru"
+                                 "&Description=Продаю лес") },
         { "link catalogue without db", base(SiteKind::LinkCatalogue) + "?action=view&category=2", QString() },
         { "guestbook host", base(SiteKind::GuestbookHost) + "cgi-bin/gb?id=10208",
-          base(SiteKind::GuestbookHost)
-              + QStringLiteral("cgi-bin/gb_add?action=add&id=10208&name=Иван&email=ivan@mail.ru"
-                               "&message=Продаю лес") },
+            base(SiteKind::GuestbookHost)
+                + QStringLiteral("cgi-bin/gb_add?action=add&id=10208&name=Иван&email=ivan@mail.ru"
+                                 "&message=Продаю лес") },
         { "guestbook host without id", base(SiteKind::GuestbookHost) + "cgi-bin/gb?x=1", QString() },
         { "metal exchange board 0", base(SiteKind::MetalExchange) + "bottom_main.php?tab=0",
-          base(SiteKind::MetalExchange)
-              + QStringLiteral("message.php?update_type=insert&board=0&name=Иван&e_mail=ivan@mail.ru"
-                               "&phones=123-456&address=ул. Ленина, 1&contact_to=&message=Продаю лес") },
+            base(SiteKind::MetalExchange)
+                + QStringLiteral("message.php?update_type=insert&board=0&name=Иван&e_mail=ivan@mail.ru"
+                                 "&phones=123-456&address=ул. Ленина, 1&contact_to=&message=Продаю лес") },
         { "metal exchange without tab", base(SiteKind::MetalExchange) + "bottom_main.php", QString() },
         { "capitals are recognised", base(SiteKind::GuestbookHost).toUpper() + "CGI-BIN/GB?ID=10208",
-          base(SiteKind::GuestbookHost)
-              + QStringLiteral("cgi-bin/gb_add?action=add&id=10208&name=Иван&email=ivan@mail.ru"
-                               "&message=Продаю лес") },
+            base(SiteKind::GuestbookHost)
+                + QStringLiteral("cgi-bin/gb_add?action=add&id=10208&name=Иван&email=ivan@mail.ru"
+                                 "&message=Продаю лес") },
         { "trade board takes none", base(SiteKind::TradeBoard) + "cgi-bin/board.pl?cat=sale", QString() },
         { "forum takes none", base(SiteKind::WebForum) + "wb.php?board=7442", QString() },
         { "unknown address", QStringLiteral("http://elsewhere.example/"), QString() },
@@ -98,8 +113,7 @@ TEST(BuildSubmitURL, ReservedCharactersStayUnescapedInTheText)
 {
     AdFields ad = sampleAd();
     ad.name = QStringLiteral("A&B=C");
-    const QString url = BuildSubmitURL(SiteTable::defaults(),
-                                       base(SiteKind::GuestbookHost) + "cgi-bin/gb?id=7", ad);
+    const QString url = BuildSubmitURL(SiteTable::defaults(), base(SiteKind::GuestbookHost) + "cgi-bin/gb?id=7", ad);
     EXPECT_TRUE(url.contains(QStringLiteral("&name=A&B=C&email=")));
 }
 
@@ -144,9 +158,9 @@ TEST(SubmitAd, OnlyVisibleTickedBoxesCount)
     EXPECT_TRUE(SubmitAd(sampleAd(), hidden, sites).passedOver.isEmpty());
     // A board of a kind that takes requests, whose address lacks its number.
     EXPECT_EQ(passOverReason(sites, sites.baseAddress(SiteKind::GuestbookHost) + QStringLiteral("cgi-bin/gb?id=")),
-              QStringLiteral("в адресе доски нет её номера, запрос составить нельзя"));
+        QStringLiteral("в адресе доски нет её номера, запрос составить нельзя"));
     EXPECT_EQ(passOverReason(sites, sites.baseAddress(SiteKind::TradeBoard) + QStringLiteral("cgi-bin/board.pl?x")),
-              QStringLiteral("эта доска не принимает объявления из программы"));
+        QStringLiteral("эта доска не принимает объявления из программы"));
     // A failed check builds nothing.
     AdFields bad = sampleAd();
     bad.phone = QStringLiteral("12345");
@@ -158,7 +172,8 @@ TEST(SubmitAd, OnlyVisibleTickedBoxesCount)
 TEST(WireForm, ValuesAreFormEncodedInTheCodePage)
 {
     const CodePage cp1251;
-    struct Case {
+    struct Case
+    {
         const char* name;
         QString value;
         QByteArray wire;
@@ -187,12 +202,13 @@ TEST(WireForm, RequestAndTextComeFromTheSamePairs)
     AdFields ad = sampleAd();
     ad.name = QStringLiteral("Лес & Ко");
     ad.desc = QStringLiteral("100% сосна = #1 + €");
-    const auto request = BuildSubmitRequest(SiteTable::defaults(),
-                                            base(SiteKind::GuestbookHost) + "cgi-bin/gb?id=10208", ad);
+    const auto request
+        = BuildSubmitRequest(SiteTable::defaults(), base(SiteKind::GuestbookHost) + "cgi-bin/gb?id=10208", ad);
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->text(), base(SiteKind::GuestbookHost)
-                  + QStringLiteral("cgi-bin/gb_add?action=add&id=10208&name=Лес & Ко&email=ivan@mail.ru"
-                                   "&message=100% сосна = #1 + €"));
+    EXPECT_EQ(request->text(),
+        base(SiteKind::GuestbookHost)
+            + QStringLiteral("cgi-bin/gb_add?action=add&id=10208&name=Лес & Ко&email=ivan@mail.ru"
+                             "&message=100% сосна = #1 + €"));
     const QByteArray wire = base(SiteKind::GuestbookHost).toLatin1()
         + "cgi-bin/gb_add?action=add&id=10208&name=%CB%E5%F1+%26+%CA%EE&email=ivan%40mail.ru"
           "&message=100%25+%F1%EE%F1%ED%E0+%3D+%231+%2B+%88";

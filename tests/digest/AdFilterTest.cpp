@@ -11,7 +11,8 @@ TEST(AdFilter, HidesAdsWithoutEveryTypedWordIgnoringCase)
         { QStringLiteral("p2"), QStringLiteral("Купим круглый лес: пиловочник сосна"), true },
         { QStringLiteral("p3"), QStringLiteral("ДОСКА обрезная, сосна"), false },
     };
-    const struct {
+    const struct
+    {
         const char* typed;
         QStringList hidden;
     } cases[] = {
@@ -44,12 +45,20 @@ TEST(AdFilter, ScriptCarriesTheHiddenPrintsAsData)
 
 TEST(AdFilter, NewAdsSuffixInRussian)
 {
-    const struct {
+    const struct
+    {
         int count;
         const char* suffix;
     } cases[] = {
-        { 0, "" }, { -1, "" }, { 1, " (1 новое)" }, { 2, " (2 новых)" }, { 3, " (3 новых)" },
-        { 5, " (5 новых)" }, { 11, " (11 новых)" }, { 21, " (21 новое)" }, { 111, " (111 новых)" },
+        { 0, "" },
+        { -1, "" },
+        { 1, " (1 новое)" },
+        { 2, " (2 новых)" },
+        { 3, " (3 новых)" },
+        { 5, " (5 новых)" },
+        { 11, " (11 новых)" },
+        { 21, " (21 новое)" },
+        { 111, " (111 новых)" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(newAdsSuffix(c.count), QString::fromUtf8(c.suffix)) << c.count;

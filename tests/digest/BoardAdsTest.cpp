@@ -1,12 +1,12 @@
+#include "digest/BoardAds.h"
+
 #include "catalogue/Catalogue.h"
 #include "catalogue/SiteTable.h"
-#include "digest/BoardAds.h"
 #include "digest/BoardRewrite.h"
 #include "sampleboards/HtmlText.h"
 #include "sampleboards/SamplePages.h"
 
 #include <QStringDecoder>
-
 #include <gtest/gtest.h>
 
 using namespace nivaro;
@@ -14,7 +14,8 @@ using namespace nivaro;
 namespace {
 
 // A board of `kind` as the sample sites lay it out, with `count` ads.
-struct SamplePage {
+struct SamplePage
+{
     FetchedBoard fetched;
     QList<sample::SampleAd> ads;
 };
@@ -32,8 +33,7 @@ SamplePage samplePage(const SiteTable& sites, SiteKind kind, int count, int seed
     board.ads = sample::seededAds(0, seed, count);
     const QList<sample::SampleBoard> all { board };
     const sample::PageContext context { kind, sites, all };
-    const sample::Charset charset = kind == SiteKind::ForumSite ? sample::Charset::Utf8
-                                                                : sample::Charset::Windows1251;
+    const sample::Charset charset = kind == SiteKind::ForumSite ? sample::Charset::Utf8 : sample::Charset::Windows1251;
     SamplePage page;
     page.fetched.bytes = sample::encodePage(sample::boardPage(context, board), charset);
     page.fetched.address = sites.baseAddress(kind) + board.viewPath;
@@ -53,8 +53,7 @@ TEST(BoardAds, SplitsEveryKindsRewrittenPageIntoItsAds)
     for (const SiteKind kind : AllSiteKinds) {
         SCOPED_TRACE(siteKindName(kind).toStdString());
         const SamplePage page = samplePage(sites, kind, 6);
-        const RewrittenBoard board = rewriteBoard(page.fetched, sites, BoardCodepages(),
-                                                  std::chrono::seconds(5), {});
+        const RewrittenBoard board = rewriteBoard(page.fetched, sites, BoardCodepages(), std::chrono::seconds(5), {});
         ASSERT_EQ(board.result, RewrittenBoard::Result::Shown);
         ASSERT_EQ(board.kind, kind);
         ASSERT_EQ(board.ads.size(), page.ads.size());
@@ -73,7 +72,8 @@ TEST(BoardAds, SplitsEveryKindsRewrittenPageIntoItsAds)
 TEST(BoardAds, FindsAdsByEachKindsShape)
 {
     const QString row = QStringLiteral("<tr><td>%1</td></tr>");
-    struct Case {
+    struct Case
+    {
         const char* what;
         SiteKind kind;
         QString body;
@@ -81,43 +81,39 @@ TEST(BoardAds, FindsAdsByEachKindsShape)
     };
     const QList<Case> cases {
         { "rows after the heading row", SiteKind::ZBookHost,
-          QStringLiteral("<h2>Заголовок</h2><table>") + row.arg(u"шапка") + row.arg(u"один")
-              + row.arg(u"два") + QStringLiteral("</table>"),
-          { QStringLiteral("один"), QStringLiteral("два") } },
+            QStringLiteral("<h2>Заголовок</h2><table>") + row.arg(u"шапка") + row.arg(u"один") + row.arg(u"два")
+                + QStringLiteral("</table>"),
+            { QStringLiteral("один"), QStringLiteral("два") } },
         { "an empty row is no ad", SiteKind::LinkCatalogue,
-          QStringLiteral("<table>") + row.arg(u"шапка") + row.arg(u" ") + row.arg(u"три")
-              + QStringLiteral("</table>"),
-          { QStringLiteral("три") } },
+            QStringLiteral("<table>") + row.arg(u"шапка") + row.arg(u" ") + row.arg(u"три")
+                + QStringLiteral("</table>"),
+            { QStringLiteral("три") } },
         { "rows of a nested table are not the listing's", SiteKind::MetalExchange,
-          QStringLiteral("<table>") + row.arg(u"шапка")
-              + QStringLiteral("<tr><td>внешняя<table>") + row.arg(u"вложенная")
-              + QStringLiteral("</table></td></tr></table><table>") + row.arg(u"форма")
-              + QStringLiteral("</table>"),
-          { QStringLiteral("внешняя вложенная") } },
+            QStringLiteral("<table>") + row.arg(u"шапка") + QStringLiteral("<tr><td>внешняя<table>")
+                + row.arg(u"вложенная") + QStringLiteral("</table></td></tr></table><table>") + row.arg(u"форма")
+                + QStringLiteral("</table>"),
+            { QStringLiteral("внешняя вложенная") } },
         { "two heading rows", SiteKind::ListGuestbook,
-          QStringLiteral("<table>") + row.arg(u"а") + row.arg(u"б") + row.arg(u"в")
-              + QStringLiteral("</table>"),
-          { QStringLiteral("в") } },
+            QStringLiteral("<table>") + row.arg(u"а") + row.arg(u"б") + row.arg(u"в") + QStringLiteral("</table>"),
+            { QStringLiteral("в") } },
         { "the second table's rows", SiteKind::BuildersGuestbook,
-          QStringLiteral("<table>") + row.arg(u"меню") + QStringLiteral("</table><table>")
-              + row.arg(u"запись") + QStringLiteral("</table>"),
-          { QStringLiteral("запись") } },
+            QStringLiteral("<table>") + row.arg(u"меню") + QStringLiteral("</table><table>") + row.arg(u"запись")
+                + QStringLiteral("</table>"),
+            { QStringLiteral("запись") } },
         { "no second table, no ads", SiteKind::BuildersGuestbook,
-          QStringLiteral("<table>") + row.arg(u"меню") + QStringLiteral("</table>"), {} },
+            QStringLiteral("<table>") + row.arg(u"меню") + QStringLiteral("</table>"), {} },
         { "whole tables, nested ones inside their ad", SiteKind::GuestbookHost,
-          QStringLiteral("<table>") + row.arg(u"первое")
-              + QStringLiteral("</table><br><table><tr><td>второе<table>") + row.arg(u"внутри")
-              + QStringLiteral("</table></td></tr></table>"),
-          { QStringLiteral("первое"), QStringLiteral("второе внутри") } },
+            QStringLiteral("<table>") + row.arg(u"первое") + QStringLiteral("</table><br><table><tr><td>второе<table>")
+                + row.arg(u"внутри") + QStringLiteral("</table></td></tr></table>"),
+            { QStringLiteral("первое"), QStringLiteral("второе внутри") } },
         { "a one-row table is no ad on EquipmentBoard", SiteKind::EquipmentBoard,
-          QStringLiteral("<table>") + row.arg(u"№ 1") + row.arg(u"текст")
-              + QStringLiteral("</table><table>") + row.arg(u"ссылки") + QStringLiteral("</table>"),
-          { QStringLiteral("№ 1 текст") } },
+            QStringLiteral("<table>") + row.arg(u"№ 1") + row.arg(u"текст") + QStringLiteral("</table><table>")
+                + row.arg(u"ссылки") + QStringLiteral("</table>"),
+            { QStringLiteral("№ 1 текст") } },
         { "the tables inside the first table", SiteKind::TradeBoard,
-          QStringLiteral("<table><tr><td><table>") + row.arg(u"раз")
-              + QStringLiteral("</table><table>") + row.arg(u"два")
-              + QStringLiteral("</table></td></tr><tr><td>обсуждение</td></tr></table>"),
-          { QStringLiteral("раз"), QStringLiteral("два") } },
+            QStringLiteral("<table><tr><td><table>") + row.arg(u"раз") + QStringLiteral("</table><table>")
+                + row.arg(u"два") + QStringLiteral("</table></td></tr><tr><td>обсуждение</td></tr></table>"),
+            { QStringLiteral("раз"), QStringLiteral("два") } },
         { "no table at all", SiteKind::WebForum, QStringLiteral("<p>Сообщений нет</p>"), {} },
     };
     for (const Case& c : cases) {
@@ -136,33 +132,39 @@ TEST(BoardAds, FindsAdsByEachKindsShape)
 // values are no text; what a script or style holds is read as it is written.
 TEST(BoardAds, ReadsEachAdsTextAsAReaderSeesIt)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         QString cells; // the ad row's cells
         QString text;
     };
     const QList<Case> cases {
         { "cells, a line break and inline tags part words",
-          QStringLiteral("<td>ООО<b>Лес</b></td><td>Брус<br>50х50<img src=x>сосна</td>"), QStringLiteral("ООО Лес Брус 50х50 сосна") },
+            QStringLiteral("<td>ООО<b>Лес</b></td><td>Брус<br>50х50<img src=x>сосна</td>"),
+            QStringLiteral("ООО Лес Брус 50х50 сосна") },
         { "entities, a no-break space and escaped brackets",
-          QStringLiteral("<td>a&amp;b&nbsp;c &lt;d&gt; &quot;e&quot;</td>"), QStringLiteral("a&b c <d> \"e\"") },
-        { "comments and attribute values are no text",
-          QStringLiteral("<td title=\"x<y\">один<!-- скрыто -->два</td>"), QStringLiteral("один два") },
+            QStringLiteral("<td>a&amp;b&nbsp;c &lt;d&gt; &quot;e&quot;</td>"), QStringLiteral("a&b c <d> \"e\"") },
+        { "comments and attribute values are no text", QStringLiteral("<td title=\"x<y\">один<!-- скрыто -->два</td>"),
+            QStringLiteral("один два") },
         { "a nested table's cells",
-          QStringLiteral("<td>внешняя<table><tr><td>в1</td><td>в2</td></tr></table>хвост</td>"), QStringLiteral("внешняя в1 в2 хвост") },
-        { "white space runs become one blank",
-          QStringLiteral("<td>  раз\n\tдва  </td><td>\r\nтри</td>"), QStringLiteral("раз два три") },
+            QStringLiteral("<td>внешняя<table><tr><td>в1</td><td>в2</td></tr></table>хвост</td>"),
+            QStringLiteral("внешняя в1 в2 хвост") },
+        { "white space runs become one blank", QStringLiteral("<td>  раз\n\tдва  </td><td>\r\nтри</td>"),
+            QStringLiteral("раз два три") },
         { "a form's controls and options",
-          QStringLiteral("<td><form><select><option>первый<option>второй</select><textarea>a<b</textarea></form></td>"),
-          QStringLiteral("первый второй a<b") },
+            QStringLiteral(
+                "<td><form><select><option>первый<option>второй</select><textarea>a<b</textarea></form></td>"),
+            QStringLiteral("первый второй a<b") },
         { "a script's and a style's text, as written",
-          QStringLiteral("<td>до<script>if (a<b) x()</script><style>p{}</style>после</td>"), QStringLiteral("до if (a <b) x() p{} после") },
-        { "text in a drawing",
-          QStringLiteral("<td>до<svg><text>надпись<tspan>ещё</tspan></text></svg>после</td>"), QStringLiteral("до надпись ещё после") },
+            QStringLiteral("<td>до<script>if (a<b) x()</script><style>p{}</style>после</td>"),
+            QStringLiteral("до if (a <b) x() p{} после") },
+        { "text in a drawing", QStringLiteral("<td>до<svg><text>надпись<tspan>ещё</tspan></text></svg>после</td>"),
+            QStringLiteral("до надпись ещё после") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString body = QStringLiteral("<table><tr><td>шапка</td></tr><tr>") + c.cells + QStringLiteral("</tr></table>");
+        const QString body
+            = QStringLiteral("<table><tr><td>шапка</td></tr><tr>") + c.cells + QStringLiteral("</tr></table>");
         const MarkedBody marked = markAds(SiteKind::ZBookHost, body, {});
         ASSERT_TRUE(marked.parsed);
         ASSERT_EQ(marked.ads.size(), 1);
@@ -184,7 +186,8 @@ TEST(BoardAds, MarksOnlyAdsNotSeenBefore)
     EXPECT_FALSE(marked.ads[0].isNew);
     EXPECT_TRUE(marked.ads[1].isNew);
     EXPECT_EQ(marked.markup.count(QStringLiteral("class=\"%1\"").arg(NewMarkClass)), 1);
-    EXPECT_LT(marked.markup.indexOf(QStringLiteral("старое")), marked.markup.indexOf(QStringLiteral("class=\"%1\"").arg(NewMarkClass)));
+    EXPECT_LT(marked.markup.indexOf(QStringLiteral("старое")),
+        marked.markup.indexOf(QStringLiteral("class=\"%1\"").arg(NewMarkClass)));
     // Marked again with the mark in the page, the prints stay the same.
     const MarkedBody again = markAds(SiteKind::GuestbookHost, body, options);
     EXPECT_EQ(again.ads[1].fingerprint, marked.ads[1].fingerprint);
@@ -196,7 +199,8 @@ TEST(BoardAds, TheMarkedBodyHoldsEachAdOnce)
 {
     const QString body = QStringLiteral("<table><tr><td>старое</td></tr></table>"
                                         "<table><tr><td>свежее</td></tr></table>");
-    const struct {
+    const struct
+    {
         const char* name;
         QStringList seen;
         int marks;
@@ -246,8 +250,7 @@ TEST(BoardAds, MakesAddressesAbsoluteAgainstTheBoard)
 {
     MarkOptions options;
     options.base = QUrl(QStringLiteral("http://127.0.0.1:9/cgi-bin/gb?id=1"));
-    const MarkedBody marked = markAds(
-        SiteKind::GuestbookHost,
+    const MarkedBody marked = markAds(SiteKind::GuestbookHost,
         QStringLiteral("<table><tr><td><a href=\"/x?y=1\">x</a> <a href=\"#write\">w</a>"
                        " <a href=\"mailto:a@b.ru\">m</a></td></tr></table>"),
         options);
@@ -282,9 +285,11 @@ TEST(AdFingerprint, SameAdSamePrintChangedTextNew)
     // The board's page changes in one ad's text: only that ad gets a new print.
     const QString oldText = page.ads[2].text;
     FetchedBoard changed = page.fetched;
-    changed.bytes = sample::encodePage(
-        QStringDecoder("windows-1251").decode(page.fetched.bytes).operator QString().replace(
-            oldText, oldText + QStringLiteral(" Скидки.")),
+    changed.bytes = sample::encodePage(QStringDecoder("windows-1251")
+                                           .decode(page.fetched.bytes)
+                                           .
+                                           operator QString()
+                                           .replace(oldText, oldText + QStringLiteral(" Скидки.")),
         sample::Charset::Windows1251);
     const RewrittenBoard third = load(changed);
     ASSERT_EQ(third.ads.size(), 5);

@@ -9,20 +9,20 @@
 #include "support/RecordingMessages.h"
 
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace nivaro;
 
 TEST(PostedAdCheck, TextsAreComparedAsAReaderSeesThem)
 {
-    struct Case {
+    struct Case
+    {
         const char16_t* text;
         const char16_t* folded;
     };
     const Case cases[] = {
         { u"  Продаю   ЛЕС\u00A0 оптом ", u"продаю лес оптом" },
-        { u"Цена 5&#8364; / 10&#x20AC;", u"цена 5€ / 10€" },  // a board that printed the references
+        { u"Цена 5&#8364; / 10&#x20AC;", u"цена 5€ / 10€" }, // a board that printed the references
         { u"ООО &laquo;Ёлка&raquo; &amp; Ко", u"ооо &laquo;елка&raquo; & ко" },
         { u"Ｆｕｌｌ\u2003width", u"full width" },
         { u"&#0; &#55296; &#x110000;", u"&#0; &#55296; &#x110000;" }, // no character: kept as written
@@ -32,7 +32,7 @@ TEST(PostedAdCheck, TextsAreComparedAsAReaderSeesThem)
             << QString::fromUtf16(c.text).toStdString();
 
     const PostedAd ad { QString(), QStringLiteral("ООО «Лес»"),
-                        QStringLiteral("Продаю доску обрезную сорт 1, 6 м, доставка по области. Звоните!") };
+        QStringLiteral("Продаю доску обрезную сорт 1, 6 м, доставка по области. Звоните!") };
     auto shown = [](const char16_t* text) { return QList<ShownAd> { { QString(), QString::fromUtf16(text), false } }; };
     // The board cut the text after its first words and printed the firm its own way.
     EXPECT_TRUE(adStandsOn(shown(u"ооо «лес»  ПРОДАЮ ДОСКУ ОБРЕЗНУЮ СОРТ 1, 6 м…"), ad));
@@ -64,7 +64,7 @@ TEST(PostedAdCheck, FindsTheAdTheBoardTookAndNotTheOneItDidNot)
     PostedAdCheck check(sites, BoardCodepages(), history);
     QList<PostingRecord> results;
     QObject::connect(&check, &PostedAdCheck::checked,
-                     [&](const PostedAdCheck::Target&, const PostingRecord& r) { results.append(r); });
+        [&](const PostedAdCheck::Target&, const PostingRecord& r) { results.append(r); });
 
     // Sent through the composer's own road, then looked for.
     RecordingMessages messages;
@@ -72,9 +72,9 @@ TEST(PostedAdCheck, FindsTheAdTheBoardTookAndNotTheOneItDidNot)
     AdSubmission submission({ messages, confirmation, history, BoardCodepages() });
     Checklist boxes;
     boxes[guestbook] = { slot.caption, slot.viewAddress, true, true };
-    const AdFields ad { QStringLiteral("ООО «Кедр-12»"), QStringLiteral("Томск"), QString(), QStringLiteral("+7 3822 1"),
-                        QString(), QStringLiteral("kedr@mail.ru"), QStringLiteral("http://"),
-                        QStringLiteral("Продаю кедровый брус 150×150, цена 9 500 €") };
+    const AdFields ad { QStringLiteral("ООО «Кедр-12»"), QStringLiteral("Томск"), QString(),
+        QStringLiteral("+7 3822 1"), QString(), QStringLiteral("kedr@mail.ru"), QStringLiteral("http://"),
+        QStringLiteral("Продаю кедровый брус 150×150, цена 9 500 €") };
     check.watch(submission);
     ASSERT_EQ(submission.prepare(ad, boxes, sites, QString()), AdSubmission::Prepared::Ready);
     submission.start();
@@ -84,7 +84,7 @@ TEST(PostedAdCheck, FindsTheAdTheBoardTookAndNotTheOneItDidNot)
 
     // An ad that never went there.
     check.check({ QString(), QStringLiteral("ООО «Кедр-12»"), QStringLiteral("Куплю пихтовую доску 50 кубов") },
-                { { slot.caption, slot.viewAddress, QStringLiteral("s2") } });
+        { { slot.caption, slot.viewAddress, QStringLiteral("s2") } });
     ASSERT_TRUE(waitFor([&] { return results.size() == 2; }, 30000));
     EXPECT_EQ(results[1].outcome, PostingRecord::Outcome::NotFound);
 
@@ -93,7 +93,8 @@ TEST(PostedAdCheck, FindsTheAdTheBoardTookAndNotTheOneItDidNot)
     check.check({ QString(), ad.name, ad.desc }, { { slot.caption, slot.viewAddress, QStringLiteral("s3") } });
     ASSERT_TRUE(waitFor([&] { return results.size() == 3; }, 30000));
     EXPECT_EQ(results[2].outcome, PostingRecord::Outcome::CheckFailed);
-    EXPECT_EQ(PostingHistory::checkText(results[2]), QStringLiteral("не проверено: доска не открылась: сайт отказал в соединении"));
+    EXPECT_EQ(PostingHistory::checkText(results[2]),
+        QStringLiteral("не проверено: доска не открылась: сайт отказал в соединении"));
 
     // Each result is in the history, and the history's row of the sending carries it.
     const QList<HistoryRow> rows = historyRows(history.read());

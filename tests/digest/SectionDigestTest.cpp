@@ -1,8 +1,8 @@
 #include "digest/SectionDigest.h"
+
 #include "digest/SeenAds.h"
 #include "sampleboards/HtmlText.h"
 #include "sampleboards/SamplePages.h"
-
 #include "support/LoopbackServer.h"
 
 #include <QCoreApplication>
@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace nivaro;
@@ -28,7 +27,8 @@ bool waitFor(const std::function<bool()>& done, int ms = 20000)
 }
 
 // ZBookHost boards on the local server; each test sets what each path answers.
-class SectionDigestTest : public ::testing::Test {
+class SectionDigestTest : public ::testing::Test
+{
 protected:
     SectionDigestTest()
     {
@@ -49,17 +49,14 @@ protected:
         board.viewPath = QStringLiteral("cgi-bin/zbook/row4/zbook1.html");
         board.ads = sample::seededAds(0, seed, count);
         const QList<sample::SampleBoard> all { board };
-        return sample::encodePage(sample::boardPage({ SiteKind::ZBookHost, sites, all }, board),
-                                  sample::Charset::Windows1251);
+        return sample::encodePage(
+            sample::boardPage({ SiteKind::ZBookHost, sites, all }, board), sample::Charset::Windows1251);
     }
     DigestBoard zbook(const char* name, const QString& caption) const
     {
         return { caption, server.base() + QStringLiteral("cgi-bin/zbook/%1/zbook1.html").arg(QLatin1String(name)) };
     }
-    static QByteArray path(const char* name)
-    {
-        return "/cgi-bin/zbook/" + QByteArray(name) + "/zbook1.html";
-    }
+    static QByteArray path(const char* name) { return "/cgi-bin/zbook/" + QByteArray(name) + "/zbook1.html"; }
 
     // Runs a digest of `boards` to its end.
     void run(SectionDigest& digest, const QList<DigestBoard>& boards)
@@ -182,8 +179,8 @@ TEST_F(SectionDigestTest, StopCancelsWhatIsStillRunning)
     int finished = 0;
     QObject::connect(&digest, &SectionDigest::finished, [&] { ++finished; });
     digest.start(QStringLiteral("Раздел"),
-                 { zbook("good", QStringLiteral("А")), zbook("silent", QStringLiteral("Б")),
-                   zbook("good", QStringLiteral("В")) });
+        { zbook("good", QStringLiteral("А")), zbook("silent", QStringLiteral("Б")),
+            zbook("good", QStringLiteral("В")) });
     ASSERT_TRUE(waitFor([&] { return digest.outcomes()[0].isDone() && server.requests().size() >= 2; }));
     EXPECT_TRUE(digest.isRunning());
     // While boards are on their way the page says so, and shows no count yet.

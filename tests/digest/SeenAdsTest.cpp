@@ -1,19 +1,20 @@
-#include "digest/BoardAds.h"
 #include "digest/SeenAds.h"
+
+#include "digest/BoardAds.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace nivaro;
 
 namespace {
 
-class SeenAdsTest : public ::testing::Test {
+class SeenAdsTest : public ::testing::Test
+{
 protected:
     QString path() const { return QDir(m_dir.path()).filePath(QString::fromLatin1(SeenAds::FileName)); }
     void write(const QByteArray& bytes) const
@@ -58,13 +59,14 @@ TEST_F(SeenAdsTest, BoardKeyIgnoresFragmentUserInfoAndTheSitesHost)
     const QString key = SeenAds::boardKey(sites.baseAddress(SiteKind::GuestbookHost) + path, sites);
     EXPECT_EQ(key, QStringLiteral("GuestbookHost:cgi-bin/gb?id=10208"));
     EXPECT_EQ(SeenAds::boardKey(QStringLiteral("http://127.0.0.1:40123/") + path + QStringLiteral("#m5"), moved), key);
-    EXPECT_NE(SeenAds::boardKey(sites.baseAddress(SiteKind::GuestbookHost) + QStringLiteral("cgi-bin/gb?id=10209"), sites),
-              key);
+    EXPECT_NE(
+        SeenAds::boardKey(sites.baseAddress(SiteKind::GuestbookHost) + QStringLiteral("cgi-bin/gb?id=10209"), sites),
+        key);
     // An address of no known kind keeps its host.
     EXPECT_EQ(SeenAds::boardKey(QStringLiteral("http://u:p@h.ru/b?x=1#m5"), sites),
-              SeenAds::boardKey(QStringLiteral("http://h.ru/b?x=1"), sites));
+        SeenAds::boardKey(QStringLiteral("http://h.ru/b?x=1"), sites));
     EXPECT_NE(SeenAds::boardKey(QStringLiteral("http://h.ru/b?x=1"), sites),
-              SeenAds::boardKey(QStringLiteral("http://h.ru/b?x=2"), sites));
+        SeenAds::boardKey(QStringLiteral("http://h.ru/b?x=2"), sites));
 }
 
 // Whatever is wrong with the file, every ad reads as new and the next save
@@ -72,7 +74,8 @@ TEST_F(SeenAdsTest, BoardKeyIgnoresFragmentUserInfoAndTheSitesHost)
 TEST_F(SeenAdsTest, DamagedFileMeansEverythingIsNew)
 {
     const QByteArray good = "NivaroSeenAds 1\n" + board.toUtf8() + '\t' + a.toLatin1() + '\n';
-    const struct {
+    const struct
+    {
         const char* what;
         QByteArray bytes;
     } cases[] = {
@@ -146,7 +149,7 @@ TEST_F(SeenAdsTest, StaysWithinItsBounds)
     for (int i = 0; i < SeenAds::MaxPrintsPerBoard + 5; ++i)
         prints.append(adFingerprint(QString::number(i)));
     seen.record(board, prints);
-    EXPECT_FALSE(seen.seen(board, prints.first()));  // the oldest went
+    EXPECT_FALSE(seen.seen(board, prints.first())); // the oldest went
     EXPECT_TRUE(seen.seen(board, prints[5]));
     EXPECT_TRUE(seen.seen(board, prints.last()));
     // Seeing an old print again keeps it from being the next to go.

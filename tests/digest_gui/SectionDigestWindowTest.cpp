@@ -1,5 +1,4 @@
 #include "E2eWindow.h"
-
 #include "app/DigestCommands.h"
 #include "catalogue/Catalogue.h"
 #include "digest/AdFilter.h"
@@ -11,10 +10,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,7 +21,6 @@
 #include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-
 #include <gtest/gtest.h>
 
 namespace nivaro::e2e {
@@ -31,7 +29,8 @@ namespace {
 
 constexpr int Wood = 0;
 
-class SectionDigestWindow : public E2eCase {
+class SectionDigestWindow : public E2eCase
+{
 protected:
     DigestCommands& digest() { return window->digestCommands(); }
 
@@ -47,16 +46,15 @@ protected:
     }
     int visibleAds()
     {
-        return evaluate(*window, QStringLiteral(
-                                     "Array.from(document.querySelectorAll('[%1]'))"
-                                     ".filter(function(e){return e.offsetParent!==null;}).length")
-                                     .arg(AdAttribute))
+        return evaluate(*window,
+            QStringLiteral("Array.from(document.querySelectorAll('[%1]'))"
+                           ".filter(function(e){return e.offsetParent!==null;}).length")
+                .arg(AdAttribute))
             .toInt();
     }
     int newMarks()
     {
-        return evaluate(*window, QStringLiteral("document.querySelectorAll('.%1').length").arg(NewMarkClass))
-            .toInt();
+        return evaluate(*window, QStringLiteral("document.querySelectorAll('.%1').length").arg(NewMarkClass)).toInt();
     }
     QStringList boardTexts()
     {
@@ -87,10 +85,10 @@ TEST_F(SectionDigestWindow, ShowsFiltersAndMarksNewAdsOnTheSecondVisit)
         EXPECT_EQ(outcome.status, BoardOutcome::Status::Shown);
 
     // The captions stand in catalogue order.
-    const QStringList headings =
-        evaluate(*window, QStringLiteral("Array.from(document.querySelectorAll('h2'))"
-                                         ".map(function(h){return h.innerText.trim();})"))
-            .toStringList();
+    const QStringList headings = evaluate(*window,
+        QStringLiteral("Array.from(document.querySelectorAll('h2'))"
+                       ".map(function(h){return h.innerText.trim();})"))
+                                     .toStringList();
     QStringList captions;
     for (const BoardEntry& entry : entries)
         captions.append(QString::fromUtf16(entry.caption));
@@ -104,11 +102,13 @@ TEST_F(SectionDigestWindow, ShowsFiltersAndMarksNewAdsOnTheSecondVisit)
     EXPECT_EQ(newMarks(), total);
     // The marks are seen, not the ads' text: a copy of the whole page (its
     // rendered text) and a search do not meet the word.
-    EXPECT_FALSE(evaluate(*window, QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("новое")));
-    EXPECT_EQ(evaluate(*window, QStringLiteral("getComputedStyle(document.querySelector('.%1'),'::before').content")
-                                    .arg(NewMarkClass))
-                  .toString(),
-              QStringLiteral("\"новое\""));
+    EXPECT_FALSE(
+        evaluate(*window, QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("новое")));
+    EXPECT_EQ(
+        evaluate(*window,
+            QStringLiteral("getComputedStyle(document.querySelector('.%1'),'::before').content").arg(NewMarkClass))
+            .toString(),
+        QStringLiteral("\"новое\""));
     saveScreenshotIfAsked(*window, QStringLiteral("digest-first-visit"));
 
     // Filter: case-insensitive, the count beside the box, the rest hidden.
@@ -139,11 +139,12 @@ TEST_F(SectionDigestWindow, ShowsFiltersAndMarksNewAdsOnTheSecondVisit)
     // Like any page: found, printed.
     bool found = false;
     int matches = 0;
-    widget<QWebEngineView>(*window, "Web").page()->findText(QStringLiteral("Древесина сырье"), {},
-                                  [&](const QWebEngineFindTextResult& result) {
-                                      matches = result.numberOfMatches();
-                                      found = true;
-                                  });
+    widget<QWebEngineView>(*window, "Web")
+        .page()
+        ->findText(QStringLiteral("Древесина сырье"), {}, [&](const QWebEngineFindTextResult& result) {
+            matches = result.numberOfMatches();
+            found = true;
+        });
     ASSERT_TRUE(QTest::qWaitFor([&] { return found; }, 10000));
     EXPECT_GE(matches, 1);
     widget<QWebEngineView>(*window, "Web").page()->findText(QString());
@@ -223,7 +224,8 @@ TEST_F(SectionDigestWindow, StopShowsWhatHadArrived)
     ASSERT_TRUE(QTest::qWaitFor([&] { return digest().digest().doneCount() >= 9; }, 30000));
     EXPECT_TRUE(digest().isRunning());
     // Meanwhile the page is there, each board on its way.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return widget<QWebEngineView>(*window, "Web").url() == digest().digestPageUrl(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return widget<QWebEngineView>(*window, "Web").url() == digest().digestPageUrl(); }, 20000));
     saveScreenshotIfAsked(*window, QStringLiteral("digest-running"));
     // The toolbar's Stop stops the digest as well as the page's load.
     EXPECT_TRUE(widget<QPushButton>(*window, "cmdDigestStop").isVisible());

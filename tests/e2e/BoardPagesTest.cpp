@@ -2,10 +2,9 @@
 // boards, and the page commands and failures around it.
 
 #include "E2eWindow.h"
-
-#include "loading/PageLoader.h"
 #include "catalogue/BoardSelection.h"
 #include "catalogue/Catalogue.h"
+#include "loading/PageLoader.h"
 #include "sampleboards/SampleSite.h"
 #include "support/FindWidget.h"
 
@@ -16,7 +15,6 @@
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-
 #include <gtest/gtest.h>
 
 using namespace nivaro;
@@ -27,11 +25,12 @@ namespace {
 const QString Teal = QStringLiteral("#669999");
 
 // What the rewriting of each kind leaves on the page. Null: not checked.
-struct Expected {
+struct Expected
+{
     const char* bodyBgColor;
     const char* bodyText;
-    bool captionHeading;  // the first heading is the selected board's caption
-    int topLevelTables;   // -1: as many as the board has ads; -2: not checked
+    bool captionHeading; // the first heading is the selected board's caption
+    int topLevelTables; // -1: as many as the board has ads; -2: not checked
     const char* tableBgColor;
     bool bottomAnchor;
 };
@@ -39,26 +38,37 @@ struct Expected {
 Expected expectedFor(SiteKind kind)
 {
     switch (kind) {
-    case SiteKind::ZBookHost: return { "#669999", "#000000", true, 1, "white", false };
-    case SiteKind::LinkCatalogue: return { "#669999", "#000000", false, 1, "", false };
-    case SiteKind::EquipmentBoard: return { "#669999", "#000000", true, -2, "white", false };
-    case SiteKind::ForumSite: return { "#669999", "#000000", true, -1, "white", false };
+    case SiteKind::ZBookHost:
+        return { "#669999", "#000000", true, 1, "white", false };
+    case SiteKind::LinkCatalogue:
+        return { "#669999", "#000000", false, 1, "", false };
+    case SiteKind::EquipmentBoard:
+        return { "#669999", "#000000", true, -2, "white", false };
+    case SiteKind::ForumSite:
+        return { "#669999", "#000000", true, -1, "white", false };
     // The guest book host keeps its own colours.
-    case SiteKind::GuestbookHost: return { "#5c4a30", "#333300", true, -1, "#f5f0dc", true };
-    case SiteKind::WebForum: return { "#669999", "black", true, -1, "white", true };
-    case SiteKind::CompanyBbs: return { "#669999", "#000000", true, -1, "white", true };
-    case SiteKind::MetalExchange: return { "#669999", "#000000", true, 2, "", false };
-    case SiteKind::ListGuestbook: return { "#669999", "#000000", true, 1, "", false };
-    case SiteKind::BuildersGuestbook: return { "#669999", "white", true, -2, nullptr, false };
-    case SiteKind::NetGuestbook: return { "#669999", "#000000", true, -2, nullptr, false };
+    case SiteKind::GuestbookHost:
+        return { "#5c4a30", "#333300", true, -1, "#f5f0dc", true };
+    case SiteKind::WebForum:
+        return { "#669999", "black", true, -1, "white", true };
+    case SiteKind::CompanyBbs:
+        return { "#669999", "#000000", true, -1, "white", true };
+    case SiteKind::MetalExchange:
+        return { "#669999", "#000000", true, 2, "", false };
+    case SiteKind::ListGuestbook:
+        return { "#669999", "#000000", true, 1, "", false };
+    case SiteKind::BuildersGuestbook:
+        return { "#669999", "white", true, -2, nullptr, false };
+    case SiteKind::NetGuestbook:
+        return { "#669999", "#000000", true, -2, nullptr, false };
     // The caption goes into the page's own heading, which is not kept.
-    case SiteKind::TradeBoard: return { "#669999", "#000000", false, 1, "#669999", false };
+    case SiteKind::TradeBoard:
+        return { "#669999", "#000000", false, 1, "#669999", false };
     }
     return {};
 }
 
-void expectRewritten(const ShownPage& page, SiteKind kind, const QString& caption,
-                     const QList<sample::SampleAd>& ads)
+void expectRewritten(const ShownPage& page, SiteKind kind, const QString& caption, const QList<sample::SampleAd>& ads)
 {
     const Expected e = expectedFor(kind);
     EXPECT_EQ(page.bodyBgColor, QString::fromLatin1(e.bodyBgColor));
@@ -89,7 +99,8 @@ void expectRewritten(const ShownPage& page, SiteKind kind, const QString& captio
     EXPECT_FALSE(page.html.contains(u"Правила сайта")) << page.html.left(600).toStdString();
 }
 
-class BoardPages : public E2eCase {
+class BoardPages : public E2eCase
+{
 protected:
     QList<sample::SampleAd> listingOf(SiteKind kind, const QString& address)
     {
@@ -116,8 +127,7 @@ TEST_F(BoardPages, EveryBoardOfTheCatalogueOpensRewritten)
             EXPECT_FALSE(widget<QPlainTextEdit>(*window, "txtSplash").isVisible());
             const ShownPage page = readShownPage(*window);
             EXPECT_EQ(page.address, address);
-            expectRewritten(page, entry.kind, QString::fromUtf16(entry.caption),
-                            listingOf(entry.kind, address));
+            expectRewritten(page, entry.kind, QString::fromUtf16(entry.caption), listingOf(entry.kind, address));
             // In the window as it opens, the page needs no scrolling sideways.
             EXPECT_LE(page.widthOverflow, 0);
             if (slot == 0)
@@ -191,7 +201,7 @@ TEST_F(BoardPages, StopEndsASlowLoadAndTheBoardOpensAgain)
     ASSERT_TRUE(openBoard(*window, 0, 1));
     const QString address = window->boards().SelectedBoardURL();
     expectRewritten(readShownPage(*window), SiteKind::GuestbookHost, window->boards().SelectedBoardCaption(),
-                    listingOf(SiteKind::GuestbookHost, address));
+        listingOf(SiteKind::GuestbookHost, address));
 }
 
 // Last: the stopped site does not come back.
@@ -205,12 +215,15 @@ TEST_F(BoardPages, ABoardWhoseServerIsDownShowsTheErrorNotice)
     widget<QToolButton>(*window, "cmdOpen").click();
     // The browser's error page, recognised and reported, and left as it is.
     ShownPage page;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        if (window->loader().generation() == before || window->loader().Loading())
-            return false;
-        page = readShownPage(*window);
-        return page.firstHeading == u"Страница не может быть отображена";
-    }, 30000)) << page.html.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (window->loader().generation() == before || window->loader().Loading())
+                return false;
+            page = readShownPage(*window);
+            return page.firstHeading == u"Страница не может быть отображена";
+        },
+        30000))
+        << page.html.toStdString();
     // In words, with the browser's code kept in small print.
     EXPECT_TRUE(page.html.contains(QStringLiteral("Сайт отказал в соединении."))) << page.html.toStdString();
     EXPECT_TRUE(page.html.contains(QStringLiteral("net::ERR_CONNECTION_REFUSED"))) << page.html.toStdString();

@@ -3,13 +3,12 @@
 // the board's listing when it is opened again.
 
 #include "E2eWindow.h"
-
-#include "catalogue/Catalogue.h"
 #include "app/composer/SendDialog.h"
 #include "app/composer/SendPreviewDialog.h"
+#include "catalogue/Catalogue.h"
 #include "sampleboards/SampleSite.h"
-#include "support/RecordingMessages.h"
 #include "support/FindWidget.h"
+#include "support/RecordingMessages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,9 +22,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-
 #include <gtest/gtest.h>
-
 #include <map>
 #include <utility>
 #include <vector>
@@ -38,7 +35,8 @@ namespace {
 
 // What the user types. Everything is in windows-1251; the ad text holds the
 // characters that separate the parts of a request address.
-struct TypedAd {
+struct TypedAd
+{
     QString name = QStringLiteral("ООО «Лесторг & Ко»");
     QString city = QStringLiteral("Пермь");
     QString address = QStringLiteral("ул. Лесная, д. 5, оф. #3");
@@ -92,19 +90,19 @@ std::pair<QByteArray, Pairs> expectedRequest(SiteKind kind, const QString& board
     switch (kind) {
     case SiteKind::GuestbookHost:
         return { "/cgi-bin/gb_add",
-                 { { u"action"_s, u"add"_s }, { u"id"_s, boardKey }, { u"name"_s, ad.name },
-                   { u"email"_s, ad.email }, { u"message"_s, ad.message } } };
+            { { u"action"_s, u"add"_s }, { u"id"_s, boardKey }, { u"name"_s, ad.name }, { u"email"_s, ad.email },
+                { u"message"_s, ad.message } } };
     case SiteKind::LinkCatalogue:
         return { "/",
-                 { { u"action"_s, u"add_links"_s }, { u"db"_s, boardKey.section(u'/', 0, 0) },
-                   { u"Category"_s, boardKey.section(u'/', 1, 1) }, { u"Name"_s, ad.name },
-                   { u"Address"_s, ad.address }, { u"EMail"_s, ad.email }, { u"Phone"_s, ad.phone },
-                   { u"Fax"_s, ad.fax }, { u"Homepage"_s, ad.www() }, { u"Description"_s, ad.message } } };
+            { { u"action"_s, u"add_links"_s }, { u"db"_s, boardKey.section(u'/', 0, 0) },
+                { u"Category"_s, boardKey.section(u'/', 1, 1) }, { u"Name"_s, ad.name }, { u"Address"_s, ad.address },
+                { u"EMail"_s, ad.email }, { u"Phone"_s, ad.phone }, { u"Fax"_s, ad.fax }, { u"Homepage"_s, ad.www() },
+                { u"Description"_s, ad.message } } };
     case SiteKind::MetalExchange:
         return { "/message.php",
-                 { { u"update_type"_s, u"insert"_s }, { u"board"_s, boardKey }, { u"name"_s, ad.name },
-                   { u"e_mail"_s, ad.email }, { u"phones"_s, ad.phone }, { u"address"_s, ad.address },
-                   { u"contact_to"_s, QString() }, { u"message"_s, ad.message } } };
+            { { u"update_type"_s, u"insert"_s }, { u"board"_s, boardKey }, { u"name"_s, ad.name },
+                { u"e_mail"_s, ad.email }, { u"phones"_s, ad.phone }, { u"address"_s, ad.address },
+                { u"contact_to"_s, QString() }, { u"message"_s, ad.message } } };
     default:
         ADD_FAILURE() << "no request expected for this kind";
         return {};
@@ -123,7 +121,8 @@ QByteArray encodedTarget(const QByteArray& path, const Pairs& pairs)
 
 // What the list window before sending showed, answered with "Отправить все"
 // as the user does once it is up.
-struct PreviewSeen {
+struct PreviewSeen
+{
     bool shown = false;
     QStringList boards;
     QStringList wires;
@@ -147,7 +146,8 @@ PreviewSeen submitThroughPreview(QPushButton* submit)
         }
         if (const QTreeWidget* over = dialog->passedOverList()) {
             for (int i = 0; i < over->topLevelItemCount(); ++i)
-                seen.passedOver << over->topLevelItem(i)->text(0) + QStringLiteral(": ") + over->topLevelItem(i)->text(1);
+                seen.passedOver << over->topLevelItem(i)->text(0) + QStringLiteral(": ")
+                        + over->topLevelItem(i)->text(1);
         }
         QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
     });
@@ -158,8 +158,13 @@ PreviewSeen submitThroughPreview(QPushButton* submit)
 }
 
 // Gives the window's messages to a recorder for one case, and back after it.
-struct MessagesGuard {
-    explicit MessagesGuard(f_Show& w) : window(w) { window.setUserMessages(&messages); }
+struct MessagesGuard
+{
+    explicit MessagesGuard(f_Show& w)
+        : window(w)
+    {
+        window.setUserMessages(&messages);
+    }
     ~MessagesGuard() { window.setUserMessages(nullptr); }
     f_Show& window;
     RecordingMessages messages;
@@ -168,13 +173,15 @@ struct MessagesGuard {
 // One section's sending: the slots ticked in the checklist. Only boards of
 // the kinds that take a request get one; the others are ticked to show that
 // they are left out.
-struct SectionSend {
+struct SectionSend
+{
     int section;
     std::vector<int> tickedSlots;
     std::vector<int> slotsWithRequest;
 };
 
-class ComposerSend : public E2eCase {
+class ComposerSend : public E2eCase
+{
 protected:
     void SetUp() override
     {
@@ -265,8 +272,8 @@ TEST_F(ComposerSend, AdSentToTheTickedBoardsOfTwoSectionsArrivesAndIsListed)
         for (int slot : send.tickedSlots)
             tick(form->chkURL[slot]);
         for (int i = 0; i < int(form->chkURL.size()); ++i) {
-            const bool ticked = std::find(send.tickedSlots.begin(), send.tickedSlots.end(), i)
-                != send.tickedSlots.end();
+            const bool ticked
+                = std::find(send.tickedSlots.begin(), send.tickedSlots.end(), i) != send.tickedSlots.end();
             EXPECT_EQ(form->chkURL[i]->isChecked(), ticked) << i;
         }
 
@@ -285,7 +292,8 @@ TEST_F(ComposerSend, AdSentToTheTickedBoardsOfTwoSectionsArrivesAndIsListed)
         // named apart, before sending and after.
         QStringList passedOver;
         for (int slot : send.tickedSlots) {
-            if (std::find(send.slotsWithRequest.begin(), send.slotsWithRequest.end(), slot) == send.slotsWithRequest.end())
+            if (std::find(send.slotsWithRequest.begin(), send.slotsWithRequest.end(), slot)
+                == send.slotsWithRequest.end())
                 passedOver << QString::fromUtf16(section.boards[slot].caption)
                         + QStringLiteral(": эта доска не принимает объявления из программы");
         }
@@ -295,21 +303,25 @@ TEST_F(ComposerSend, AdSentToTheTickedBoardsOfTwoSectionsArrivesAndIsListed)
         EXPECT_TRUE(dialog->isVisible());
         const int sentRows = int(send.slotsWithRequest.size());
         ASSERT_EQ(dialog->rowCount(), int(send.tickedSlots.size()));
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            return !dialog->isSending() && dialog->progressValue() == sentRows;
-        }, 30000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !dialog->isSending() && dialog->progressValue() == sentRows; }, 30000));
         for (int row = sentRows; row < dialog->rowCount(); ++row) {
-            EXPECT_EQ(dialog->boardText(row) + QStringLiteral(": ") + dialog->resultText(row).mid(QStringLiteral("Не отправлено: ").size()),
-                      passedOver.value(row - sentRows));
-            EXPECT_TRUE(dialog->resultText(row).startsWith(u"Не отправлено: ")) << dialog->resultText(row).toStdString();
+            EXPECT_EQ(dialog->boardText(row) + QStringLiteral(": ")
+                    + dialog->resultText(row).mid(QStringLiteral("Не отправлено: ").size()),
+                passedOver.value(row - sentRows));
+            EXPECT_TRUE(dialog->resultText(row).startsWith(u"Не отправлено: "))
+                << dialog->resultText(row).toStdString();
         }
         // Each board that took the ad is read back: the ad stands on its listing.
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            for (int row = 0; row < sentRows; ++row)
-                if (!dialog->checkText(row).startsWith(u"на доске"))
-                    return false;
-            return true;
-        }, 60000)) << dialog->checkText(0).toStdString() << " / " << dialog->checkText(sentRows - 1).toStdString();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (int row = 0; row < sentRows; ++row)
+                    if (!dialog->checkText(row).startsWith(u"на доске"))
+                        return false;
+                return true;
+            },
+            60000))
+            << dialog->checkText(0).toStdString() << " / " << dialog->checkText(sentRows - 1).toStdString();
         for (int row = 0; row < sentRows; ++row) {
             const BoardEntry& entry = section.boards[send.slotsWithRequest[row]];
             EXPECT_EQ(dialog->boardText(row), QString::fromUtf16(entry.caption));
@@ -340,8 +352,7 @@ TEST_F(ComposerSend, AdSentToTheTickedBoardsOfTwoSectionsArrivesAndIsListed)
             const auto [path, pairs] = expectedRequest(entry.kind, *key, ad);
             EXPECT_EQ(preview.boards[row], QString::fromUtf16(entry.caption));
             EXPECT_EQ(preview.wires[row].toStdString(),
-                      (boards->sites().baseAddress(entry.kind).toLatin1() + encodedTarget(path, pairs).mid(1))
-                          .toStdString());
+                (boards->sites().baseAddress(entry.kind).toLatin1() + encodedTarget(path, pairs).mid(1)).toStdString());
             EXPECT_EQ(got.method, "GET");
             EXPECT_EQ(got.target.toStdString(), encodedTarget(path, pairs).toStdString());
             EXPECT_TRUE(got.accepted);

@@ -1,24 +1,23 @@
 #include "E2eWindow.h"
 
-#include "loading/PageLoader.h"
 #include "catalogue/SiteTable.h"
-#include "support/WebViewSync.h"
+#include "loading/PageLoader.h"
 #include "support/FindWidget.h"
+#include "support/WebViewSync.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
-#include <QWidget>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTest>
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace nivaro::e2e {
@@ -29,7 +28,8 @@ E2eWindow* instance = nullptr;
 
 // Closes the window, then stops the boards, after the last case and while the
 // application still runs.
-class E2eEnvironment : public ::testing::Environment {
+class E2eEnvironment : public ::testing::Environment
+{
 public:
     void TearDown() override
     {
@@ -42,8 +42,7 @@ public:
     }
 };
 
-[[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new E2eEnvironment);
+[[maybe_unused]] ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new E2eEnvironment);
 
 } // namespace
 
@@ -141,11 +140,14 @@ bool clickLink(f_Show& window, const QString& href)
         links[0].scrollIntoView();
         var r = links[0].getBoundingClientRect();
         return Math.round(r.left + Math.min(r.width / 2, 10)) + ',' + Math.round(r.top + r.height / 2);
-    })())JS").arg(href);
+    })())JS")
+                               .arg(href);
     const QStringList at = evaluate(window, script).toString().split(u',');
     if (at.size() != 2)
         return false;
-    QWidget* target = widget<QWebEngineView>(window, "Web").focusProxy() ? widget<QWebEngineView>(window, "Web").focusProxy() : &widget<QWebEngineView>(window, "Web");
+    QWidget* target = widget<QWebEngineView>(window, "Web").focusProxy()
+        ? widget<QWebEngineView>(window, "Web").focusProxy()
+        : &widget<QWebEngineView>(window, "Web");
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(at[0].toInt(), at[1].toInt()));
     return true;
 }

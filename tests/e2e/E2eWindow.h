@@ -5,13 +5,10 @@
 
 #include <QString>
 #include <QVariant>
-
 #include <chrono>
-#include <memory>
-
-#include <ostream>
-
 #include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
 
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -23,7 +20,8 @@ namespace nivaro::e2e {
 
 // The sample boards and the one main window on them that all end-to-end
 // cases share. Made on first use, destroyed when the program ends.
-struct E2eWindow {
+struct E2eWindow
+{
     std::unique_ptr<sample::SampleBoards> boards;
     std::unique_ptr<f_Show> window;
 };
@@ -31,7 +29,8 @@ struct E2eWindow {
 E2eWindow& shared();
 
 // Base of every end-to-end case: the shared boards and window, checked ready.
-class E2eCase : public ::testing::Test {
+class E2eCase : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -49,24 +48,25 @@ QVariant evaluate(f_Show& window, const QString& script);
 
 // Waits until a load that began after `generationBefore` has ended and its
 // page has been rewritten. False on time-out.
-bool waitForRewrittenPage(f_Show& window, quint64 generationBefore,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(30));
+bool waitForRewrittenPage(
+    f_Show& window, quint64 generationBefore, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // Selects the board in slot `slot` of section `section` by their buttons,
 // presses Open and waits for the rewritten page.
 bool openBoard(f_Show& window, int section, int slot);
 
 // What the shown page looks like after rewriting, read through JavaScript.
-struct ShownPage {
+struct ShownPage
+{
     QString address;
     QString bodyBgColor, bodyText, bodyBackground;
     bool hasBackgroundAttribute = false;
-    QString firstHeading;     // inner text of the first H2, empty when none
-    int topLevelTables = 0;   // tables not inside another table
+    QString firstHeading; // inner text of the first H2, empty when none
+    int topLevelTables = 0; // tables not inside another table
     QStringList topTableBgColors;
-    QString lastElement;      // outer markup of the last element in document order
-    QString html;             // the body's inner markup
-    int widthOverflow = 0;    // how far the page is wider than the view (0: it fits)
+    QString lastElement; // outer markup of the last element in document order
+    QString html; // the body's inner markup
+    int widthOverflow = 0; // how far the page is wider than the view (0: it fits)
 };
 ShownPage readShownPage(f_Show& window);
 

@@ -1,10 +1,10 @@
 #include "html/Document.h"
+
 #include "html/DomDocument.h"
 #include "html/LiveElementList.h"
 
-#include <gtest/gtest.h>
-
 #include <QStringList>
+#include <gtest/gtest.h>
 
 using namespace nivaro::html;
 
@@ -47,7 +47,8 @@ QString ids(ElementList& list)
 
 TEST(Document, BuildsTheTreeABrowserBuilds)
 {
-    auto document = parsed(u"<title>t</title><p>one<table><tr><td>x</table><DIV class=a>b</div><svg><foreignObject/></svg>");
+    auto document
+        = parsed(u"<title>t</title><p>one<table><tr><td>x</table><DIV class=a>b</div><svg><foreignObject/></svg>");
     // Implied html, head, body and tbody; the table closes the paragraph.
     EXPECT_EQ(tags(document->all()), u"HTML HEAD TITLE BODY P TABLE TBODY TR TD DIV svg foreignObject");
     ASSERT_TRUE(document->body());
@@ -84,13 +85,16 @@ TEST(Document, AddressAndColours)
         u"<html><head></head><body text=#000000 bgcolor=#e1f2fd vlink=#003333 background=\"\">new</body></html>");
 }
 
-struct RowsCase {
+struct RowsCase
+{
     const char* name;
     const char16_t* markup;
     const char16_t* rows; // ids of the outer table's rows, in order
 };
 
-class TableRows : public testing::TestWithParam<RowsCase> { };
+class TableRows : public testing::TestWithParam<RowsCase>
+{
+};
 
 TEST_P(TableRows, InTheStandardsOrder)
 {
@@ -134,14 +138,17 @@ TEST(TableRows, RowsOfADomBuiltTable)
     EXPECT_EQ(ids(table->rows()), u"direct f");
 }
 
-struct DeleteCase {
+struct DeleteCase
+{
     const char* name;
     int index;
     bool ok;
     const char16_t* left; // ids left
 };
 
-class DeleteRow : public testing::TestWithParam<DeleteCase> { };
+class DeleteRow : public testing::TestWithParam<DeleteCase>
+{
+};
 
 TEST_P(DeleteRow, ByTheStandardsIndexRules)
 {
@@ -160,7 +167,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeleteRow,
         DeleteCase { "PastTheEnd", 4, false, u"h a b f" }, DeleteCase { "BelowMinusOne", -2, false, u"h a b f" }),
     [](const auto& info) { return std::string(info.param.name); });
 
-class DeleteCell : public testing::TestWithParam<DeleteCase> { };
+class DeleteCell : public testing::TestWithParam<DeleteCase>
+{
+};
 
 TEST_P(DeleteCell, ByTheStandardsIndexRules)
 {
@@ -296,7 +305,8 @@ TEST(LiveLists, CachesUntilTheTreeChanges)
 // where the document's list was last read.
 TEST(LiveLists, SubtreeListsHoldWhatTheTreeHolds)
 {
-    QString markup = QStringLiteral("<div id=first><p>a<b>b</b></p><table id=t><tr><td><i>c</i></td></tr><tr><td>d</td></tr></table></div>");
+    QString markup = QStringLiteral(
+        "<div id=first><p>a<b>b</b></p><table id=t><tr><td><i>c</i></td></tr><tr><td>d</td></tr></table></div>");
     for (int i = 0; i < 5000; ++i)
         markup += QStringLiteral("<p><b>x</b><i>y</i></p>");
     markup += QStringLiteral("<div id=last><span><em>z</em></span><u></u></div>");
@@ -337,14 +347,17 @@ TEST(LiveLists, SubtreeListsHoldWhatTheTreeHolds)
     EXPECT_EQ(tags(byId(*document, u"first")->all()), u"OL LI");
 }
 
-struct SerializeCase {
+struct SerializeCase
+{
     const char* name;
     const char16_t* body; // markup parsed as a whole document
     const char16_t* standard;
     const char16_t* unquoted;
 };
 
-class Serialize : public testing::TestWithParam<SerializeCase> { };
+class Serialize : public testing::TestWithParam<SerializeCase>
+{
+};
 
 TEST_P(Serialize, BodyInnerHtml)
 {
@@ -354,9 +367,8 @@ TEST_P(Serialize, BodyInnerHtml)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Serialize,
-    testing::Values(
-        SerializeCase { "TextEscaping", u"a&amp;b &lt;c&gt; &quot;d&quot;&nbsp;e", u"a&amp;b &lt;c&gt; \"d\"&nbsp;e",
-            u"a&amp;b &lt;c&gt; \"d\"&nbsp;e" },
+    testing::Values(SerializeCase { "TextEscaping", u"a&amp;b &lt;c&gt; &quot;d&quot;&nbsp;e",
+                        u"a&amp;b &lt;c&gt; \"d\"&nbsp;e", u"a&amp;b &lt;c&gt; \"d\"&nbsp;e" },
         SerializeCase { "AttributeEscaping", u"<a title='&lt;&amp;&quot;&nbsp;&gt;'>x</a>",
             u"<a title=\"<&amp;&quot;&nbsp;>\">x</a>", u"<a title=\"<&amp;&quot;&nbsp;>\">x</a>" },
         SerializeCase { "UnquotedWhereTheBrowserControlWas",
@@ -366,7 +378,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Serialize,
         SerializeCase { "NonAsciiValuesAreQuoted", u"<p title=\u0436></p>", u"<p title=\"\u0436\"></p>",
             u"<p title=\"\u0436\"></p>" },
         SerializeCase { "VoidElements", u"<br><hr size=1><img src=x.gif><input><wbr>x</br>",
-            u"<br><hr size=\"1\"><img src=\"x.gif\"><input><wbr>x<br>", u"<br><hr size=1><img src=x.gif><input><wbr>x<br>" },
+            u"<br><hr size=\"1\"><img src=\"x.gif\"><input><wbr>x<br>",
+            u"<br><hr size=1><img src=x.gif><input><wbr>x<br>" },
         SerializeCase { "RawTextElements", u"x<script>if (a < b && c) {}</script><style>a>b{}</style><xmp><&></xmp>",
             u"x<script>if (a < b && c) {}</script><style>a>b{}</style><xmp><&></xmp>",
             u"x<script>if (a < b && c) {}</script><style>a>b{}</style><xmp><&></xmp>" },
@@ -387,13 +400,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, Serialize,
 // none must be left alone there.
 TEST(Serialize, ReferencesAnywhereInLongRuns)
 {
-    struct Case {
+    struct Case
+    {
         const char16_t* written; // markup for the character, as the serialisation writes it
         bool inAttribute;
     };
     const Case cases[] = {
-        { u"&amp;", false }, { u"&lt;", false }, { u"&gt;", false }, { u"&nbsp;", false }, { u"\"", false },
-        { u"&amp;", true }, { u"&quot;", true }, { u"&nbsp;", true }, { u"<", true }, { u">", true },
+        { u"&amp;", false },
+        { u"&lt;", false },
+        { u"&gt;", false },
+        { u"&nbsp;", false },
+        { u"\"", false },
+        { u"&amp;", true },
+        { u"&quot;", true },
+        { u"&nbsp;", true },
+        { u"<", true },
+        { u">", true },
     };
     constexpr int Length = 41;
     for (const Case& c : cases) {
@@ -418,7 +440,8 @@ TEST(Serialize, ReferencesAnywhereInLongRuns)
 // false for markup that does not, unless nodes make it unsure.
 TEST(Serialize, WhatTheTreeTellsOfTheMarkup)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         const char16_t* body;
         bool mayHold; // "displayed"
@@ -498,14 +521,17 @@ TEST(Serialize, WholeDocumentWithDoctype)
     EXPECT_EQ(document->outerHTML(), u"<!DOCTYPE html><!--c--><html><head></head><body><p>x</p></body></html>");
 }
 
-struct InnerHtmlCase {
+struct InnerHtmlCase
+{
     const char* name;
     const char16_t* document;
     const char16_t* written; // into the element with id "x"
     const char16_t* read; // the element's innerHTML afterwards
 };
 
-class SetInnerHtml : public testing::TestWithParam<InnerHtmlCase> { };
+class SetInnerHtml : public testing::TestWithParam<InnerHtmlCase>
+{
+};
 
 TEST_P(SetInnerHtml, ParsesInTheElementsContext)
 {
@@ -643,7 +669,8 @@ TEST(Attributes, GrowInOrderPastTheParsedOnes)
 // built as ever, and the parse takes time in step with the markup.
 TEST(BadInput, NestingIsBoundedAndEveryElementKept)
 {
-    const struct {
+    const struct
+    {
         const char* tag;
         int count;
     } rows[] = { { "div", 100000 }, { "span", 100000 }, { "div", 600 }, { "li", 3000 } };
@@ -799,13 +826,16 @@ QString bodyTree(Document& document)
     return out;
 }
 
-struct TreeCase {
+struct TreeCase
+{
     const char* name;
     const char16_t* markup; // a whole document
     const char16_t* body; // the body's children, as describeChildren writes them
 };
 
-class ParserTree : public testing::TestWithParam<TreeCase> { };
+class ParserTree : public testing::TestWithParam<TreeCase>
+{
+};
 
 // Trees of markup that real board pages hold, as the HTML standard's tree
 // construction builds them (and so as the browser showing the page holds them).
@@ -821,8 +851,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParserTree,
         // A guest book's form ends with its totals after the table of fields.
         TreeCase { "TextBeforeFormEnd", u"<form><table><tr><td>Имя</td></tr></table>Итого: 3</form>x",
             u"FORM\n  TABLE\n    TBODY\n      TR\n        TD\n          \"Имя\"\n  \"Итого: 3\"\n\"x\"\n" },
-        TreeCase { "WhitespaceInAForm", u"<form> <input name=n> </form>",
-            u"FORM\n  \" \"\n  INPUT name=\"n\"\n  \" \"\n" },
+        TreeCase {
+            "WhitespaceInAForm", u"<form> <input name=n> </form>", u"FORM\n  \" \"\n  INPUT name=\"n\"\n  \" \"\n" },
         TreeCase { "WhitespaceInAFormInATable", u"<table><form> <tr><td>x</td></tr> </form></table>",
             u"TABLE\n  FORM\n  \" \"\n  TBODY\n    TR\n      TD\n        \"x\"\n    \" \"\n" },
         // The first of repeated attributes wins; the next attribute keeps its own name.
@@ -830,14 +860,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParserTree,
             u"TABLE\n  TBODY\n    TR\n      TD nowrap=\"\" bgcolor=\"#E1F2FD\"\n        \"x\"\n" },
         TreeCase { "RepeatedAttributeBeforeAnother", u"<a class=x class target=_blank href=/>y</a>",
             u"A class=\"x\" target=\"_blank\" href=\"/\"\n  \"y\"\n" },
-        TreeCase { "UnknownEndTagWithAnUnclosedUnknownChild", u"<foo><bar>t</foo>u",
-            u"FOO\n  BAR\n    \"t\"\n\"u\"\n" },
+        TreeCase {
+            "UnknownEndTagWithAnUnclosedUnknownChild", u"<foo><bar>t</foo>u", u"FOO\n  BAR\n    \"t\"\n\"u\"\n" },
         TreeCase { "LeadingByteOrderMarkInTextAttributeAndComment",
             u"<p title=\"\uFEFFv\">\uFEFFtext<!--\uFEFFc--></p>",
             u"P title=\"\\uFEFFv\"\n  \"\\uFEFFtext\"\n  <!--\\uFEFFc-->\n" },
         // C1 controls stay themselves; as references they are read as windows-1252.
-        TreeCase { "C1Controls", u"a\u0080b\u0098c&#x80;&#x98;",
-            u"\"a\\u0080b\\u0098c\\u20AC\\u02DC\"\n" },
+        TreeCase { "C1Controls", u"a\u0080b\u0098c&#x80;&#x98;", u"\"a\\u0080b\\u0098c\\u20AC\\u02DC\"\n" },
         TreeCase { "MenuitemIsAnOrdinaryElement", u"<menuitem label=x>a<b>c</b></menuitem>d",
             u"MENUITEM label=\"x\"\n  \"a\"\n  B\n    \"c\"\n\"d\"\n" },
         TreeCase { "IsindexIsAnOrdinaryElement", u"<isindex prompt=x>a</isindex>b",
@@ -848,14 +877,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParserTree,
         TreeCase { "EndAfterLessThan", u"x<", u"\"x<\"\n" }),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct RoundTripCase {
+struct RoundTripCase
+{
     const char* name;
     const char16_t* body; // the body's markup
     const char16_t* serialised; // the body's innerHTML
     int bold; // B elements the document holds, before and after the round trip
 };
 
-class RoundTrip : public testing::TestWithParam<RoundTripCase> { };
+class RoundTrip : public testing::TestWithParam<RoundTripCase>
+{
+};
 
 // A body serialised and set again through the model is the same body: what
 // the parse reads is what the serialiser wrote.
@@ -923,7 +955,8 @@ TEST(RoundTrip, AVoidElementsInnerHtmlIsEmpty)
 // edges of each length; a lone surrogate in the page's text is U+FFFD.
 TEST(ParseCharacters, TextsAttributesAndCommentsKeepEveryCharacter)
 {
-    const struct {
+    const struct
+    {
         const char* what;
         QString characters;
         QString expected;
@@ -931,8 +964,9 @@ TEST(ParseCharacters, TextsAttributesAndCommentsKeepEveryCharacter)
         { "ASCII", QStringLiteral("a~\x7F"), QStringLiteral("a~\x7F") },
         { "two bytes", QStringLiteral(u"\u0080\u00A9Лес\u07FF"), QStringLiteral(u"\u0080\u00A9Лес\u07FF") },
         { "three bytes", QStringLiteral(u"\u0800\u20AC\uD7FF\uE000\uFFFD\uFFFF"),
-          QStringLiteral(u"\u0800\u20AC\uD7FF\uE000\uFFFD\uFFFF") },
-        { "four bytes", QStringLiteral(u"\U00010000\U0001F332\U0010FFFF"), QStringLiteral(u"\U00010000\U0001F332\U0010FFFF") },
+            QStringLiteral(u"\u0800\u20AC\uD7FF\uE000\uFFFD\uFFFF") },
+        { "four bytes", QStringLiteral(u"\U00010000\U0001F332\U0010FFFF"),
+            QStringLiteral(u"\U00010000\U0001F332\U0010FFFF") },
         { "a byte order mark first", QStringLiteral(u"\uFEFFx\uFEFF"), QStringLiteral(u"\uFEFFx\uFEFF") },
         { "a lone surrogate", QString(QChar(0xD800)) + QStringLiteral("x"), QStringLiteral(u"\uFFFDx") },
     };

@@ -5,16 +5,14 @@
 #include "html/MarkupEnd.h"
 
 #include <QRegularExpression>
-
 #include <gtest/gtest.h>
 
 using namespace nivaro::html;
 
 namespace {
 
-const QString Row = QStringLiteral(
-    "<tr><td><b>ООО «Лесторг»</b>, г. Вологда</td><td>Доска обрезная 50х150. "
-    "<a href=\"/ad?id=1\">подробнее</a><br></td></tr>\n");
+const QString Row = QStringLiteral("<tr><td><b>ООО «Лесторг»</b>, г. Вологда</td><td>Доска обрезная 50х150. "
+                                   "<a href=\"/ad?id=1\">подробнее</a><br></td></tr>\n");
 
 QString rows(int count, const QString& row = Row)
 {
@@ -115,28 +113,54 @@ TEST(MarkupPieces, MarkupTheParserWouldMendIsWrittenWhole)
 {
     // Each is long enough to be cut; what it holds makes the parser move,
     // close or drop elements, which the look does not follow.
-    const struct {
+    const struct
+    {
         const char* what;
         QString markup;
     } cases[] = {
         { "rows without a table body", QStringLiteral("<table>") + rows(300) + QStringLiteral("</table>") },
-        { "text in a table's body", QStringLiteral("<table><tbody>") + rows(300) + QStringLiteral("x</tbody></table>") },
-        { "a cell outside a row", QStringLiteral("<table><tbody>") + rows(300) + QStringLiteral("<td>x</td></tbody></table>") },
-        { "an unclosed paragraph", QStringLiteral("<div>") + rows(300, QStringLiteral("<p>объявление\n")) + QStringLiteral("</div>") },
-        { "a block in a paragraph", QStringLiteral("<div>") + rows(300, QStringLiteral("<p><span><div>x</div></span></p>")) + QStringLiteral("</div>") },
-        { "misnested formatting", QStringLiteral("<div>") + rows(300, QStringLiteral("<b><i>x</b></i>")) + QStringLiteral("</div>") },
-        { "a link in a link", QStringLiteral("<div>") + rows(300, QStringLiteral("<a href=1><span><a href=2>x</a></span></a>")) + QStringLiteral("</div>") },
-        { "list items closing each other", QStringLiteral("<ul>") + rows(300, QStringLiteral("<li><span><li>x</li></span></li>")) + QStringLiteral("</ul>") },
-        { "a form in a form", QStringLiteral("<div>") + rows(300, QStringLiteral("<form><div><form></form></div></form>")) + QStringLiteral("</div>") },
+        { "text in a table's body",
+            QStringLiteral("<table><tbody>") + rows(300) + QStringLiteral("x</tbody></table>") },
+        { "a cell outside a row",
+            QStringLiteral("<table><tbody>") + rows(300) + QStringLiteral("<td>x</td></tbody></table>") },
+        { "an unclosed paragraph",
+            QStringLiteral("<div>") + rows(300, QStringLiteral("<p>объявление\n")) + QStringLiteral("</div>") },
+        { "a block in a paragraph",
+            QStringLiteral("<div>") + rows(300, QStringLiteral("<p><span><div>x</div></span></p>"))
+                + QStringLiteral("</div>") },
+        { "misnested formatting",
+            QStringLiteral("<div>") + rows(300, QStringLiteral("<b><i>x</b></i>")) + QStringLiteral("</div>") },
+        { "a link in a link",
+            QStringLiteral("<div>") + rows(300, QStringLiteral("<a href=1><span><a href=2>x</a></span></a>"))
+                + QStringLiteral("</div>") },
+        { "list items closing each other",
+            QStringLiteral("<ul>") + rows(300, QStringLiteral("<li><span><li>x</li></span></li>"))
+                + QStringLiteral("</ul>") },
+        { "a form in a form",
+            QStringLiteral("<div>") + rows(300, QStringLiteral("<form><div><form></form></div></form>"))
+                + QStringLiteral("</div>") },
         { "an element left open", QStringLiteral("<div>") + rows(300, QStringLiteral("<div>x</div>")) },
-        { "a stray end tag", QStringLiteral("<div>") + rows(300, QStringLiteral("<div>x</div>")) + QStringLiteral("</div></p>") },
-        { "a self-closed div", QStringLiteral("<div>") + rows(300, QStringLiteral("<div/>x")) + QStringLiteral("</div>") },
-        { "SVG", QStringLiteral("<div>") + rows(300, QStringLiteral("<div>x</div>")) + QStringLiteral("<svg><p>y</p></svg></div>") },
-        { "a select", QStringLiteral("<div>") + rows(300, QStringLiteral("<div>x</div>")) + QStringLiteral("<select><option>y</select></div>") },
-        { "a doctype", QStringLiteral("<div>") + rows(300, QStringLiteral("<div>x</div>")) + QStringLiteral("<!DOCTYPE html></div>") },
-        { "a comment ended by --!>", QStringLiteral("<div>") + rows(300, QStringLiteral("<div>x</div>")) + QStringLiteral("<!-- a --!> b --></div>") },
-        { "a heading in a heading", QStringLiteral("<div>") + rows(300, QStringLiteral("<h2><h3>x</h3></h2>")) + QStringLiteral("</div>") },
-        { "a body tag", QStringLiteral("<div>") + rows(300, QStringLiteral("<div>x</div>")) + QStringLiteral("<body onload=x></div>") },
+        { "a stray end tag",
+            QStringLiteral("<div>") + rows(300, QStringLiteral("<div>x</div>")) + QStringLiteral("</div></p>") },
+        { "a self-closed div",
+            QStringLiteral("<div>") + rows(300, QStringLiteral("<div/>x")) + QStringLiteral("</div>") },
+        { "SVG",
+            QStringLiteral("<div>") + rows(300, QStringLiteral("<div>x</div>"))
+                + QStringLiteral("<svg><p>y</p></svg></div>") },
+        { "a select",
+            QStringLiteral("<div>") + rows(300, QStringLiteral("<div>x</div>"))
+                + QStringLiteral("<select><option>y</select></div>") },
+        { "a doctype",
+            QStringLiteral("<div>") + rows(300, QStringLiteral("<div>x</div>"))
+                + QStringLiteral("<!DOCTYPE html></div>") },
+        { "a comment ended by --!>",
+            QStringLiteral("<div>") + rows(300, QStringLiteral("<div>x</div>"))
+                + QStringLiteral("<!-- a --!> b --></div>") },
+        { "a heading in a heading",
+            QStringLiteral("<div>") + rows(300, QStringLiteral("<h2><h3>x</h3></h2>")) + QStringLiteral("</div>") },
+        { "a body tag",
+            QStringLiteral("<div>") + rows(300, QStringLiteral("<div>x</div>"))
+                + QStringLiteral("<body onload=x></div>") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,9 +179,9 @@ TEST(MarkupPieces, PiecesEndAfterWholeBlocksOutsideWhatTheLookSkips)
     // never ends inside them, nor inside an element that cannot take later
     // pieces (a paragraph, a form, a link, a cell's bold text), only after
     // a block of its own (here the entries' divs and paragraphs).
-    const QString row = QStringLiteral(
-        "<div><script>document.write('</div><div>')</script><!-- </div> --><textarea></div></textarea>"
-        "<p><a href=x>ссылка</a></p><form><input name=q></form><b>x</b></div>\n");
+    const QString row
+        = QStringLiteral("<div><script>document.write('</div><div>')</script><!-- </div> --><textarea></div></textarea>"
+                         "<p><a href=x>ссылка</a></p><form><input name=q></form><b>x</b></div>\n");
     const QString markup = QStringLiteral("<div id=ads>") + rows(300, row) + QStringLiteral("</div>");
     const std::vector<MarkupPiece> pieces = markupPieces(markup, 2048, 2048);
     ASSERT_GT(pieces.size(), 2u);

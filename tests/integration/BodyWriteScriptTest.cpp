@@ -5,7 +5,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-
 #include <gtest/gtest.h>
 
 using namespace nivaro;
@@ -25,8 +24,8 @@ TEST(BodyWriteScript, StringLiteralsCarryEveryCharacterBackExactly)
         QString(QChar(0xd800)), // a lone surrogate
         QStringLiteral("</script><!--"),
         // Long runs that go as they are, escapes at both ends and between.
-        QStringLiteral("\n") + QString(3000, u'ж') + QStringLiteral("\"\t") + QString(5000, u'a')
-            + QChar(0x01) + QStringLiteral("\\"),
+        QStringLiteral("\n") + QString(3000, u'ж') + QStringLiteral("\"\t") + QString(5000, u'a') + QChar(0x01)
+            + QStringLiteral("\\"),
     };
     for (const QString& sample : samples) {
         const QString literal = javaScriptString(sample);

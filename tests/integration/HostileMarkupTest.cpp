@@ -10,7 +10,8 @@ using namespace nivaro::testing;
 
 namespace {
 
-struct HostilePage {
+struct HostilePage
+{
     const char* name;
     QString markup;
 };
@@ -69,9 +70,8 @@ TEST(HostileMarkup, ManyTablesOverflowTheSixteenBitCount)
 {
     // Past 32767 tables the count stays at its top: collecting goes on.
     const int tables = 33000;
-    auto document = parsePage(
-        QStringLiteral("<html><body>") + QStringLiteral("<table><tr><td>t</td></tr></table>").repeated(tables)
-            + QStringLiteral("</body></html>"),
+    auto document = parsePage(QStringLiteral("<html><body>")
+            + QStringLiteral("<table><tr><td>t</td></tr></table>").repeated(tables) + QStringLiteral("</body></html>"),
         addressOf(SiteKind::EquipmentBoard));
     ASSERT_TRUE(document);
     FakeHost host;
@@ -86,9 +86,10 @@ TEST(HostileMarkup, OnlyACollectionCutAtTheLimitIsReported)
     // Each of 2000 nested tables copied with all it holds would make some
     // 30 MB out of a 30 KB page: the collecting rules stop at the limit.
     const QString nested = nestedTables(2000);
-    const QString few = QStringLiteral("<html><body>") + QStringLiteral("<table><tr><td>t</td></tr></table>").repeated(9)
-        + QStringLiteral("</body></html>");
-    const struct {
+    const QString few = QStringLiteral("<html><body>")
+        + QStringLiteral("<table><tr><td>t</td></tr></table>").repeated(9) + QStringLiteral("</body></html>");
+    const struct
+    {
         SiteKind kind;
         const QString& markup;
         bool cut;

@@ -5,7 +5,6 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace nivaro;
@@ -13,7 +12,8 @@ using namespace nivaro::testing;
 
 namespace {
 
-struct ToolRun {
+struct ToolRun
+{
     int exitCode = -1;
     QString out;
     QString err;
@@ -29,7 +29,7 @@ ToolRun runTool(const QStringList& arguments, const QByteArray& input = QByteArr
     tool.closeWriteChannel();
     tool.waitForFinished(120000);
     return { tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
-             QString::fromUtf8(tool.readAllStandardOutput()), QString::fromUtf8(tool.readAllStandardError()) };
+        QString::fromUtf8(tool.readAllStandardOutput()), QString::fromUtf8(tool.readAllStandardError()) };
 }
 
 const QString Pages = QStringLiteral(NIVARO_FIXTURES "/pages/");
@@ -38,13 +38,14 @@ const QString Pages = QStringLiteral(NIVARO_FIXTURES "/pages/");
 
 TEST(IntegrateTool, RewritesASavedPageWithTheGivenCaption)
 {
-    const ToolRun run = runTool({ QStringLiteral("--address"), addressOf(SiteKind::ZBookHost, QStringLiteral("row1/z.html")),
-                              QStringLiteral("--caption"), QStringLiteral("Древесина сырье"),
-                              Pages + QStringLiteral("zbookhost.html") });
+    const ToolRun run
+        = runTool({ QStringLiteral("--address"), addressOf(SiteKind::ZBookHost, QStringLiteral("row1/z.html")),
+            QStringLiteral("--caption"), QStringLiteral("Древесина сырье"), Pages + QStringLiteral("zbookhost.html") });
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.startsWith(QStringLiteral("<!DOCTYPE html><html>")));
-    EXPECT_TRUE(run.out.contains(QStringLiteral("<body bgcolor=#669999 text=#000000 background=\"\" vlink=#003333 alink=#003333>")
-                                 + caption(QStringLiteral("Древесина сырье")) + WhiteOpen));
+    EXPECT_TRUE(run.out.contains(
+        QStringLiteral("<body bgcolor=#669999 text=#000000 background=\"\" vlink=#003333 alink=#003333>")
+        + caption(QStringLiteral("Древесина сырье")) + WhiteOpen));
     EXPECT_TRUE(run.out.endsWith(QStringLiteral("</table></body></html>")));
     EXPECT_TRUE(run.out.contains(QStringLiteral("Иван Петров")));
     EXPECT_FALSE(run.out.contains(QStringLiteral("Бесплатные гостевые книги")));
@@ -54,8 +55,8 @@ TEST(IntegrateTool, ReadsStandardInputAndWindowsCodePage)
 {
     QFile page(Pages + QStringLiteral("linkcatalogue.html"));
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
-    const ToolRun run = runTool({ QStringLiteral("--address"), addressOf(SiteKind::LinkCatalogue, QStringLiteral("x")) },
-                            page.readAll());
+    const ToolRun run = runTool(
+        { QStringLiteral("--address"), addressOf(SiteKind::LinkCatalogue, QStringLiteral("x")) }, page.readAll());
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("Пиломатериалы оптом")));
     EXPECT_TRUE(run.out.contains(QStringLiteral("charset=utf-8")));
@@ -70,35 +71,47 @@ TEST(IntegrateTool, KindFollowsTheSettingsFile)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("[Sites]\nTradeBoard=http://board.example/\n");
     file.close();
-    const struct {
+    const struct
+    {
         QStringList arguments;
         QString out;
     } rows[] = {
-        { { QStringLiteral("--address"), QStringLiteral("HTTP://BOARD.EXAMPLE/CGI-BIN/BOARD.PL?x=1") }, QStringLiteral("TradeBoard\n") },
+        { { QStringLiteral("--address"), QStringLiteral("HTTP://BOARD.EXAMPLE/CGI-BIN/BOARD.PL?x=1") },
+            QStringLiteral("TradeBoard\n") },
         { { QStringLiteral("--address"), addressOf(SiteKind::TradeBoard) }, QString() },
         { { QStringLiteral("--address"), QStringLiteral("http://elsewhere.example/") }, QString() },
     };
     for (const auto& row : rows) {
-        const ToolRun run = runTool(QStringList { QStringLiteral("--kind"), QStringLiteral("--settings"), settings } + row.arguments);
+        const ToolRun run
+            = runTool(QStringList { QStringLiteral("--kind"), QStringLiteral("--settings"), settings } + row.arguments);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out, row.out) << row.arguments.join(u' ').toStdString();
     }
     // Without the file, the built-in addresses.
     EXPECT_EQ(runTool({ QStringLiteral("--kind"), QStringLiteral("--address"), addressOf(SiteKind::TradeBoard) }).out,
-              QStringLiteral("TradeBoard\n"));
+        QStringLiteral("TradeBoard\n"));
 }
 
 TEST(IntegrateTool, RefusesWhatItCannotUse)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         QStringList arguments;
         const char* message;
     } rows[] = {
-        { "unreadable page", { QStringLiteral("--address"), QStringLiteral("http://a/"), Pages + QStringLiteral("missing.html") }, "cannot read" },
-        { "malformed address", { QStringLiteral("--address"), QStringLiteral("not an address"), Pages + QStringLiteral("netguestbook.html") }, "malformed address" },
+        { "unreadable page",
+            { QStringLiteral("--address"), QStringLiteral("http://a/"), Pages + QStringLiteral("missing.html") },
+            "cannot read" },
+        { "malformed address",
+            { QStringLiteral("--address"), QStringLiteral("not an address"),
+                Pages + QStringLiteral("netguestbook.html") },
+            "malformed address" },
         { "no address", { Pages + QStringLiteral("netguestbook.html") }, "--address" },
-        { "unreadable settings", { QStringLiteral("--settings"), Pages + QStringLiteral("none.ini"), QStringLiteral("--address"), QStringLiteral("http://a/") }, "settings" },
+        { "unreadable settings",
+            { QStringLiteral("--settings"), Pages + QStringLiteral("none.ini"), QStringLiteral("--address"),
+                QStringLiteral("http://a/") },
+            "settings" },
     };
     for (const auto& row : rows) {
         const ToolRun run = runTool(row.arguments);
@@ -114,12 +127,14 @@ TEST(IntegrateTool, ABodyCutInsideACommentEndsThePrintedDocument)
     // comment that closes further on: the window's body ends in the open
     // comment, and so does the printed document, with no end of its own
     // for a parser to take into the comment.
-    const QByteArray page = QStringLiteral(
-        "<html><head><meta charset=utf-8></head><body><hr>\n<p>Продам трубу</p>"
-        "<!-- <font><b>x</b></font>\n\n--><p>Подвал сайта</p></body></html>").toUtf8();
-    const ToolRun run = runTool({ QStringLiteral("--address"), addressOf(SiteKind::WebForum, QStringLiteral("x")) }, page);
+    const QByteArray page = QStringLiteral("<html><head><meta charset=utf-8></head><body><hr>\n<p>Продам трубу</p>"
+                                           "<!-- <font><b>x</b></font>\n\n--><p>Подвал сайта</p></body></html>")
+                                .toUtf8();
+    const ToolRun run
+        = runTool({ QStringLiteral("--address"), addressOf(SiteKind::WebForum, QStringLiteral("x")) }, page);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("<p>Продам трубу</p><!-- <font><b>x</b></font>"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("<p>Продам трубу</p><!-- <font><b>x</b></font>")))
+        << run.out.toStdString();
     EXPECT_FALSE(run.out.contains(QStringLiteral("Подвал сайта")));
     EXPECT_FALSE(run.out.contains(QStringLiteral("</body>"))) << run.out.toStdString();
 }
@@ -138,8 +153,8 @@ TEST(IntegrateTool, PrintsEveryCharacterAsUtf8)
     }
     text.insert(65535, QString::fromUcs4(U"\U0001F600"));
     const QString document = QStringLiteral("<html><head></head><body>") + text + QStringLiteral("</body></html>");
-    const ToolRun run = runTool({ QStringLiteral("--address"), QStringLiteral("http://unknown.example/x") },
-                                document.toUtf8());
+    const ToolRun run
+        = runTool({ QStringLiteral("--address"), QStringLiteral("http://unknown.example/x") }, document.toUtf8());
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out == document) << run.out.size() << " characters against " << document.size();
 }

@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,7 +18,8 @@
 namespace nivaro::testing {
 
 // The window's state as page rewriting sees it, with a record of the calls.
-struct FakeHost final : IntegrationHost {
+struct FakeHost final : IntegrationHost
+{
     bool integrated = false;
     bool loadFailed = false;
     QString splash;
@@ -84,12 +84,12 @@ inline QString caption(const QString& text)
         + QStringLiteral("</b></font></h2></center>");
 }
 
-inline const QString PlainOpen =
-    QStringLiteral("<table width='85%' border=0 cellspacing=0 cellpadding=0 align=center>");
-inline const QString WhiteOpen = QStringLiteral(
-    "<table width='85%' border=0 cellspacing=0 cellpadding=0 align=center bgcolor=white>");
-inline const QString TealOpen = QStringLiteral(
-    "<table width='85%' border=0 cellspacing=0 cellpadding=0 align=center bgcolor='#669999'>");
+inline const QString PlainOpen
+    = QStringLiteral("<table width='85%' border=0 cellspacing=0 cellpadding=0 align=center>");
+inline const QString WhiteOpen
+    = QStringLiteral("<table width='85%' border=0 cellspacing=0 cellpadding=0 align=center bgcolor=white>");
+inline const QString TealOpen
+    = QStringLiteral("<table width='85%' border=0 cellspacing=0 cellpadding=0 align=center bgcolor='#669999'>");
 inline const QString Anchor = QStringLiteral("<a name=bot></a>");
 
 inline const QList<BodyAttribute> LinkColours {

@@ -13,15 +13,15 @@ namespace {
 
 const QString NetBody = QStringLiteral("<p>Сообщение</p>");
 
-struct Page {
+struct Page
+{
     std::unique_ptr<html::Document> document;
     FakeHost host;
     PageIntegration integration { host, SiteTable::defaults() };
 
     explicit Page(const QString& body, const QString& address = addressOf(SiteKind::NetGuestbook))
         : document(parsePage(pageWithBody(body), address))
-    {
-    }
+    { }
     QString body() const { return PageIntegration::bodyMarkup(*document); }
 };
 
@@ -44,8 +44,8 @@ TEST(IntegratePage, EmptyMarkupDoesNothing)
 
 TEST(IntegratePage, ErrorPageIsReportedInAnyLetterCase)
 {
-    for (const char* text : { "The page cannot be displayed", "the page cannot be displayed",
-                              "THE PAGE CANNOT BE DISPLAYED" }) {
+    for (const char* text :
+        { "The page cannot be displayed", "the page cannot be displayed", "THE PAGE CANNOT BE DISPLAYED" }) {
         const QString body = QStringLiteral("<h1>") + QString::fromLatin1(text)
             + QStringLiteral("</h1><p>The page you are looking for is unavailable.</p>");
         for (bool integratedBefore : { false, true }) {
@@ -69,7 +69,8 @@ TEST(IntegratePage, ErrorPageIsReportedInAnyLetterCase)
 // markup, on pages that only seem to hold it, and on each kind's fixture page.
 TEST(IntegratePage, TheDocumentAloneGivesWhatTheMarkupGives)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QString body;
         std::optional<Status> status; // checked when set
@@ -78,25 +79,25 @@ TEST(IntegratePage, TheDocumentAloneGivesWhatTheMarkupGives)
     const QList<Case> cases = {
         { "Empty", QString(), Status::EmptyMarkup },
         { "ErrorTextInAHeading", QStringLiteral("<h1>The page cannot be displayed</h1>") + table.repeated(6),
-          Status::ErrorPage },
+            Status::ErrorPage },
         { "ErrorTextInAComment", table.repeated(6) + QStringLiteral("<!-- THE PAGE CANNOT BE DISPLAYED -->"),
-          Status::ErrorPage },
+            Status::ErrorPage },
         { "ErrorTextInAnAttribute", QStringLiteral("<p title='the page cannot be displayed'>x</p>") + table.repeated(6),
-          Status::ErrorPage },
+            Status::ErrorPage },
         { "ErrorTextWithALongS", QStringLiteral("<p>The page cannot be di\u017Fplayed</p>") + table.repeated(6),
-          Status::ErrorPage },
+            Status::ErrorPage },
         { "ErrorTextSplitByATag", QStringLiteral("<p>The page cannot be dis<b>played</b></p>") + table.repeated(6),
-          Status::Rewritten },
+            Status::Rewritten },
         { "ErrorTextSplitByAReference", QStringLiteral("<p>The page cannot&nbsp;be displayed</p>") + table.repeated(6),
-          Status::Rewritten },
+            Status::Rewritten },
     };
     for (const SiteKind kind : AllSiteKinds) {
         QList<Case> pages = cases;
         pages.append({ "Fixture", QString(), std::nullopt });
         for (const Case& c : pages) {
             const QString address = addressOf(kind, QStringLiteral("page"));
-            const QString markup = c.status ? pageWithBody(c.body)
-                                            : fixturePage(siteKindName(kind).toLower() + QStringLiteral(".html"));
+            const QString markup
+                = c.status ? pageWithBody(c.body) : fixturePage(siteKindName(kind).toLower() + QStringLiteral(".html"));
             const std::string where = siteKindName(kind).toStdString() + " " + c.name;
             ASSERT_FALSE(markup.isEmpty()) << where;
             auto alone = parsePage(markup, address);
@@ -157,7 +158,8 @@ TEST(IntegratePage, PageOfNoKnownKindStaysAndIsNotExaminedAgain)
 TEST(IntegratePage, SiteKindFollowsTheAddressInAnyLetterCase)
 {
     const SiteTable sites = SiteTable::defaults();
-    const struct {
+    const struct
+    {
         QString address;
         SiteKind kind;
     } rows[] = {
@@ -195,7 +197,7 @@ TEST(IntegratePage, EarlierKindWinsWhenSitesShareAHost)
 TEST(IntegratePage, NestedCallWhileEventsRunHasNoEffect)
 {
     Page page(QStringLiteral("<p>шапка</p><a name=\"list\"></a><p>запись</p><a name=\"write\"></a>"),
-              addressOf(SiteKind::GuestbookHost, QStringLiteral("gb.cgi?book=les")));
+        addressOf(SiteKind::GuestbookHost, QStringLiteral("gb.cgi?book=les")));
     std::optional<IntegrationOutcome> nested;
     page.host.onPendingEvents = [&] {
         // A timer tick arriving now hands the page over again.
@@ -212,7 +214,7 @@ TEST(IntegratePage, NestedCallWhileEventsRunHasNoEffect)
     EXPECT_EQ(page.host.eventRuns, 1);
     EXPECT_EQ(outcome.status, Status::Rewritten);
     EXPECT_EQ(writtenMarkup(outcome),
-              caption(QStringLiteral("Металл: другая доска")) + QStringLiteral("<a name=list></a><p>запись</p>") + Anchor);
+        caption(QStringLiteral("Металл: другая доска")) + QStringLiteral("<a name=list></a><p>запись</p>") + Anchor);
     EXPECT_FALSE(page.integration.isBusy());
     EXPECT_TRUE(page.host.integrated);
 }

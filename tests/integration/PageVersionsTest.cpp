@@ -1,9 +1,9 @@
 // The two looks of a shown page: whether a rewrite kept anything of the page,
 // and switching between the page as the board sent it and as rewritten.
 
-#include "IntegrationTestSupport.h"
-
 #include "integration/PageVersions.h"
+
+#include "IntegrationTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +25,23 @@ IntegrationOutcome rewrite(const QString& markup, SiteKind kind, const QString& 
     return integration.IntegratePage(*document);
 }
 
-struct KeptCase {
+struct KeptCase
+{
     const char* what;
-    QString page;   // a fixture file name, or else markup of a whole page
+    QString page; // a fixture file name, or else markup of a whole page
     SiteKind kind;
     const char* path;
     bool keptNothing;
 };
 
-void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const KeptCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
-class KeptNothing : public ::testing::TestWithParam<KeptCase> { };
+class KeptNothing : public ::testing::TestWithParam<KeptCase>
+{
+};
 
 TEST_P(KeptNothing, IsTheBodyLessItsHeadingBeingBlank)
 {
@@ -65,27 +71,31 @@ const KeptCase KeptCases[] = {
     { "netguestbook", QStringLiteral("netguestbook.html"), SiteKind::NetGuestbook, "?user=neft", false },
     // A ZBook page with four tables: only the caption header is written.
     { "zbookhost with fewer than five tables", QStringLiteral("zbookhost-fewtables.html"), SiteKind::ZBookHost,
-      "row1/pila.html", true },
+        "row1/pila.html", true },
     // The fifth table is there, but all it holds is what the rule blanks.
     { "zbookhost whose listing is only blanked texts",
-      pageWithBody(QStringLiteral("<table><tr><td>1</td></tr></table>").repeated(4)
-                   + QStringLiteral("<table><tr><td><b>Книга</b> <a href=w>Написать</a></td></tr></table>")),
-      SiteKind::ZBookHost, "x", true },
+        pageWithBody(QStringLiteral("<table><tr><td>1</td></tr></table>").repeated(4)
+            + QStringLiteral("<table><tr><td><b>Книга</b> <a href=w>Написать</a></td></tr></table>")),
+        SiteKind::ZBookHost, "x", true },
     // Tables kept with content in them, however little.
-    { "zbookhost whose listing row has one word", pageWithBody(QStringLiteral("<table><tr><td>1</td></tr></table>").repeated(4)
-                   + QStringLiteral("<table><tr><td><b>Книга</b></td></tr><tr><td>Доска</td></tr></table>")),
-      SiteKind::ZBookHost, "x", false },
+    { "zbookhost whose listing row has one word",
+        pageWithBody(QStringLiteral("<table><tr><td>1</td></tr></table>").repeated(4)
+            + QStringLiteral("<table><tr><td><b>Книга</b></td></tr><tr><td>Доска</td></tr></table>")),
+        SiteKind::ZBookHost, "x", false },
     // The EquipmentBoard heading with its add link is a heading, too.
-    { "equipmentboard with two tables", pageWithBody(QStringLiteral("<table><tr><td>Меню</td></tr></table>").repeated(2)),
-      SiteKind::EquipmentBoard, "board.cgi", true },
+    { "equipmentboard with two tables",
+        pageWithBody(QStringLiteral("<table><tr><td>Меню</td></tr></table>").repeated(2)), SiteKind::EquipmentBoard,
+        "board.cgi", true },
     { "forumsite with six tables", pageWithBody(QStringLiteral("<table><tr><td>Форум</td></tr></table>").repeated(6)),
-      SiteKind::ForumSite, "viewforum.php", true },
+        SiteKind::ForumSite, "viewforum.php", true },
     // Without its third table the link catalogue writes the page back as it came.
-    { "linkcatalogue with two tables", pageWithBody(QStringLiteral("<table><tr><td>Ссылки</td></tr></table>").repeated(2)),
-      SiteKind::LinkCatalogue, "", false },
+    { "linkcatalogue with two tables",
+        pageWithBody(QStringLiteral("<table><tr><td>Ссылки</td></tr></table>").repeated(2)), SiteKind::LinkCatalogue,
+        "", false },
     // A restyling rule keeps the whole page, be it ever so short.
     { "netguestbook with one word", pageWithBody(QStringLiteral("Запись")), SiteKind::NetGuestbook, "", false },
-    { "netguestbook with an empty body", pageWithBody(QStringLiteral("<p>&nbsp;</p>  ")), SiteKind::NetGuestbook, "", true },
+    { "netguestbook with an empty body", pageWithBody(QStringLiteral("<p>&nbsp;</p>  ")), SiteKind::NetGuestbook, "",
+        true },
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, KeptNothing, ::testing::ValuesIn(KeptCases));
@@ -96,7 +106,7 @@ TEST(KeptNothing, NeedsABodyWrittenByARule)
     outcome.body = PageBody { caption(Cap), {} };
     outcome.heading = caption(Cap);
     for (const auto status : { IntegrationOutcome::Status::UnknownKind, IntegrationOutcome::Status::AlreadyIntegrated,
-                               IntegrationOutcome::Status::EmptyMarkup, IntegrationOutcome::Status::ErrorPage }) {
+             IntegrationOutcome::Status::EmptyMarkup, IntegrationOutcome::Status::ErrorPage }) {
         outcome.status = status;
         EXPECT_FALSE(ruleKeptNothing(outcome)) << int(status);
     }
@@ -111,16 +121,16 @@ TEST(KeptNothing, NeedsABodyWrittenByARule)
 
 TEST(KeptNothing, TheRuleReportsTheHeadingItWrote)
 {
-    const IntegrationOutcome zbook = rewrite(fixturePage(QStringLiteral("zbookhost-fewtables.html")),
-                                             SiteKind::ZBookHost, QStringLiteral("row1/pila.html"));
+    const IntegrationOutcome zbook = rewrite(
+        fixturePage(QStringLiteral("zbookhost-fewtables.html")), SiteKind::ZBookHost, QStringLiteral("row1/pila.html"));
     EXPECT_EQ(zbook.heading, caption(Cap));
     EXPECT_EQ(writtenMarkup(zbook), caption(Cap));
     // No heading: the link catalogue puts none.
-    const IntegrationOutcome links = rewrite(fixturePage(QStringLiteral("linkcatalogue.html")),
-                                             SiteKind::LinkCatalogue, QStringLiteral("links.cgi"));
+    const IntegrationOutcome links = rewrite(
+        fixturePage(QStringLiteral("linkcatalogue.html")), SiteKind::LinkCatalogue, QStringLiteral("links.cgi"));
     EXPECT_TRUE(links.heading.isEmpty());
-    const IntegrationOutcome equipment = rewrite(fixturePage(QStringLiteral("equipmentboard.html")),
-                                                 SiteKind::EquipmentBoard, QStringLiteral("board.cgi"));
+    const IntegrationOutcome equipment = rewrite(
+        fixturePage(QStringLiteral("equipmentboard.html")), SiteKind::EquipmentBoard, QStringLiteral("board.cgi"));
     EXPECT_TRUE(equipment.heading.endsWith(QStringLiteral("new.htm'>Добавить объявление</a></center>")));
     ASSERT_TRUE(equipment.body);
     EXPECT_TRUE(equipment.body->markup.startsWith(equipment.heading));
@@ -131,44 +141,48 @@ TEST(PageBody, AttributesSetAsTheBrowserSetsThem)
     using L = QList<BodyAttribute>;
     const BodyAttribute bg { QStringLiteral("bgcolor"), QStringLiteral("#FFFFFF") };
     const BodyAttribute text { QStringLiteral("text"), QStringLiteral("#333333") };
-    struct Case {
+    struct Case
+    {
         const char* what;
         L before, set, after;
     };
     const Case cases[] = {
         { "new names go at the end", { bg }, { BlackText }, { bg, BlackText } },
         { "a name already there keeps its place", { bg, text }, LinkColours,
-          { LinkColours[0], text, LinkColours[1], LinkColours[2] } },
-        { "letter case does not matter", { { QStringLiteral("BGCOLOR"), QStringLiteral("red") } },
-          { LinkColours[0] }, { { QStringLiteral("BGCOLOR"), QStringLiteral("#669999") } } },
+            { LinkColours[0], text, LinkColours[1], LinkColours[2] } },
+        { "letter case does not matter", { { QStringLiteral("BGCOLOR"), QStringLiteral("red") } }, { LinkColours[0] },
+            { { QStringLiteral("BGCOLOR"), QStringLiteral("#669999") } } },
         { "set twice, the last value", {}, { BlackText, { QStringLiteral("text"), QStringLiteral("white") } },
-          { { QStringLiteral("text"), QStringLiteral("white") } } },
+            { { QStringLiteral("text"), QStringLiteral("white") } } },
         { "an empty value is a value", { { QStringLiteral("background"), QStringLiteral("/img/fon.gif") } },
-          { NoBackground }, { NoBackground } },
+            { NoBackground }, { NoBackground } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(withAttributesSet(c.before, c.set), c.after) << c.what;
 }
 
 // Counts a signal's emissions and keeps the texts it carried.
-struct Heard {
+struct Heard
+{
     int count = 0;
     QStringList texts;
 };
 
 // The window's side of the switch: what it was asked to write.
-struct Written {
+struct Written
+{
     quint64 generation;
     PageBody body;
 };
 
-struct Versions : ::testing::Test {
+struct Versions : ::testing::Test
+{
     QList<Written> writes;
     PageVersions versions { [this](quint64 generation, const PageBody& body) { writes.append({ generation, body }); } };
 
     const PageBody original { QStringLiteral("<table><tr><td>Как пришло</td></tr></table>"),
-                              { { QStringLiteral("bgcolor"), QStringLiteral("#FFFFFF") },
-                                { QStringLiteral("text"), QStringLiteral("#333333") } } };
+        { { QStringLiteral("bgcolor"), QStringLiteral("#FFFFFF") },
+            { QStringLiteral("text"), QStringLiteral("#333333") } } };
 
     Heard changes;
     Heard notices;
@@ -202,8 +216,8 @@ TEST_F(Versions, SwitchesBetweenTheBoardsPageAndTheRewrittenOne)
     EXPECT_EQ(notices.count, 0);
     // The rewritten look: the rule's markup, and its colours set over the board's.
     const PageBody rewritten { outcome.body->markup,
-                               { { QStringLiteral("bgcolor"), QStringLiteral("#669999") }, BlackText,
-                                 LinkColours[1], LinkColours[2], NoBackground } };
+        { { QStringLiteral("bgcolor"), QStringLiteral("#669999") }, BlackText, LinkColours[1], LinkColours[2],
+            NoBackground } };
     EXPECT_EQ(versions.rewritten(), rewritten);
     EXPECT_TRUE(writes.isEmpty());
 
@@ -270,12 +284,14 @@ TEST_F(Versions, ANewLoadStartsOver)
 
 TEST_F(Versions, OnlyARewrittenPageIsOffered)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         IntegrationOutcome outcome;
     };
     const IntegrationOutcome unknown = [] {
-        auto document = parsePage(fixturePage(QStringLiteral("zbookhost.html")), QStringLiteral("http://nowhere.example/"));
+        auto document
+            = parsePage(fixturePage(QStringLiteral("zbookhost.html")), QStringLiteral("http://nowhere.example/"));
         FakeHost host;
         PageIntegration integration(host, SiteTable::defaults());
         return integration.IntegratePage(*document);
@@ -285,8 +301,8 @@ TEST_F(Versions, OnlyARewrittenPageIsOffered)
     noBody.kind = SiteKind::ZBookHost;
     IntegrationOutcome error;
     error.status = IntegrationOutcome::Status::ErrorPage;
-    const Case cases[] = { { "no known kind", unknown }, { "a rule that wrote no body", noBody },
-                           { "the error page", error } };
+    const Case cases[]
+        = { { "no known kind", unknown }, { "a rule that wrote no body", noBody }, { "the error page", error } };
     quint64 generation = 10;
     for (const Case& c : cases) {
         versions.loadStarted(++generation);
@@ -310,7 +326,7 @@ TEST_F(Versions, APageWhoseRuleKeptNothingIsNoticed)
     EXPECT_TRUE(versions.ruleKeptNothing());
     ASSERT_EQ(notices.count, 1);
     EXPECT_EQ(notices.texts.value(0),
-              QStringLiteral("На странице не найден список объявлений — можно показать исходную страницу."));
+        QStringLiteral("На странице не найден список объявлений — можно показать исходную страницу."));
     // The rewritten page is still what the rule wrote.
     EXPECT_EQ(versions.rewritten()->markup, caption(Cap));
     EXPECT_FALSE(versions.showingOriginal());
@@ -324,7 +340,8 @@ TEST_F(Versions, APageWhoseRuleKeptNothingIsNoticed)
 // asked for by an empty notice).
 TEST_F(Versions, EverySwitchSaysWhichLookIsShown)
 {
-    const struct {
+    const struct
+    {
         const char* page;
         QString rewrittenNotice;
     } rows[] = {
@@ -360,7 +377,8 @@ namespace {
 // characters alone would go wrong.
 TEST(KeptNothing, TheQuickLookAgreesWithTheParse)
 {
-    const struct {
+    const struct
+    {
         const char* what;
         const char16_t* kept;
         bool keptNothing;

@@ -1,31 +1,28 @@
 // The window's page rewriting without a window: hand-offs from page loading,
 // the parse on a worker thread, and what is written back to the shown page.
 
-#include "IntegrationTestSupport.h"
-
-#include "loading/PageBrowser.h"
-#include "loading/PageLoader.h"
-#include "catalogue/BoardSelection.h"
 #include "loading/ShownPageIntegration.h"
 
+#include "IntegrationTestSupport.h"
+#include "catalogue/BoardSelection.h"
 #include "integration/BodyWriteScript.h"
+#include "loading/PageBrowser.h"
+#include "loading/PageLoader.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
-
 #include <atomic>
-
-#include <thread>
-
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace nivaro;
 using namespace nivaro::testing;
 
 namespace {
 
-struct IdleBrowser final : PageBrowser {
+struct IdleBrowser final : PageBrowser
+{
     QStringList* log = nullptr;
     int stops = 0;
     std::optional<BrowserError> navigate(const QString&) override { return std::nullopt; }
@@ -43,7 +40,8 @@ struct IdleBrowser final : PageBrowser {
     void revealPage() override { ++reveals; }
 };
 
-struct SilentView final : LoadingView {
+struct SilentView final : LoadingView
+{
     QString splash;
     bool splashVisible = false;
     void setHourglass(bool) override { }
@@ -60,13 +58,15 @@ struct SilentView final : LoadingView {
     void closeOptions() override { }
 };
 
-struct Written {
+struct Written
+{
     quint64 generation;
     QString script;
     bool integratedBefore; // PageIntegrated when the write went out
 };
 
-struct Window {
+struct Window
+{
     IdleBrowser browser;
     SilentView view;
     BoardSelection boards { SiteTable::defaults() };
@@ -79,8 +79,7 @@ struct Window {
     QStringList notices;
     QList<IntegrationOutcome> outcomes;
     int finished = 0;
-    ShownPageIntegration integration {
-        loader, boards, SiteTable::defaults(),
+    ShownPageIntegration integration { loader, boards, SiteTable::defaults(),
         [this](quint64 generation, const BodyWriteScripts& scripts, ShownPageIntegration::WriteAnswers answers) {
             log << QStringLiteral("write");
             written.append({ generation, scripts.first, loader.PageIntegrated() });
@@ -91,8 +90,7 @@ struct Window {
                     answers.shown(true);
                     answers.whole(true);
                 });
-        }
-    };
+        } };
 
     Window()
     {
@@ -100,12 +98,12 @@ struct Window {
         boards.ShowBoards();
         loader.setIntegrationSink(&integration);
         QObject::connect(&integration, &ShownPageIntegration::notice, &integration,
-                         [this](const QString& text) { notices.append(text); });
+            [this](const QString& text) { notices.append(text); });
         QObject::connect(&integration, &ShownPageIntegration::finished, &integration,
-                         [this](quint64, const IntegrationOutcome& outcome) {
-                             ++finished;
-                             outcomes.append(outcome);
-                         });
+            [this](quint64, const IntegrationOutcome& outcome) {
+                ++finished;
+                outcomes.append(outcome);
+            });
     }
 
     // Runs the event loop until `count` rewrites have ended.
@@ -150,10 +148,11 @@ TEST(ShownPageIntegration, HandOffsDuringOneParseStartNoOtherParse)
     EXPECT_EQ(window.written[0].generation, generation);
     ASSERT_TRUE(outcome.body);
     EXPECT_EQ(outcome.body->markup, caption(window.boards.SelectedBoardCaption()) + QStringLiteral("<p>Сообщение</p>"));
-    EXPECT_EQ(outcome.body->attributes.value(0), (BodyAttribute { QStringLiteral("bgcolor"), QStringLiteral("#669999") }));
+    EXPECT_EQ(
+        outcome.body->attributes.value(0), (BodyAttribute { QStringLiteral("bgcolor"), QStringLiteral("#669999") }));
     // The script that goes to the page was made with the result, whole.
-    EXPECT_EQ(window.written[0].script,
-              bodyWriteScripts(*outcome.body, BodyAttributeWrite::Set, true, generation).first);
+    EXPECT_EQ(
+        window.written[0].script, bodyWriteScripts(*outcome.body, BodyAttributeWrite::Set, true, generation).first);
     EXPECT_FALSE(window.written[0].integratedBefore);
     EXPECT_TRUE(window.loader.PageIntegrated());
 
@@ -243,7 +242,7 @@ TEST(ShownPageIntegration, ErrorPageIsReportedInTheSplashBox)
     Window window;
     window.loader.DownloadBegin();
     window.loader.pageRead(window.loader.generation(), addressOf(SiteKind::NetGuestbook),
-                           pageWithBody(QStringLiteral("<h2>the page cannot be displayed</h2>")));
+        pageWithBody(QStringLiteral("<h2>the page cannot be displayed</h2>")));
     ASSERT_TRUE(window.waitFinished(1));
     EXPECT_TRUE(window.written.isEmpty());
     EXPECT_EQ(window.view.splash, QStringLiteral("The page cannot be displayed"));
@@ -284,7 +283,8 @@ TEST(ShownPageIntegration, AWriteThatGoesNowhereOrStopsShortEndsWithoutItsBody)
     // A write dropped or finding no body ends the rewrite and the load at
     // once; one whose rest a later load cut short ends without a body, so that
     // nothing takes the page for the rewritten one.
-    const struct {
+    const struct
+    {
         const char* what;
         bool shown;
         bool whole;
@@ -321,7 +321,8 @@ TEST(ShownPageIntegration, WhatTheRuleAsksOfTheWindowIsDoneThereInItsOrder)
     const QString handedOverCaption = window.boards.SelectedBoardCaption();
     window.loader.DownloadBegin();
     const QString page = pageWithBody(QStringLiteral("<p>шапка</p><a name=top></a><p>Запись</p><a name=write></a>"));
-    window.loader.pageRead(window.loader.generation(), addressOf(SiteKind::GuestbookHost, QStringLiteral("gb.cgi")), page);
+    window.loader.pageRead(
+        window.loader.generation(), addressOf(SiteKind::GuestbookHost, QStringLiteral("gb.cgi")), page);
     // Another board chosen while the page is rewritten: the heading names the
     // board selected when the page was handed over.
     window.boards.clickBoard(1);
@@ -334,12 +335,14 @@ TEST(ShownPageIntegration, WhatTheRuleAsksOfTheWindowIsDoneThereInItsOrder)
     EXPECT_TRUE(window.loader.PageIntegrated());
     ASSERT_EQ(window.outcomes.size(), 1);
     EXPECT_EQ(writtenMarkup(window.outcomes[0]),
-              caption(handedOverCaption) + QStringLiteral("<a name=top></a><p>Запись</p>") + QStringLiteral("<a name=bot></a>"));
+        caption(handedOverCaption) + QStringLiteral("<a name=top></a><p>Запись</p>")
+            + QStringLiteral("<a name=bot></a>"));
 }
 
 TEST(ShownPageIntegration, TheOutcomeSaysWhetherTheRuleKeptAnything)
 {
-    const struct {
+    const struct
+    {
         const char* what;
         QString body;
         bool keptNothing;

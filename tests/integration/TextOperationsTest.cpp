@@ -6,7 +6,8 @@ using namespace nivaro;
 
 TEST(TextOperations, FindFirstAndLastCountFromOneIgnoringCase)
 {
-    const struct {
+    const struct
+    {
         const char16_t* text;
         const char16_t* pattern;
         qsizetype first;
@@ -27,7 +28,8 @@ TEST(TextOperations, FindFirstAndLastCountFromOneIgnoringCase)
 
 TEST(TextOperations, TailAndHeadFailOnlyBelowTheirRange)
 {
-    const struct {
+    const struct
+    {
         qsizetype at;
         bool done;
         const char16_t* tail;
@@ -38,7 +40,7 @@ TEST(TextOperations, TailAndHeadFailOnlyBelowTheirRange)
         { 6, true, u"f", u"abcdef" },
         { 7, true, u"", u"abcdef" },
         { 100, true, u"", u"abcdef" },
-        { 0, true, u"abcdef", u"" },     // a head of 0 is empty; a tail from 0 fails
+        { 0, true, u"abcdef", u"" }, // a head of 0 is empty; a tail from 0 fails
         { -1, false, u"abcdef", u"abcdef" },
     };
     for (const auto& row : rows) {
@@ -70,7 +72,8 @@ TEST(TextOperations, TailAsOwnStringMatchesTailInPlace)
 
 TEST(TextOperations, ReplaceAllIgnoresCaseLeftToRight)
 {
-    struct Case {
+    struct Case
+    {
         QString text;
         QStringView pattern;
         QStringView replacement;
@@ -80,12 +83,12 @@ TEST(TextOperations, ReplaceAllIgnoresCaseLeftToRight)
         { QStringLiteral("a<HR>b<hr>c<Hr>"), u"<HR>", u"<br>", QStringLiteral("a<br>b<br>c<br>") },
         { QStringLiteral("#E1F2FD #e1f2fd"), u"#e1f2fd", u"white", QStringLiteral("white white") },
         { QStringLiteral("<td bgcolor=#e1f2fd>1</td><td bgcolor=#E1F2FD>2</td>"), u"#e1f2fd", u"white",
-          QStringLiteral("<td bgcolor=white>1</td><td bgcolor=white>2</td>") },
+            QStringLiteral("<td bgcolor=white>1</td><td bgcolor=white>2</td>") },
         // Replacements are not searched again.
         { QStringLiteral("aaa"), u"aa", u"a", QStringLiteral("aa") },
         { QStringLiteral("xabab"), u"ab", u"", QStringLiteral("x") },
         { QStringLiteral("98%\" 98%\""), u"98%\"", u"85%\" bgcolor=white align=center",
-          QStringLiteral("85%\" bgcolor=white align=center 85%\" bgcolor=white align=center") },
+            QStringLiteral("85%\" bgcolor=white align=center 85%\" bgcolor=white align=center") },
         { QStringLiteral("x"), u"", u"y", QStringLiteral("x") },
         { QStringLiteral("nothing here"), u"<hr>", u"<br>", QStringLiteral("nothing here") },
     };
@@ -101,7 +104,8 @@ TEST(TextOperations, ReplaceAllIgnoresCaseLeftToRight)
     // pattern is searched for (by its first character, or by a matcher when
     // it starts with a letter), also where case folding goes beyond ASCII
     // (KELVIN SIGN folds to "k", LONG S to "s").
-    const struct {
+    const struct
+    {
         QString text;
         QStringView pattern;
     } qtCases[] = {

@@ -4,11 +4,16 @@
 // shows), the loading state ends, and the next Open works. One window serves
 // every case.
 
-#include "loading/PageLoader.h"
 #include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
 #include "catalogue/BoardSelection.h"
+#include "loading/PageLoader.h"
 #include "loading/ShownPageIntegration.h"
+#include "support/EventLoopWait.h"
+#include "support/FindWidget.h"
+#include "support/HostilePageMarkup.h"
+#include "support/LoopbackServer.h"
+#include "support/WebViewSync.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,17 +23,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWebEngineView>
-
-#include <gtest/gtest.h>
-
-#include "support/EventLoopWait.h"
-#include "support/FindWidget.h"
-#include "support/HostilePageMarkup.h"
-#include "support/LoopbackServer.h"
-#include "support/WebViewSync.h"
-
 #include <algorithm>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -44,9 +41,8 @@ QVariant evaluate(f_Show& window, const QString& script, int ms, bool* answered)
     const int ended = window.browser().renderersEnded();
     // A new load (the error page's) drops the question.
     return evaluateJavaScriptWith(widget<QWebEngineView>(window, "Web"), script, answered, [&](const auto& done) {
-        (void)waitAwake([&] {
-            return done() || window.browser().renderersEnded() != ended || window.loader().Loading();
-        }, ms);
+        (void)waitAwake(
+            [&] { return done() || window.browser().renderersEnded() != ended || window.loader().Loading(); }, ms);
     });
 }
 
@@ -61,15 +57,20 @@ enum class Outcome { None, Rewritten, TimeLimitNotice, ErrorPage };
 const char* name(Outcome outcome)
 {
     switch (outcome) {
-    case Outcome::None: return "none";
-    case Outcome::Rewritten: return "rewritten";
-    case Outcome::TimeLimitNotice: return "time-limit notice";
-    case Outcome::ErrorPage: return "error page";
+    case Outcome::None:
+        return "none";
+    case Outcome::Rewritten:
+        return "rewritten";
+    case Outcome::TimeLimitNotice:
+        return "time-limit notice";
+    case Outcome::ErrorPage:
+        return "error page";
     }
     return "";
 }
 
-class HostilePages : public ::testing::Test {
+class HostilePages : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -107,24 +108,24 @@ protected:
         if (window().loader().Loading())
             return Outcome::None;
         bool answered = false;
-        const QString body = evaluate(
-            window(),
+        const QString body = evaluate(window(),
             QStringLiteral("document.body ? document.body.getAttribute('bgcolor') + '|' + "
                            "document.body.innerText.slice(0, 2000) : ''"),
-            2000, &answered).toString();
+            2000, &answered)
+                                 .toString();
         if (!answered)
             return Outcome::None;
         if (body.contains(QStringLiteral("The page cannot be displayed")))
             return Outcome::ErrorPage;
-        if (body.startsWith(QStringLiteral("#669999|"))
-            && body.contains(window().boards().SelectedBoardCaption()))
+        if (body.startsWith(QStringLiteral("#669999|")) && body.contains(window().boards().SelectedBoardCaption()))
             return Outcome::Rewritten;
         if (window().statusText() == parseTooSlowNotice(ShownPageIntegration::parseTimeLimitSetting()))
             return Outcome::TimeLimitNotice;
         return Outcome::None;
     }
 
-    struct Times {
+    struct Times
+    {
         qint64 afterRequest = -1;
         qint64 afterArrival = -1; // after the download's end
     };
@@ -137,11 +138,10 @@ protected:
         QElapsedTimer clock;
         qint64 arrivedAt = -1;
         const QMetaObject::Connection arrival
-            = QObject::connect(&widget<QWebEngineView>(window(), "Web"), &QWebEngineView::loadFinished,
-                               [&] {
-                                   if (arrivedAt < 0 && clock.isValid())
-                                       arrivedAt = clock.elapsed();
-                               });
+            = QObject::connect(&widget<QWebEngineView>(window(), "Web"), &QWebEngineView::loadFinished, [&] {
+                  if (arrivedAt < 0 && clock.isValid())
+                      arrivedAt = clock.elapsed();
+              });
         widget<QToolButton>(window(), "cmdOpen").click();
         if (!waitAwake([&] { return s_server->pageRequests() > requests; }, 20000))
             return Outcome::None;
@@ -159,8 +159,7 @@ protected:
     {
         EXPECT_EQ(open(fixture("zbookhost.html")), Outcome::Rewritten);
         bool answered = false;
-        const QString text
-            = evaluate(window(), QStringLiteral("document.body.innerText"), 5000, &answered).toString();
+        const QString text = evaluate(window(), QStringLiteral("document.body.innerText"), 5000, &answered).toString();
         EXPECT_TRUE(text.contains(QStringLiteral("Иван Петров"))) << text.left(200).toStdString();
     }
 
@@ -173,7 +172,8 @@ std::unique_ptr<f_Show> HostilePages::s_window;
 
 TEST_F(HostilePages, EachEndsOnAnOutcomeTheUserCanSeeAndOpenWorksAfter)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::string page;
         // A page a plain browser shows in seconds is never worse off here:
@@ -193,9 +193,7 @@ TEST_F(HostilePages, EachEndsOnAnOutcomeTheUserCanSeeAndOpenWorksAfter)
         qint64 longestLag = 0;
         QTimer heartbeat;
         heartbeat.setInterval(10);
-        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-            longestLag = std::max(longestLag, beat.restart() - 10);
-        });
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] { longestLag = std::max(longestLag, beat.restart() - 10); });
         beat.start();
         heartbeat.start();
         Times times;
@@ -209,8 +207,8 @@ TEST_F(HostilePages, EachEndsOnAnOutcomeTheUserCanSeeAndOpenWorksAfter)
         EXPECT_FALSE(widget<QPlainTextEdit>(window(), "txtSplash").isVisible());
         std::printf("[ hostile  ] %s: %s, %lld ms after the request, %lld ms after the download's end, "
                     "events waited at most %lld ms\n",
-                    c.what, name(outcome), static_cast<long long>(times.afterRequest),
-                    static_cast<long long>(times.afterArrival), static_cast<long long>(longestLag));
+            c.what, name(outcome), static_cast<long long>(times.afterRequest),
+            static_cast<long long>(times.afterArrival), static_cast<long long>(longestLag));
         expectNextOpenWorks();
     }
 }
@@ -241,16 +239,17 @@ TEST_F(HostilePages, TheNextOpenLeavesAPageBusyInItsScriptForTheNewBoard)
     bool answered = false;
     (void)evaluate(window(), QStringLiteral("setTimeout(function () { while (true) {} }, 0); 1"), 5000, &answered);
     ASSERT_TRUE(answered);
-    (void)waitAwake([&] {
-        (void)evaluate(window(), QStringLiteral("1"), 500, &answered);
-        return !answered;
-    }, 20000);
+    (void)waitAwake(
+        [&] {
+            (void)evaluate(window(), QStringLiteral("1"), 500, &answered);
+            return !answered;
+        },
+        20000);
     ASSERT_FALSE(answered) << "the page's loop did not begin";
     const int ended = window().browser().renderersEnded();
     expectNextOpenWorks();
     EXPECT_EQ(window().browser().renderersEnded(), ended + 1);
 }
-
 
 // A board page whose ads follow tens of thousands of nested elements is
 // rewritten with its ads, as any other.

@@ -2,13 +2,16 @@
 // in the embedded browser is the rewritten one, and the toolbar switches it
 // back to the page as the board sent it.
 
-#include "loading/PageLoader.h"
 #include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
 #include "catalogue/BoardSelection.h"
 #include "integration/BodyWriteScript.h"
 #include "integration/PageVersions.h"
+#include "loading/PageLoader.h"
 #include "loading/ShownPageIntegration.h"
+#include "support/FindWidget.h"
+#include "support/LoopbackServer.h"
+#include "support/WebViewSync.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -17,14 +20,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
-
-#include <gtest/gtest.h>
-
-#include "support/LoopbackServer.h"
-#include "support/WebViewSync.h"
-#include "support/FindWidget.h"
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace nivaro;
@@ -52,10 +49,12 @@ const QString ShownBodyScript = QStringLiteral(
 QString waitForBody(QWebEngineView* view, const std::function<bool(const QString&)>& condition)
 {
     QString shown;
-    (void)QTest::qWaitFor([&] {
-        shown = evaluate(view, ShownBodyScript).toString();
-        return condition(shown);
-    }, 20000);
+    (void)QTest::qWaitFor(
+        [&] {
+            shown = evaluate(view, ShownBodyScript).toString();
+            return condition(shown);
+        },
+        20000);
     return shown;
 }
 
@@ -100,24 +99,30 @@ TEST(ShownPage, ZBookBoardIsShownRewritten)
     widget<QToolButton>(*window, "cmdOpen").click();
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->loader().PageIntegrated(); }, 30000));
-    const QString script = QStringLiteral(
-        "document.body.getAttribute('bgcolor') + '|' + document.body.getAttribute('text') + '|' +"
-        "document.body.innerHTML");
+    const QString script
+        = QStringLiteral("document.body.getAttribute('bgcolor') + '|' + document.body.getAttribute('text') + '|' +"
+                         "document.body.innerHTML");
     QString shown;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        shown = evaluate(&widget<QWebEngineView>(*window, "Web"), script).toString();
-        return shown.startsWith(QStringLiteral("#669999|#000000|"));
-    }, 20000)) << shown.left(400).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            shown = evaluate(&widget<QWebEngineView>(*window, "Web"), script).toString();
+            return shown.startsWith(QStringLiteral("#669999|#000000|"));
+        },
+        20000))
+        << shown.left(400).toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("<b>") + caption + QStringLiteral("</b>")));
     EXPECT_TRUE(shown.contains(QStringLiteral("Иван Петров")));
     EXPECT_FALSE(shown.contains(QStringLiteral("Бесплатные гостевые книги")));
     EXPECT_FALSE(shown.contains(QStringLiteral("Сайт владельца")));
     // Uncovered once written, and the loading state over.
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return evaluate(&widget<QWebEngineView>(*window, "Web"), QStringLiteral("getComputedStyle(document.documentElement).display"))
-                   .toString()
-            == QStringLiteral("block");
-    }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return evaluate(&widget<QWebEngineView>(*window, "Web"),
+                       QStringLiteral("getComputedStyle(document.documentElement).display"))
+                       .toString()
+                == QStringLiteral("block");
+        },
+        10000));
     EXPECT_FALSE(window->loader().Loading());
     EXPECT_FALSE(widget<QPlainTextEdit>(*window, "txtSplash").isVisible());
     EXPECT_EQ(window->browser().renderersEnded(), 0);
@@ -143,8 +148,10 @@ TEST(ShownPage, TheToolbarShowsTheBoardsOwnPageAndTheRewrittenOne)
     widget<QToolButton>(*window, "cmdOpen").click();
 
     // 1. Rewritten, and the switch offered.
-    const QString rewrittenStart = QStringLiteral("bgcolor=#669999 text=#000000 background= vlink=#003333 alink=#003333|");
-    QString shown = waitForBody(&widget<QWebEngineView>(*window, "Web"), [&](const QString& body) { return body.startsWith(rewrittenStart); });
+    const QString rewrittenStart
+        = QStringLiteral("bgcolor=#669999 text=#000000 background= vlink=#003333 alink=#003333|");
+    QString shown = waitForBody(
+        &widget<QWebEngineView>(*window, "Web"), [&](const QString& body) { return body.startsWith(rewrittenStart); });
     ASSERT_TRUE(shown.startsWith(rewrittenStart)) << shown.left(300).toStdString();
     const QString rewritten = shown;
     EXPECT_TRUE(rewritten.contains(QStringLiteral("<b>") + caption + QStringLiteral("</b>")));
@@ -157,7 +164,8 @@ TEST(ShownPage, TheToolbarShowsTheBoardsOwnPageAndTheRewrittenOne)
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_TRUE(toggle->isChecked());
     const QString originalStart = QStringLiteral("bgcolor=#FFFFFF text=#333333 background=/img/fon.gif|");
-    shown = waitForBody(&widget<QWebEngineView>(*window, "Web"), [&](const QString& body) { return body.startsWith(originalStart); });
+    shown = waitForBody(
+        &widget<QWebEngineView>(*window, "Web"), [&](const QString& body) { return body.startsWith(originalStart); });
     EXPECT_TRUE(shown.startsWith(originalStart)) << shown.left(300).toStdString();
     for (const char* text : { "Бесплатные гостевые книги", "Сайт владельца", "Регистрация", "© ZBook, 2003" })
         EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text;
@@ -172,7 +180,8 @@ TEST(ShownPage, TheToolbarShowsTheBoardsOwnPageAndTheRewrittenOne)
     //    page's own line in the status bar.
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_FALSE(toggle->isChecked());
-    shown = waitForBody(&widget<QWebEngineView>(*window, "Web"), [&](const QString& body) { return body == rewritten; });
+    shown
+        = waitForBody(&widget<QWebEngineView>(*window, "Web"), [&](const QString& body) { return body == rewritten; });
     EXPECT_EQ(shown, rewritten);
     EXPECT_TRUE(window->statusText().startsWith(QStringLiteral("Доска: "))) << window->statusText().toStdString();
     EXPECT_EQ(toggle->toolTip(), QStringLiteral("Показать исходную страницу"));
@@ -190,17 +199,20 @@ TEST(ShownPage, TheToolbarShowsTheBoardsOwnPageAndTheRewrittenOne)
 
     // 5. A ZBook page with too few tables: the rule kept only the caption;
     //    the status bar says so and the switch is offered, lit up.
-    const QString onlyCaption = QStringLiteral("bgcolor=#669999 text=#000000 link=#003399 background= vlink=#003333 alink=#003333|");
-    shown = waitForBody(&widget<QWebEngineView>(*window, "Web"), [&](const QString& body) { return body.startsWith(onlyCaption); });
+    const QString onlyCaption
+        = QStringLiteral("bgcolor=#669999 text=#000000 link=#003399 background= vlink=#003333 alink=#003333|");
+    shown = waitForBody(
+        &widget<QWebEngineView>(*window, "Web"), [&](const QString& body) { return body.startsWith(onlyCaption); });
     ASSERT_TRUE(shown.startsWith(onlyCaption)) << shown.left(300).toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("В этой книге пока нет")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return toggle->isEnabled(); }, 20000));
     EXPECT_TRUE(toggle->property("keptNothing").toBool());
     EXPECT_EQ(window->statusText(),
-              QStringLiteral("На странице не найден список объявлений — можно показать исходную страницу."));
+        QStringLiteral("На странице не найден список объявлений — можно показать исходную страницу."));
     QTest::mouseClick(toggle, Qt::LeftButton);
     const QString fewOriginal = QStringLiteral("bgcolor=#FFFFF0 text=#222222 link=#003399 background=/img/fon.gif|");
-    shown = waitForBody(&widget<QWebEngineView>(*window, "Web"), [&](const QString& body) { return body.startsWith(fewOriginal); });
+    shown = waitForBody(
+        &widget<QWebEngineView>(*window, "Web"), [&](const QString& body) { return body.startsWith(fewOriginal); });
     EXPECT_TRUE(shown.startsWith(fewOriginal)) << shown.left(300).toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("В этой книге пока нет ни одной записи.")));
     EXPECT_EQ(window->statusText(), originalShownNotice());
@@ -216,17 +228,21 @@ TEST(ShownPage, ADocumentStartsCoveredWithItsScriptsRunningUntilItIsRevealed)
     view.resize(400, 300);
     view.show();
     WebEngineBrowser browser(&view);
-    ASSERT_TRUE(loadHtmlSync(view, QStringLiteral("<html><body><p id=p>Доска</p>"
-                                                  "<script>window.ran = document.getElementById('p').textContent;</script>"
-                                                  "</body></html>")));
+    ASSERT_TRUE(loadHtmlSync(view,
+        QStringLiteral("<html><body><p id=p>Доска</p>"
+                       "<script>window.ran = document.getElementById('p').textContent;</script>"
+                       "</body></html>")));
     const QString state = QStringLiteral("getComputedStyle(document.documentElement).display + '|' + window.ran");
     EXPECT_EQ(evaluate(&view, state).toString(), QStringLiteral("none|Доска"));
     browser.revealPage();
     QString shown;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        shown = evaluate(&view, state).toString();
-        return shown == QStringLiteral("block|Доска");
-    }, 10000)) << shown.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            shown = evaluate(&view, state).toString();
+            return shown == QStringLiteral("block|Доска");
+        },
+        10000))
+        << shown.toStdString();
     // Revealed for good: a second reveal changes nothing.
     browser.revealPage();
     EXPECT_EQ(evaluate(&view, state).toString(), QStringLiteral("block|Доска"));
@@ -239,7 +255,8 @@ namespace {
 // waits for the answer.
 QVariant runProgramScript(QWebEngineView& view, const QString& script)
 {
-    struct Answer {
+    struct Answer
+    {
         QVariant value;
         bool done = false;
     };
@@ -268,32 +285,35 @@ TEST(ShownPage, ABodyWrittenInPiecesIsTheBodyWrittenWhole)
     QWebEngineView view;
     view.resize(600, 400);
     view.show();
-    const QString row = QStringLiteral(
-        "<tr bgcolor=#E1F2FD><td><b>ООО «Лесторг»</b>, г. Вологда &amp; обл.</td><td>Доска 50х150 "
-        "<a href=\"/ad?id=1\">подробнее</a><br></td></tr>\n");
-    const struct {
+    const QString row
+        = QStringLiteral("<tr bgcolor=#E1F2FD><td><b>ООО «Лесторг»</b>, г. Вологда &amp; обл.</td><td>Доска 50х150 "
+                         "<a href=\"/ad?id=1\">подробнее</a><br></td></tr>\n");
+    const struct
+    {
         const char* what;
         QString markup;
     } cases[] = {
-        { "a listing table", QStringLiteral("<center><h2><font color=white><b>Доска</b></font></h2></center>"
-                                            "<table width='85%' border=0><tbody>")
-              + repeated(row, 200) + QStringLiteral("</tbody></TABLE><br><p>подвал</p>") },
+        { "a listing table",
+            QStringLiteral("<center><h2><font color=white><b>Доска</b></font></h2></center>"
+                           "<table width='85%' border=0><tbody>")
+                + repeated(row, 200) + QStringLiteral("</tbody></TABLE><br><p>подвал</p>") },
         { "entries in a cell of a layout table",
-          QStringLiteral("<table><tbody><tr><td>меню</td><td>")
-              + repeated(QStringLiteral("<p><b>Андрей</b> (Челябинск): арматура А500С.</p><hr size=1>\n"), 300)
-              + QStringLiteral("</td></tr></tbody></table><a name=write></a>") },
-        { "nested divs and lists", QStringLiteral("<div id=page><ul><li>меню<ul><li>а</li></ul></li></ul><div id=ads>")
-              + repeated(QStringLiteral("<div class=ad><script>var x = '</div>';</script><!-- </div> -->"
-                                        "<p>Продам <i>трубу</i></p><form><input name=q></form></div>\n"),
-                         200)
-              + QStringLiteral("</div><ol>") + repeated(QStringLiteral("<li>пункт</li>"), 300)
-              + QStringLiteral("</ol></div><hr>") },
+            QStringLiteral("<table><tbody><tr><td>меню</td><td>")
+                + repeated(QStringLiteral("<p><b>Андрей</b> (Челябинск): арматура А500С.</p><hr size=1>\n"), 300)
+                + QStringLiteral("</td></tr></tbody></table><a name=write></a>") },
+        { "nested divs and lists",
+            QStringLiteral("<div id=page><ul><li>меню<ul><li>а</li></ul></li></ul><div id=ads>")
+                + repeated(QStringLiteral("<div class=ad><script>var x = '</div>';</script><!-- </div> -->"
+                                          "<p>Продам <i>трубу</i></p><form><input name=q></form></div>\n"),
+                    200)
+                + QStringLiteral("</div><ol>") + repeated(QStringLiteral("<li>пункт</li>"), 300)
+                + QStringLiteral("</ol></div><hr>") },
         { "centered tables between rules",
-          repeated(QStringLiteral("<center><table width=\"98%\"><tbody><tr><td>Продам швеллер 16П</td></tr>"
-                                  "</tbody></table></center>\n<hr>\n"),
-                   300) },
+            repeated(QStringLiteral("<center><table width=\"98%\"><tbody><tr><td>Продам швеллер 16П</td></tr>"
+                                    "</tbody></table></center>\n<hr>\n"),
+                300) },
         { "markup written whole (rows without a table body)",
-          QStringLiteral("<table>") + repeated(row, 200) + QStringLiteral("</table>") },
+            QStringLiteral("<table>") + repeated(row, 200) + QStringLiteral("</table>") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -316,10 +336,11 @@ TEST(ShownPage, ABodyWrittenInPiecesIsTheBodyWrittenWhole)
         for (const QString& piece : scripts.rest)
             EXPECT_EQ(runProgramScript(view, piece), QVariant(true));
         EXPECT_EQ(evaluate(&view, BodyMarkup).toString(), whole);
-        EXPECT_EQ(evaluate(&view, QStringLiteral("document.body.getAttribute('text') + "
-                                                 "getComputedStyle(document.documentElement).display"))
+        EXPECT_EQ(evaluate(&view,
+                      QStringLiteral("document.body.getAttribute('text') + "
+                                     "getComputedStyle(document.documentElement).display"))
                       .toString(),
-                  QStringLiteral("#000000block"));
+            QStringLiteral("#000000block"));
     }
 }
 
@@ -330,15 +351,16 @@ TEST(ShownPage, PiecesOfAWriteThatWasReplacedLandNowhere)
     view.show();
     const QString markup = QStringLiteral("<div id=ads>")
         + repeated(QStringLiteral("<div class=ad>Продам трубу 57х3,5</div>\n"), 400) + QStringLiteral("</div>");
-    const BodyWriteScripts scripts = bodyWriteScripts(PageBody { markup, {} }, BodyAttributeWrite::Set, false, 3, 1024, 1024);
+    const BodyWriteScripts scripts
+        = bodyWriteScripts(PageBody { markup, {} }, BodyAttributeWrite::Set, false, 3, 1024, 1024);
     ASSERT_GE(scripts.rest.size(), 2);
 
     // 1. Another write (the original/rewritten switch) after the first piece.
     ASSERT_TRUE(loadHtmlSync(view, QStringLiteral("<html><body></body></html>")));
     ASSERT_TRUE(runProgramScript(view, scripts.first).toBool());
     EXPECT_EQ(runProgramScript(view, scripts.rest[0]), QVariant(true));
-    ASSERT_TRUE(runProgramScript(view, bodyWriteScript(PageBody { QStringLiteral("<p>исходная</p>"), {} },
-                                                       BodyAttributeWrite::Replace, false))
+    ASSERT_TRUE(runProgramScript(
+        view, bodyWriteScript(PageBody { QStringLiteral("<p>исходная</p>"), {} }, BodyAttributeWrite::Replace, false))
                     .toBool());
     for (const QString& piece : scripts.rest.mid(1))
         EXPECT_EQ(runProgramScript(view, piece), QVariant(false));
@@ -378,7 +400,8 @@ int occurrences(const QString& text, const QString& word)
 }
 
 // The window on a ZBook board of `server`, with the rewrites' outcomes recorded.
-struct AppendingStage {
+struct AppendingStage
+{
     LoopbackServer server;
     SiteTable sites = SiteTable::defaults();
     std::unique_ptr<f_Show> window;
@@ -397,9 +420,9 @@ struct AppendingStage {
         if (!integration)
             return;
         QObject::connect(integration, &ShownPageIntegration::finished, window.get(),
-                         [this](quint64 generation, const IntegrationOutcome& outcome) {
-                             finished.append({ generation, outcome.body.has_value() });
-                         });
+            [this](quint64 generation, const IntegrationOutcome& outcome) {
+                finished.append({ generation, outcome.body.has_value() });
+            });
         ready = true;
     }
     QWebEngineView* web() { return &widget<QWebEngineView>(*window, "Web"); }
@@ -409,12 +432,12 @@ struct AppendingStage {
     {
         auto connection = std::make_shared<QMetaObject::Connection>();
         *connection = QObject::connect(&window->loader(), &PageLoader::loadingChanged, window.get(),
-                                       [connection, then = std::move(then)](bool loading) {
-                                           if (loading)
-                                               return;
-                                           QObject::disconnect(*connection);
-                                           then();
-                                       });
+            [connection, then = std::move(then)](bool loading) {
+                if (loading)
+                    return;
+                QObject::disconnect(*connection);
+                then();
+            });
         widget<QToolButton>(*window, "cmdOpen").click();
     }
     bool finishedWithBody(quint64 generation) const
@@ -440,9 +463,12 @@ TEST(ShownPage, AnOpenDuringTheAppendingShowsOnlyTheNextPage)
         stage.server.setAnswer(LoopbackServer::utf8Page(bigZBookPage(QStringLiteral("Вторая"), 300)));
         widget<QToolButton>(*stage.window, "cmdOpen").click();
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first != 0 && stage.finishedWithBody(stage.window->loader().generation())
-                                             && stage.window->loader().generation() > first; },
-                                30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return first != 0 && stage.finishedWithBody(stage.window->loader().generation())
+                && stage.window->loader().generation() > first;
+        },
+        30000));
     EXPECT_TRUE(stillAppending) << "the first page was whole before its load ended";
     // Whatever was still to come for the first page lands nowhere, however late.
     QTest::qWait(500);

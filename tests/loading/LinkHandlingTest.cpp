@@ -10,7 +10,8 @@ using namespace nivaro;
 // has no program for it, and what the status bar says.
 TEST(LinkHandling, EachSchemeGoesWhereItBelongsAndAFailureSaysWhatToDo)
 {
-    const struct {
+    const struct
+    {
         const char* url;
         LinkHandling handling;
         const char* clipboard;
@@ -22,23 +23,23 @@ TEST(LinkHandling, EachSchemeGoesWhereItBelongsAndAFailureSaysWhatToDo)
         { "data:text/html,x", LinkHandling::Browser, "", "" },
         { "relative/page.html", LinkHandling::Browser, "", "" },
         { "mailto:sbyt@kedr.example.ru", LinkHandling::Desktop, "sbyt@kedr.example.ru",
-          "Нет почтовой программы: адрес sbyt@kedr.example.ru скопирован в буфер обмена." },
+            "Нет почтовой программы: адрес sbyt@kedr.example.ru скопирован в буфер обмена." },
         { "MAILTO:sbyt@kedr.example.ru?subject=%D0%9B%D0%B5%D1%81", LinkHandling::Desktop, "sbyt@kedr.example.ru",
-          "Нет почтовой программы: адрес sbyt@kedr.example.ru скопирован в буфер обмена." },
+            "Нет почтовой программы: адрес sbyt@kedr.example.ru скопирован в буфер обмена." },
         { "mailto:?subject=x", LinkHandling::Desktop, "", "Письмо не создано: в системе нет почтовой программы." },
         { "tel:+79000005254", LinkHandling::Desktop, "+79000005254",
-          "Нет программы для звонков: номер +79000005254 скопирован в буфер обмена." },
+            "Нет программы для звонков: номер +79000005254 скопирован в буфер обмена." },
         { "callto:+7%20900%20000", LinkHandling::Desktop, "+7 900 000",
-          "Нет программы для звонков: номер +7 900 000 скопирован в буфер обмена." },
+            "Нет программы для звонков: номер +7 900 000 скопирован в буфер обмена." },
         { "skype:kedr?call", LinkHandling::Desktop, "",
-          "Ссылку «skype:kedr?call» открыть нечем: в системе нет программы для ссылок «skype:»." },
+            "Ссылку «skype:kedr?call» открыть нечем: в системе нет программы для ссылок «skype:»." },
         { "ftp://files.example.ru/price.zip", LinkHandling::Desktop, "",
-          "Ссылку «ftp://files.example.ru/price.zip» открыть нечем: в системе нет программы для ссылок «ftp:»." },
+            "Ссылку «ftp://files.example.ru/price.zip» открыть нечем: в системе нет программы для ссылок «ftp:»." },
         { "vnd.ms-settings:windowsupdate", LinkHandling::Refused, "",
-          "Ссылка «vnd.ms-settings:windowsupdate» ведёт не на веб-страницу; ссылки «vnd.ms-settings:» программа "
-          "не открывает." },
+            "Ссылка «vnd.ms-settings:windowsupdate» ведёт не на веб-страницу; ссылки «vnd.ms-settings:» программа "
+            "не открывает." },
         { "steam://run/1", LinkHandling::Refused, "",
-          "Ссылка «steam://run/1» ведёт не на веб-страницу; ссылки «steam:» программа не открывает." },
+            "Ссылка «steam://run/1» ведёт не на веб-страницу; ссылки «steam:» программа не открывает." },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.url);

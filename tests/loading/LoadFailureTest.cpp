@@ -3,7 +3,6 @@
 #include "integration/PageIntegration.h"
 
 #include <QRegularExpression>
-
 #include <gtest/gtest.h>
 
 using namespace nivaro;
@@ -25,7 +24,8 @@ QString visibleText(const QString& markup)
 // happened, and quotes only a code it has no words for.
 TEST(LoadFailure, StatusLinesInWords)
 {
-    const struct {
+    const struct
+    {
         const char* reason;
         const char* status;
     } rows[] = {
@@ -39,11 +39,11 @@ TEST(LoadFailure, StatusLinesInWords)
         { "net::ERR_TOO_MANY_REDIRECTS", "Страницу не удалось показать: сайт перенаправляет по кругу." },
         { "net::ERR_ABORTED", "Страницу не удалось показать: загрузка прервана." },
         { "net::ERR_CERT_DATE_INVALID",
-          "Страницу не удалось показать: сертификат защищённого соединения сайта недействителен." },
+            "Страницу не удалось показать: сертификат защищённого соединения сайта недействителен." },
         { "net::ERR_CERT_AUTHORITY_INVALID",
-          "Страницу не удалось показать: сертификат защищённого соединения сайта недействителен." },
+            "Страницу не удалось показать: сертификат защищённого соединения сайта недействителен." },
         { "net::ERR_SSL_PROTOCOL_ERROR",
-          "Страницу не удалось показать: защищённое соединение с сайтом не установилось." },
+            "Страницу не удалось показать: защищённое соединение с сайтом не установилось." },
         { "renderer: not answering", "Страницу не удалось показать: страница перестала отвечать и была закрыта." },
         { "renderer: ended", "Страницу не удалось показать: процесс браузера, показывавший страницу, завершился." },
         { "Error during load.", "Страницу не удалось показать: ошибка при загрузке." },
@@ -51,10 +51,10 @@ TEST(LoadFailure, StatusLinesInWords)
         { " net::ERR_CONNECTION_REFUSED\n", "Страницу не удалось показать: сайт отказал в соединении." },
         // A code is matched whole: a longer one is not taken for a shorter.
         { "net::ERR_CONNECTION_REFUSED_X",
-          "Страницу не удалось показать: ошибка при загрузке (net::ERR_CONNECTION_REFUSED_X)." },
+            "Страницу не удалось показать: ошибка при загрузке (net::ERR_CONNECTION_REFUSED_X)." },
         { "HTTP x", "Страницу не удалось показать: ошибка при загрузке (HTTP x)." },
         { "net::ERR_BLOCKED_BY_ADMINISTRATOR",
-          "Страницу не удалось показать: ошибка при загрузке (net::ERR_BLOCKED_BY_ADMINISTRATOR)." },
+            "Страницу не удалось показать: ошибка при загрузке (net::ERR_BLOCKED_BY_ADMINISTRATOR)." },
     };
     for (const auto& row : rows)
         EXPECT_EQ(loadFailureStatus(QString::fromUtf8(row.reason)), QString::fromUtf8(row.status)) << row.reason;
@@ -65,17 +65,18 @@ TEST(LoadFailure, StatusLinesInWords)
 // integration knows it.
 TEST(LoadFailure, TheErrorPageExplainsTheReasonAndKeepsItsCodeInSmallPrint)
 {
-    const struct {
+    const struct
+    {
         const char* reason;
         const char* happened; // the page's own sentence
-        const char* advice;   // part of what it advises
+        const char* advice; // part of what it advises
     } rows[] = {
         { "net::ERR_CONNECTION_REFUSED", "Сайт отказал в соединении.", "не принимает подключений" },
         { "net::ERR_NAME_NOT_RESOLVED", "Такой сайт не найден.", "Имя сайта не удалось найти" },
         { "net::ERR_TIMED_OUT", "Сайт не ответил вовремя.", "позже" },
         { "net::ERR_CONNECTION_RESET", "Сайт оборвал соединение, не ответив.", "ещё раз" },
         { "net::ERR_CERT_COMMON_NAME_INVALID", "Сертификат защищённого соединения сайта недействителен.",
-          "выдан другому сайту" },
+            "выдан другому сайту" },
         { "net::ERR_TOO_MANY_REDIRECTS", "Сайт перенаправляет по кругу.", "на другой адрес" },
         { "net::ERR_ABORTED", "Загрузка прервана.", "ещё раз" },
         { "renderer: not answering", "Страница перестала отвечать и была закрыта.", "слишком сложна" },

@@ -1,8 +1,7 @@
 #include "loading/MainLayout.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 using namespace nivaro;
 
@@ -72,11 +71,11 @@ TEST(MainLayout, FirstPassReadsTheDesignedSectionFrameThenItsNewPlace)
 TEST(MainLayout, EverySizeGivesACoherentLayoutWithoutNegativeHeights)
 {
     const QSize sizes[] = {
-        { 9885, 6900 },  // as designed
+        { 9885, 6900 }, // as designed
         { 15000, 12000 }, // large
-        { 3000, 900 },   // panel lower than the section frame's margins
-        { 2000, 500 },   // lower than toolbar plus status bar
-        { 0, 0 },        // nothing left at all
+        { 3000, 900 }, // panel lower than the section frame's margins
+        { 2000, 500 }, // lower than toolbar plus status bar
+        { 0, 0 }, // nothing left at all
     };
     for (const QSize& client : sizes) {
         SCOPED_TRACE(testing::Message() << client.width() << "x" << client.height());
@@ -100,7 +99,8 @@ TEST(MainLayout, EverySizeGivesACoherentLayoutWithoutNegativeHeights)
 // more than the area, the find bar first.
 TEST(MainLayout, TheBarsTakeStripsAboveAndUnderThePageInsteadOfCoveringIt)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         QSize client;
         int findHeight;
@@ -113,11 +113,11 @@ TEST(MainLayout, TheBarsTakeStripsAboveAndUnderThePageInsteadOfCoveringIt)
         { "find bar open", { 9885, 6900 }, 500, 0, QRect(0, 420, 9885, 500), QRect(), QRect(0, 920, 9885, 5650) },
         { "ads' bar shown", { 9885, 6900 }, 0, 400, QRect(), QRect(0, 6170, 9885, 400), QRect(0, 420, 9885, 5750) },
         { "both", { 9885, 6900 }, 500, 400, QRect(0, 420, 9885, 500), QRect(0, 6170, 9885, 400),
-          QRect(0, 920, 9885, 5250) },
+            QRect(0, 920, 9885, 5250) },
         { "find bar taller than the page area", { 9885, 1250 }, 900, 400, QRect(0, 420, 9885, 500), QRect(),
-          QRect(0, 920, 9885, 0) },
-        { "room for part of the ads' bar", { 9885, 1250 }, 300, 400, QRect(0, 420, 9885, 300),
-          QRect(0, 720, 9885, 200), QRect(0, 720, 9885, 0) },
+            QRect(0, 920, 9885, 0) },
+        { "room for part of the ads' bar", { 9885, 1250 }, 300, 400, QRect(0, 420, 9885, 300), QRect(0, 720, 9885, 200),
+            QRect(0, 720, 9885, 0) },
         { "no page area", { 2000, 500 }, 500, 400, QRect(), QRect(), QRect(0, 420, 2000, 0) },
     };
     for (const auto& row : rows) {
@@ -146,5 +146,5 @@ TEST(MainLayout, TwipsConvertAtTheLogicalResolution)
     EXPECT_EQ(twipsToPixels(9885, 96), 659);
     EXPECT_EQ(twipsToPixels(330, 96), 22);
     EXPECT_EQ(twipsToPixels(330, 120), 28); // 27.5 rounds up
-    EXPECT_EQ(twipsToPixels(45, 144), 5);   // 4.5 rounds up
+    EXPECT_EQ(twipsToPixels(45, 144), 5); // 4.5 rounds up
 }

@@ -44,7 +44,8 @@ TEST(PageDialogGate, OneAtATimeAndFromTheSecondOnTheRestCanBeRefused)
 
 TEST(PageDialogGate, APageTheUserLeftAsksForNothingUntilTheNextHasLoaded)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         bool nextLoad; // Open: a new load starts after leaving; Stop: none does
     } rows[] = { { "Open", true }, { "Stop", false } };

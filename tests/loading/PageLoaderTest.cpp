@@ -1,20 +1,19 @@
 #include "loading/PageLoader.h"
-#include "catalogue/BoardSelection.h"
 
+#include "catalogue/BoardSelection.h"
+#include "support/EventLoopWait.h"
 #include "support/RecordingSink.h"
 
-#include <gtest/gtest.h>
-
-#include "support/EventLoopWait.h"
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <limits>
 
 using namespace nivaro;
 
 namespace {
 
-struct FakeBrowser final : PageBrowser {
+struct FakeBrowser final : PageBrowser
+{
     QStringList log; // navigate/stop/back/request, in order
     std::optional<BrowserError> refuse;
     std::optional<bool> isBusy = false;
@@ -43,7 +42,8 @@ struct FakeBrowser final : PageBrowser {
     void revealPage() override { ++reveals; }
 };
 
-struct FakeView final : LoadingView {
+struct FakeView final : LoadingView
+{
     QStringList* log = nullptr;
     bool hourglass = false;
     QString splash;
@@ -74,7 +74,8 @@ struct FakeView final : LoadingView {
     void closeOptions() override { *log << QStringLiteral("close options"); }
 };
 
-struct PageLoaderTest : ::testing::Test {
+struct PageLoaderTest : ::testing::Test
+{
     BoardSelection boards { SiteTable::defaults() };
     FakeBrowser browser;
     FakeView view;
@@ -147,7 +148,8 @@ TEST_F(PageLoaderTest, ProgressWidthFollowsTheReportWithoutClamping)
 {
     // The full bar: status width 9885 minus twice the bar's left 45.
     const int full = 9885 - 90;
-    const struct {
+    const struct
+    {
         const char* name;
         std::int32_t progress, max;
         std::optional<int> width;

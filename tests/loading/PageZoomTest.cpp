@@ -1,23 +1,29 @@
+#include "loading/PageZoom.h"
+
+#include "catalogue/SiteTable.h"
 #include "loading/MainLayout.h"
 #include "loading/PageKindStatus.h"
-#include "catalogue/SiteTable.h"
-#include "loading/PageZoom.h"
 #include "platform/Settings.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 using namespace nivaro;
 
 TEST(PageZoom, StepsUpAndDownFromAnyFactor)
 {
-    struct Case {
+    struct Case
+    {
         double from, in, out;
     };
     const Case cases[] = {
-        { 1.0, 1.1, 0.9 }, { 1.1, 1.25, 1.0 }, { 1.05, 1.1, 1.0 }, { 0.25, 0.33, 0.25 }, { 5.0, 5.0, 4.0 },
-        { 9.0, 5.0, 5.0 }, { 0.1, 0.25, 0.25 },
+        { 1.0, 1.1, 0.9 },
+        { 1.1, 1.25, 1.0 },
+        { 1.05, 1.1, 1.0 },
+        { 0.25, 0.33, 0.25 },
+        { 5.0, 5.0, 4.0 },
+        { 9.0, 5.0, 5.0 },
+        { 0.1, 0.25, 0.25 },
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(PageZoom::zoomedIn(c.from), c.in) << c.from;
@@ -31,7 +37,8 @@ TEST(PageZoom, APageIsFoundAsTheBoardOfTheCatalogueWhoseViewAddressItIs)
     ASSERT_TRUE(sites.setBaseAddress(SiteKind::GuestbookHost, QStringLiteral("http://gb.example:8123/")));
     const QString first = sections()[0].boards[0].viewAddress(sites);
     ASSERT_EQ(first, QStringLiteral("http://gb.example:8123/cgi-bin/gb?id=10208"));
-    struct Case {
+    struct Case
+    {
         const char* what;
         QString address;
         int preferredSection;
@@ -40,12 +47,12 @@ TEST(PageZoom, APageIsFoundAsTheBoardOfTheCatalogueWhoseViewAddressItIs)
     const Case cases[] = {
         { "the view address", first, 0, BoardPlace { 0, 0 } },
         { "with a fragment, user and capitals", QStringLiteral("http://me:pw@GB.Example:8123/cgi-bin/gb?id=10208#bot"),
-          0, BoardPlace { 0, 0 } },
+            0, BoardPlace { 0, 0 } },
         { "the second slot", sections()[0].boards[1].viewAddress(sites), 0, BoardPlace { 0, 1 } },
         { "another port is another site", QStringLiteral("http://gb.example:8124/cgi-bin/gb?id=10208"), 0,
-          std::nullopt },
+            std::nullopt },
         { "a page the board links to", QStringLiteral("http://gb.example:8123/cgi-bin/gb?id=10208&page=2"), 0,
-          std::nullopt },
+            std::nullopt },
         { "the blank page", QStringLiteral("about:blank"), 0, std::nullopt },
         { "a file", QStringLiteral("file:///etc/passwd"), 0, std::nullopt },
     };
@@ -63,9 +70,8 @@ TEST(PageZoom, APageIsFoundAsTheBoardOfTheCatalogueWhoseViewAddressItIs)
                 const auto inB = findBoard(sites, address, b);
                 ASSERT_TRUE(inB);
                 const auto& other = sections()[b].boards;
-                const bool alsoInB = std::any_of(other.begin(), other.end(), [&](const BoardEntry& e) {
-                    return QUrl(e.viewAddress(sites)) == address;
-                });
+                const bool alsoInB = std::any_of(other.begin(), other.end(),
+                    [&](const BoardEntry& e) { return QUrl(e.viewAddress(sites)) == address; });
                 EXPECT_EQ(inB->section, alsoInB ? b : a);
             }
         }
@@ -130,21 +136,22 @@ TEST(MainLayout, AddedCommandsTakeTheirPlacesInTurn)
     // One gap (20..60) that holds one command, and the place after the end.
     const QList<QRect> fixed = { QRect(0, 3, 20, 20), QRect(60, 3, 20, 20), QRect(82, 3, 20, 20) };
     in.toolControls = fixed;
-    struct Case {
+    struct Case
+    {
         const char* what;
         QList<AddedTool> tools;
         QList<QRect> placed;
     };
     const Case cases[] = {
         { "both want the gap: the second goes after the end",
-          { { QSize(20, 20), fixed[0] }, { QSize(20, 20), fixed[0] } },
-          { QRect(30, 3, 20, 20), QRect(105, 3, 20, 20) } },
+            { { QSize(20, 20), fixed[0] }, { QSize(20, 20), fixed[0] } },
+            { QRect(30, 3, 20, 20), QRect(105, 3, 20, 20) } },
         { "the first wants the end: the second still finds the gap",
-          { { QSize(20, 20), fixed[2] }, { QSize(20, 20), fixed[0] } },
-          { QRect(105, 3, 20, 20), QRect(30, 3, 20, 20) } },
+            { { QSize(20, 20), fixed[2] }, { QSize(20, 20), fixed[0] } },
+            { QRect(105, 3, 20, 20), QRect(30, 3, 20, 20) } },
         { "both after the end, one after the other",
-          { { QSize(20, 20), fixed[2] }, { QSize(20, 20), QRect(500, 3, 20, 20) } },
-          { QRect(105, 3, 20, 20), QRect(128, 3, 20, 20) } },
+            { { QSize(20, 20), fixed[2] }, { QSize(20, 20), QRect(500, 3, 20, 20) } },
+            { QRect(105, 3, 20, 20), QRect(128, 3, 20, 20) } },
     };
     for (const Case& c : cases) {
         in.addedTools = c.tools;
@@ -163,7 +170,7 @@ TEST(PageKindStatus, NamesTheKindOrSaysNoBoard)
     const QString gb = sites.baseAddress(SiteKind::GuestbookHost) + QStringLiteral("cgi-bin/gb?id=10208");
     EXPECT_EQ(pageKindStatus(sites, gb), QStringLiteral("Доска: Гостевая книга"));
     EXPECT_EQ(pageKindStatus(sites, QStringLiteral("http://nowhere.example/")),
-              QStringLiteral("Эта страница не относится ни к одной известной доске объявлений."));
+        QStringLiteral("Эта страница не относится ни к одной известной доске объявлений."));
     EXPECT_TRUE(pageKindStatus(sites, QStringLiteral("about:blank")).isEmpty());
     // Every kind has words of its own, none of them the code's name.
     QStringList words;
@@ -175,4 +182,3 @@ TEST(PageKindStatus, NamesTheKindOrSaysNoBoard)
         words << description;
     }
 }
-

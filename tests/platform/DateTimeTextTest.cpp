@@ -7,7 +7,8 @@ using namespace nivaro;
 TEST(DateTimeText, RussianWhateverTheMachineIsSetTo)
 {
     const QDateTime when(QDate(2026, 12, 18), QTime(17, 44, 6));
-    struct Case {
+    struct Case
+    {
         const char* name;
         QLocale locale;
         const char* text;
@@ -28,7 +29,7 @@ TEST(DateTimeText, RussianWhateverTheMachineIsSetTo)
     }
     // Single-digit parts keep their leading zero.
     EXPECT_EQ(dateTimeText(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 5)), QLocale::c()),
-              QStringLiteral("05.03.2024 09:07:05"));
+        QStringLiteral("05.03.2024 09:07:05"));
 }
 
 TEST(DateTimeText, TheTestsRunUnderACLocaleAndGetTheRussianForm)

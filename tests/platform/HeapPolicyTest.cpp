@@ -1,8 +1,7 @@
 #include "platform/HeapPolicy.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 #if defined(__GLIBC__)
 #include <sys/resource.h>

@@ -1,4 +1,5 @@
 #include "app/MessageBoxMessages.h"
+
 #include "platform/Settings.h"
 
 #include <QApplication>
@@ -7,16 +8,15 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace nivaro;
 
 namespace {
 
-struct SeenBox {
+struct SeenBox
+{
     bool shown = false;
     Qt::WindowFlags flags;
     QRect frame;

@@ -1,15 +1,13 @@
 #include "platform/ProcessEnd.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <thread>
-
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -48,7 +46,8 @@ int endOf(pid_t pid, int seconds)
 
 TEST(ProcessEnd, EndsTheProcessItNamesAndOnlyAProcessThatIsThere)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::size_t memory;
     };

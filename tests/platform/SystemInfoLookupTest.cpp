@@ -3,18 +3,17 @@
 #include "support/RecordingLauncher.h"
 #include "support/RecordingMessages.h"
 
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QTemporaryDir>
-
+#include <gtest/gtest.h>
 #include <optional>
 
 using namespace nivaro;
 
 namespace {
 
-struct FakeRegistry final : SystemInfoRegistry {
+struct FakeRegistry final : SystemInfoRegistry
+{
     std::optional<QString> path;
     std::optional<QString> folder;
     QStringList existing;
@@ -29,7 +28,8 @@ struct FakeRegistry final : SystemInfoRegistry {
     }
 };
 
-struct Case {
+struct Case
+{
     const char* name;
     std::optional<QString> path;
     std::optional<QString> folder;
@@ -39,7 +39,9 @@ struct Case {
     QStringList expectTested;
 };
 
-class StartSysInfo : public ::testing::TestWithParam<Case> { };
+class StartSysInfo : public ::testing::TestWithParam<Case>
+{
+};
 
 TEST_P(StartSysInfo, StartsTheViewerOrSaysItIsUnavailable)
 {
@@ -75,8 +77,7 @@ const QString Viewer = QStringLiteral("/opt/tools/sysinfo viewer");
 const QString Folder = QStringLiteral("/opt/shared tools");
 const QString InFolder = Folder + QStringLiteral("/MSINFO32.EXE");
 
-INSTANTIATE_TEST_SUITE_P(
-    Registry, StartSysInfo,
+INSTANTIATE_TEST_SUITE_P(Registry, StartSysInfo,
     ::testing::Values(
         // The recorded path is used exactly, with no file test, even when the folder is there too.
         Case { "RecordedPathUsedWithoutFileTest", Viewer, Folder, {}, true, Viewer, {} },
@@ -132,7 +133,8 @@ SystemFacts sampleFacts()
 // gets the program's own summary as information, after a line saying why.
 TEST(StartSysInfoWithSummary, TellsWhyAndShowsTheSummaryInstead)
 {
-    struct SummaryCase {
+    struct SummaryCase
+    {
         const char* name;
         std::optional<QString> path;
         bool launcherSucceeds;
@@ -143,7 +145,7 @@ TEST(StartSysInfoWithSummary, TellsWhyAndShowsTheSummaryInstead)
     const SummaryCase cases[] = {
         { "NoViewer", std::nullopt, true, notInstalled },
         { "ViewerWillNotStart", Viewer, false,
-          QStringLiteral("Не удалось запустить программу сведений о системе «sysinfo viewer».") },
+            QStringLiteral("Не удалось запустить программу сведений о системе «sysinfo viewer».") },
         { "ViewerStarts", Viewer, true, {} },
     };
     for (const SummaryCase& c : cases) {
@@ -155,7 +157,10 @@ TEST(StartSysInfoWithSummary, TellsWhyAndShowsTheSummaryInstead)
         RecordingMessages messages;
         int asked = 0;
         SystemInfoLookup lookup(registry, launcher, messages);
-        lookup.setSummary([&] { ++asked; return sampleFacts(); });
+        lookup.setSummary([&] {
+            ++asked;
+            return sampleFacts();
+        });
 
         lookup.StartSysInfo();
 
@@ -174,12 +179,12 @@ TEST(StartSysInfoWithSummary, TellsWhyAndShowsTheSummaryInstead)
 TEST(SystemSummary, SaysEachKnownFactOnItsOwnLineAndLeavesOutTheUnknown)
 {
     EXPECT_EQ(systemSummaryText(sampleFacts()),
-              QStringLiteral("Система: Debian GNU/Linux 12 (bookworm), ядро 6.1.0-18-amd64 (x86_64)\n"
-                             "Программа: Nivaro 1.0.3\n"
-                             "Qt: 6.4.2\n"
-                             "Браузерный движок: Qt WebEngine 6.4.2 (Chromium 102)\n"
-                             "Экран: 1280 × 900, 96 точек на дюйм\n"
-                             "Память: всего 16,4 ГБ, свободно 700 МБ"));
+        QStringLiteral("Система: Debian GNU/Linux 12 (bookworm), ядро 6.1.0-18-amd64 (x86_64)\n"
+                       "Программа: Nivaro 1.0.3\n"
+                       "Qt: 6.4.2\n"
+                       "Браузерный движок: Qt WebEngine 6.4.2 (Chromium 102)\n"
+                       "Экран: 1280 × 900, 96 точек на дюйм\n"
+                       "Память: всего 16,4 ГБ, свободно 700 МБ"));
 
     SystemFacts bare;
     bare.qtVersion = QStringLiteral("6.4.2");

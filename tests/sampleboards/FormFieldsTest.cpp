@@ -1,15 +1,16 @@
 #include "sampleboards/FormFields.h"
+
 #include "sampleboards/HtmlText.h"
 
 #include <QStringDecoder>
-
 #include <gtest/gtest.h>
 
 using namespace nivaro::sample;
 
 namespace {
 
-struct DecodeCase {
+struct DecodeCase
+{
     const char* name;
     const char* encoded;
     const char* charset;
@@ -17,7 +18,9 @@ struct DecodeCase {
     const char16_t* expected;
 };
 
-class FormFieldsDecoding : public ::testing::TestWithParam<DecodeCase> {};
+class FormFieldsDecoding : public ::testing::TestWithParam<DecodeCase>
+{
+};
 
 TEST_P(FormFieldsDecoding, DecodesAsABoardDoes)
 {
@@ -27,13 +30,11 @@ TEST_P(FormFieldsDecoding, DecodesAsABoardDoes)
     EXPECT_EQ(fields.value(QString::fromUtf16(c.field)), QString::fromUtf16(c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FormFieldsDecoding,
-    ::testing::Values(
-        DecodeCase { "plus_is_blank", "a=1+2", "windows-1251", u"a", u"1 2" },
+INSTANTIATE_TEST_SUITE_P(Cases, FormFieldsDecoding,
+    ::testing::Values(DecodeCase { "plus_is_blank", "a=1+2", "windows-1251", u"a", u"1 2" },
         DecodeCase { "reserved_characters", "t=%26%3D%2B%23%25", "windows-1251", u"t", u"&=+#%" },
-        DecodeCase { "cyrillic_windows1251", "name=%CB%E5%F1+%E8+%EC%E5%F2%E0%EB%EB", "windows-1251",
-                     u"name", u"Лес и металл" },
+        DecodeCase {
+            "cyrillic_windows1251", "name=%CB%E5%F1+%E8+%EC%E5%F2%E0%EB%EB", "windows-1251", u"name", u"Лес и металл" },
         DecodeCase { "cyrillic_utf8", "name=%D0%9B%D0%B5%D1%81", "utf-8", u"name", u"Лес" },
         DecodeCase { "lower_case_hex", "x=%cb%e5", "windows-1251", u"x", u"Ле" },
         DecodeCase { "broken_escapes_stay", "x=100%25%zz%4", "windows-1251", u"x", u"100%%zz%4" },
@@ -65,13 +66,14 @@ TEST(FormFields, CharsetOfContentType)
 TEST(HtmlText, EscapesMarkupAndKeepsText)
 {
     EXPECT_EQ(escapeHtml(u"<script>alert('x')</script> & \"q\""),
-              u"&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;q&quot;");
+        u"&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;q&quot;");
     EXPECT_EQ(escapeHtml(u"строка 1\r\nстрока 2\nстрока 3"), u"строка 1<br>строка 2<br>строка 3");
 }
 
 TEST(HtmlText, KeepsWellFormedNumericReferencesWhereAskedTo)
 {
-    struct Case {
+    struct Case
+    {
         const char16_t* text;
         const char16_t* kept;
     };
@@ -79,11 +81,11 @@ TEST(HtmlText, KeepsWellFormedNumericReferencesWhereAskedTo)
         { u"м&#179;", u"м&#179;" },
         { u"&#xB3;&#X4E2D;", u"&#xB3;&#X4E2D;" },
         { u"&#128512; end", u"&#128512; end" },
-        { u"&#179", u"&amp;#179" },               // no semicolon
-        { u"&#;&#x;", u"&amp;#;&amp;#x;" },       // no digits
-        { u"&#0;", u"&amp;#0;" },                 // not a character
-        { u"&#55296;", u"&amp;#55296;" },         // a lone surrogate
-        { u"&#1114112;", u"&amp;#1114112;" },     // past the last code point
+        { u"&#179", u"&amp;#179" }, // no semicolon
+        { u"&#;&#x;", u"&amp;#;&amp;#x;" }, // no digits
+        { u"&#0;", u"&amp;#0;" }, // not a character
+        { u"&#55296;", u"&amp;#55296;" }, // a lone surrogate
+        { u"&#1114112;", u"&amp;#1114112;" }, // past the last code point
         { u"&#000000000179;", u"&amp;#000000000179;" }, // too many digits
         { u"&amp; &lt;", u"&amp;amp; &amp;lt;" }, // named references stay text
         { u"<b>&#60;</b>", u"&lt;b&gt;&#60;&lt;/b&gt;" },

@@ -1,30 +1,29 @@
+#include "sampleboards/SampleBoards.h"
+
 #include "catalogue/Catalogue.h"
 #include "catalogue/SiteTable.h"
-#include "sampleboards/SampleBoards.h"
 #include "sampleboards/SamplePages.h"
 #include "sampleboards/SampleSite.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QUrl>
-
+#include <arpa/inet.h>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <httplib.h>
-
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <thread>
+#include <unistd.h>
 
 using namespace nivaro;
 using namespace nivaro::sample;
 
 namespace {
 
-struct Fetched {
+struct Fetched
+{
     int status = 0;
     QByteArray contentType;
     QByteArray location;
@@ -32,7 +31,7 @@ struct Fetched {
 };
 
 Fetched fetch(const QString& address, const QByteArray& method = "GET", const QByteArray& body = {},
-              const QByteArray& bodyType = "application/x-www-form-urlencoded")
+    const QByteArray& bodyType = "application/x-www-form-urlencoded")
 {
     const QUrl url(address);
     httplib::Client client(url.host().toStdString(), url.port(80));
@@ -41,9 +40,8 @@ Fetched fetch(const QString& address, const QByteArray& method = "GET", const QB
     // The target goes out exactly as given, without being encoded again.
     const qsizetype pathAt = address.indexOf(u'/', address.indexOf(u"//") + 2);
     const std::string target = address.mid(pathAt).toStdString();
-    const httplib::Result result = method == "POST"
-        ? client.Post(target, body.toStdString(), bodyType.toStdString())
-        : client.Get(target);
+    const httplib::Result result
+        = method == "POST" ? client.Post(target, body.toStdString(), bodyType.toStdString()) : client.Get(target);
     Fetched f;
     if (!result)
         return f;
@@ -52,7 +50,7 @@ Fetched fetch(const QString& address, const QByteArray& method = "GET", const QB
     f.location = QByteArray::fromStdString(result->get_header_value("Location"));
     const QByteArray bytes = QByteArray::fromStdString(result->body);
     f.text = f.contentType.contains("charset=utf-8") ? QString::fromUtf8(bytes)
-                                                      : QStringDecoder("windows-1251").decode(bytes);
+                                                     : QStringDecoder("windows-1251").decode(bytes);
     return f;
 }
 
@@ -75,7 +73,8 @@ qsizetype nth(const QString& text, const QString& pattern, int n)
 
 // Where on a page of the kind the listing must stand for the kind's rewriting
 // to keep it: the text from `from` to `to` (an index past the end when open).
-struct Region {
+struct Region
+{
     qsizetype from = -1;
     qsizetype to = -1;
 };
@@ -85,10 +84,14 @@ Region listingRegion(SiteKind kind, const QString& page)
     const QString table = QStringLiteral("<table");
     const qsizetype end = page.size();
     switch (kind) {
-    case SiteKind::ZBookHost: return { nth(page, table, 5), nth(page, table, 6) };
-    case SiteKind::LinkCatalogue: return { nth(page, table, 3), nth(page, QStringLiteral("</table>"), 3) };
-    case SiteKind::EquipmentBoard: return { nth(page, table, 3), end };
-    case SiteKind::ForumSite: return { nth(page, table, 7), end };
+    case SiteKind::ZBookHost:
+        return { nth(page, table, 5), nth(page, table, 6) };
+    case SiteKind::LinkCatalogue:
+        return { nth(page, table, 3), nth(page, QStringLiteral("</table>"), 3) };
+    case SiteKind::EquipmentBoard:
+        return { nth(page, table, 3), end };
+    case SiteKind::ForumSite:
+        return { nth(page, table, 7), end };
     case SiteKind::GuestbookHost:
         return { nth(page, QStringLiteral("<a name="), 1), nth(page, QStringLiteral("<a name=\"write\""), 1) };
     case SiteKind::WebForum:
@@ -99,16 +102,22 @@ Region listingRegion(SiteKind kind, const QString& page)
         return { nth(page, QStringLiteral("<hr>"), 2), qMin(lastHr, lastCenter) };
     }
     // Document tables: 1 banner, 2 layout, 3 tabs, 4 offers.
-    case SiteKind::MetalExchange: return { nth(page, table, 4), nth(page, table, 5) };
-    case SiteKind::ListGuestbook: return { qMax(nth(page, QStringLiteral("<div"), 3), nth(page, table, 2)), nth(page, table, 3) };
-    case SiteKind::BuildersGuestbook: return { nth(page, table, 2), nth(page, table, 3) };
-    case SiteKind::NetGuestbook: return { page.indexOf(u"<body"), end };
-    case SiteKind::TradeBoard: return { nth(page, table, 1), nth(page, QStringLiteral("<form"), 1) };
+    case SiteKind::MetalExchange:
+        return { nth(page, table, 4), nth(page, table, 5) };
+    case SiteKind::ListGuestbook:
+        return { qMax(nth(page, QStringLiteral("<div"), 3), nth(page, table, 2)), nth(page, table, 3) };
+    case SiteKind::BuildersGuestbook:
+        return { nth(page, table, 2), nth(page, table, 3) };
+    case SiteKind::NetGuestbook:
+        return { page.indexOf(u"<body"), end };
+    case SiteKind::TradeBoard:
+        return { nth(page, table, 1), nth(page, QStringLiteral("<form"), 1) };
     }
     return {};
 }
 
-class SampleBoardsTest : public ::testing::Test {
+class SampleBoardsTest : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -176,7 +185,8 @@ TEST_F(SampleBoardsTest, EveryBoardRecognisedAsItsOwnKind)
 
 TEST_F(SampleBoardsTest, PagesReachedByLinks)
 {
-    struct Case {
+    struct Case
+    {
         SiteKind kind;
         const char* path;
         int status;
@@ -208,13 +218,14 @@ TEST_F(SampleBoardsTest, PagesReachedByLinks)
     EXPECT_GT(topic.text.indexOf(posts.last().email), listingRegion(SiteKind::ForumSite, topic.text).from);
 }
 
-struct SubmissionCase {
+struct SubmissionCase
+{
     const char* name;
     SiteKind kind;
     QString viewPath;
     // Builds the query after the base address from the encoded values.
-    std::function<QByteArray(const QByteArray& name, const QByteArray& email, const QByteArray& phone,
-                             const QByteArray& text)>
+    std::function<QByteArray(
+        const QByteArray& name, const QByteArray& email, const QByteArray& phone, const QByteArray& text)>
         target;
     int status;
 };
@@ -227,22 +238,22 @@ TEST_F(SampleBoardsTest, TakesTheThreeSubmissionFormatsDecodedAndListsTheAd)
     const QString text = QStringLiteral("Продаём доску & брус: 5+5=10, скидка 7%, арт. #12 <b>не жирно</b>");
     const SubmissionCase cases[] = {
         { "LinkCatalogue", SiteKind::LinkCatalogue, QStringLiteral("?action=view&db=wood&category=2"),
-          [](auto n, auto e, auto p, auto t) {
-              return "?action=add_links&db=wood&Category=2&Name=" + n + "&Address=&EMail=" + e + "&Phone=" + p
-                  + "&Fax=&Homepage=&Description=" + t;
-          },
-          200 },
+            [](auto n, auto e, auto p, auto t) {
+                return "?action=add_links&db=wood&Category=2&Name=" + n + "&Address=&EMail=" + e + "&Phone=" + p
+                    + "&Fax=&Homepage=&Description=" + t;
+            },
+            200 },
         { "GuestbookHost", SiteKind::GuestbookHost, QStringLiteral("cgi-bin/gb?id=10195"),
-          [](auto n, auto e, auto, auto t) {
-              return "cgi-bin/gb_add?action=add&id=10195&name=" + n + "&email=" + e + "&message=" + t;
-          },
-          200 },
+            [](auto n, auto e, auto, auto t) {
+                return "cgi-bin/gb_add?action=add&id=10195&name=" + n + "&email=" + e + "&message=" + t;
+            },
+            200 },
         { "MetalExchange", SiteKind::MetalExchange, QStringLiteral("bottom_main.php?tab=0"),
-          [](auto n, auto e, auto p, auto t) {
-              return "message.php?update_type=insert&board=0&name=" + n + "&e_mail=" + e + "&phones=" + p
-                  + "&address=&contact_to=&message=" + t;
-          },
-          302 },
+            [](auto n, auto e, auto p, auto t) {
+                return "message.php?update_type=insert&board=0&name=" + n + "&e_mail=" + e + "&phones=" + p
+                    + "&address=&contact_to=&message=" + t;
+            },
+            302 },
     };
     for (const SubmissionCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,19 +310,19 @@ TEST_F(SampleBoardsTest, TakesFormPostsInTheirCharset)
 {
     SampleSite& catalogue = boards->site(SiteKind::LinkCatalogue);
     // The catalogue's own add form: posted to the "=add" address.
-    const Fetched posted = fetch(base(SiteKind::LinkCatalogue) + QStringLiteral("?action=add&db=oil&category=1"),
-                                 "POST",
-                                 "db=oil&action=add_links&Category=1&Name=" + enc(QStringLiteral("Нефтебаза"))
-                                     + "&Description=" + enc(QStringLiteral("Мазут М100, налив")));
+    const Fetched posted
+        = fetch(base(SiteKind::LinkCatalogue) + QStringLiteral("?action=add&db=oil&category=1"), "POST",
+            "db=oil&action=add_links&Category=1&Name=" + enc(QStringLiteral("Нефтебаза"))
+                + "&Description=" + enc(QStringLiteral("Мазут М100, налив")));
     EXPECT_EQ(posted.status, 200);
     EXPECT_EQ(catalogue.listing(QStringLiteral("oil/1")).first().text, u"Мазут М100, налив");
 
     // A board's own form, with the body declared as UTF-8.
     SampleSite& trade = boards->site(SiteKind::TradeBoard);
     const Fetched own = fetch(base(SiteKind::TradeBoard) + QStringLiteral("cgi-bin/board.pl?cat=sale"), "POST",
-                              "name=" + QStringLiteral("Станкоцентр").toUtf8().toPercentEncoding() + "&text="
-                                  + QStringLiteral("Станок 16К20").toUtf8().toPercentEncoding(),
-                              "application/x-www-form-urlencoded; charset=UTF-8");
+        "name=" + QStringLiteral("Станкоцентр").toUtf8().toPercentEncoding()
+            + "&text=" + QStringLiteral("Станок 16К20").toUtf8().toPercentEncoding(),
+        "application/x-www-form-urlencoded; charset=UTF-8");
     EXPECT_EQ(own.status, 302);
     EXPECT_EQ(trade.listing(QStringLiteral("sale")).first().name, u"Станкоцентр");
     EXPECT_EQ(trade.listing(QStringLiteral("sale")).first().text, u"Станок 16К20");
@@ -319,7 +330,8 @@ TEST_F(SampleBoardsTest, TakesFormPostsInTheirCharset)
 
 TEST_F(SampleBoardsTest, RefusesSubmissionsABoardWouldRefuse)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         SiteKind kind;
         const char* target;
@@ -364,7 +376,7 @@ TEST(SampleBoards, FixedPortsStopAndRestart)
     ASSERT_NE(first, nullptr) << error.toStdString();
     for (SiteKind kind : AllSiteKinds) {
         EXPECT_EQ(first->sites().baseAddress(kind),
-                  QStringLiteral("http://127.0.0.1:%1/").arg(portBase + static_cast<int>(kind)));
+            QStringLiteral("http://127.0.0.1:%1/").arg(portBase + static_cast<int>(kind)));
     }
     // The ports are taken: a second set cannot start there.
     QString busy;
@@ -412,21 +424,24 @@ TEST(SamplePages, AnAdWithoutAPlaceShowsNoStrayCommaOrBrackets)
     const SiteTable sites = SiteTable::defaults();
     for (SiteKind kind : AllSiteKinds) {
         SCOPED_TRACE(siteKindName(kind).toStdString());
-        const QList<SampleBoard> boards { { QStringLiteral("1"), 0, QStringLiteral("Лес"), QStringLiteral("x"), { ad } } };
+        const QList<SampleBoard> boards { { QStringLiteral("1"), 0, QStringLiteral("Лес"), QStringLiteral("x"),
+            { ad } } };
         const QString page = boardPage({ kind, sites, boards }, boards.first());
         ASSERT_TRUE(page.contains(ad.date));
         for (const char* stray : { "(, ", ", )", "()", "— , ", ", ,", ", <", "> , " })
             EXPECT_FALSE(page.contains(QString::fromUtf8(stray))) << stray;
     }
     // With a city, the guest book shows it in front of the date.
-    const QList<SampleBoard> boards { { QStringLiteral("1"), 0, QStringLiteral("Лес"), QStringLiteral("x"), { placed } } };
+    const QList<SampleBoard> boards { { QStringLiteral("1"), 0, QStringLiteral("Лес"), QStringLiteral("x"),
+        { placed } } };
     EXPECT_TRUE(boardPage({ SiteKind::GuestbookHost, sites, boards }, boards.first())
                     .contains(QStringLiteral("(Пермь, 18.12.2026 17:43)")));
 }
 
 // A connection that writes and reads raw bytes, each read waiting at most
 // `wait` for the server.
-class RawConnection {
+class RawConnection
+{
 public:
     RawConnection(int port, std::chrono::seconds wait)
     {
@@ -569,15 +584,13 @@ TEST(SampleBoards, AnUnreadableContentLengthIsRefusedAtOnce)
     auto boards = SampleBoards::start(SiteTable::defaults());
     ASSERT_NE(boards, nullptr);
     const int port = portOf(*boards, SiteKind::EquipmentBoard);
-    const struct {
+    const struct
+    {
         const char* length;
         bool refused;
     } rows[] = {
-        { "-1", true },
-        { "18446744073709551616", true }, // 2^64
-        { "99999999999999999999999", true },
-        { "12abc", true },
-        { "+5", true },
+        { "-1", true }, { "18446744073709551616", true }, // 2^64
+        { "99999999999999999999999", true }, { "12abc", true }, { "+5", true },
         { "0", false }, // answered as the board answers an empty form
     };
     for (const auto& row : rows) {
@@ -588,7 +601,7 @@ TEST(SampleBoards, AnUnreadableContentLengthIsRefusedAtOnce)
                                                 "Connection: close\r\n"
                                                 "Content-Type: application/x-www-form-urlencoded\r\n"
                                                 "Content-Length: ")
-                                    + row.length + "\r\n\r\n"));
+            + row.length + "\r\n\r\n"));
         bool closed = false;
         const std::string answer = connection.receive(&closed);
         ASSERT_EQ(answer.rfind("HTTP/1.1 ", 0), 0u) << "no answer";

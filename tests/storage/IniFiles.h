@@ -2,18 +2,15 @@
 
 // Helpers for tests on INI files: their bytes as they are on disk.
 
+#include "platform/PrivateProfile.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringEncoder>
-
-#include "platform/PrivateProfile.h"
-
 #include <gtest/gtest.h>
-
 #include <thread>
-
 #include <unistd.h>
 
 namespace iniFiles {

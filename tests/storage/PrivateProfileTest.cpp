@@ -7,11 +7,9 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <functional>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
@@ -26,7 +24,8 @@ QString u8(const char* text)
     return QString::fromUtf8(text);
 }
 
-class PrivateProfileTest : public ::testing::Test {
+class PrivateProfileTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -70,14 +69,14 @@ TEST_F(PrivateProfileTest, DefaultForAnythingMissing)
     EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("other")), QStringLiteral("<default>"));
     EXPECT_EQ(read(QStringLiteral("T"), QStringLiteral("k")), QStringLiteral("<default>"));
     // A write of a key without "=" gives the line its value.
-    ASSERT_EQ(write(QStringLiteral("S"), QStringLiteral("NOEQUALS"), QStringLiteral("v")),
-              WriteResult::Written);
+    ASSERT_EQ(write(QStringLiteral("S"), QStringLiteral("NOEQUALS"), QStringLiteral("v")), WriteResult::Written);
     EXPECT_EQ(readBytes(path), QByteArray("[S]\r\nempty=\r\nnoequals=v\r\n"));
 }
 
 TEST_F(PrivateProfileTest, WhatCanBeStored)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         bool storable;
     } rows[] = {
@@ -99,13 +98,24 @@ TEST_F(PrivateProfileTest, WhatCanBeStored)
 TEST_F(PrivateProfileTest, EveryStorableValueReadsBackAsWritten)
 {
     const char* const values[] = {
-        "",         "\"",         "\"\"",           "'a'",     "\"в кавычках\"",
-        " x ",      "\tтаб",      "конец пробел ", "a=b=c",   ";не комментарий",
-        "[не раздел]", "\"ab\" и \"cd\"", "'смешанные\"", "=",     "  ",
+        "",
+        "\"",
+        "\"\"",
+        "'a'",
+        "\"в кавычках\"",
+        " x ",
+        "\tтаб",
+        "конец пробел ",
+        "a=b=c",
+        ";не комментарий",
+        "[не раздел]",
+        "\"ab\" и \"cd\"",
+        "'смешанные\"",
+        "=",
+        "  ",
     };
     for (const char* value : values) {
-        ASSERT_EQ(write(QStringLiteral("S"), QStringLiteral("k"), u8(value)), WriteResult::Written)
-            << value;
+        ASSERT_EQ(write(QStringLiteral("S"), QStringLiteral("k"), u8(value)), WriteResult::Written) << value;
         EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("k")), u8(value)) << value;
     }
     // The extra quotes are what the Windows program also takes off.
@@ -117,16 +127,12 @@ TEST_F(PrivateProfileTest, RefusalsSayWhy)
 {
     writeBytes(path, "[S]\r\nk=1\r\n");
     EXPECT_EQ(write(QStringLiteral("S"), QStringLiteral("k"), u8("🌲")), WriteResult::TextNotStorable);
-    EXPECT_EQ(write(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("2")),
-              WriteResult::Written);
+    EXPECT_EQ(write(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("2")), WriteResult::Written);
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
-    EXPECT_EQ(write(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("3")),
-              WriteResult::FileNotWritten);
-    EXPECT_EQ(PrivateProfile::deleteKey(QStringLiteral("S"), QStringLiteral("k"), path),
-              WriteResult::FileNotWritten);
+    EXPECT_EQ(write(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("3")), WriteResult::FileNotWritten);
+    EXPECT_EQ(PrivateProfile::deleteKey(QStringLiteral("S"), QStringLiteral("k"), path), WriteResult::FileNotWritten);
     // Nothing to delete: no write needed, so none fails.
-    EXPECT_EQ(PrivateProfile::deleteKey(QStringLiteral("S"), QStringLiteral("x"), path),
-              WriteResult::Written);
+    EXPECT_EQ(PrivateProfile::deleteKey(QStringLiteral("S"), QStringLiteral("x"), path), WriteResult::Written);
     EXPECT_EQ(readBytes(path), QByteArray("[S]\r\nk=2\r\n"));
 }
 
@@ -138,26 +144,23 @@ TEST_F(PrivateProfileTest, FailedWriteLeavesTheFileAsItWas)
     const QByteArray original = fixture("windows.ini");
     writeBytes(path, original);
     ASSERT_EQ(read(QStringLiteral("ARCHIVE"), QStringLiteral("1")), u8("01.02.2003 10:11:12"));
-    const struct {
+    const struct
+    {
         const char* what;
         std::function<WriteResult()> op;
     } rows[] = {
-        { "value replaced",
-          [&] { return write(QStringLiteral("ARCHIVE"), QStringLiteral("1"), u8("новое")); } },
-        { "section appended",
-          [&] { return write(u8("Новый"), QStringLiteral("k"), QStringLiteral("v")); } },
+        { "value replaced", [&] { return write(QStringLiteral("ARCHIVE"), QStringLiteral("1"), u8("новое")); } },
+        { "section appended", [&] { return write(u8("Новый"), QStringLiteral("k"), QStringLiteral("v")); } },
         { "key deleted",
-          [&] { return PrivateProfile::deleteKey(QStringLiteral("ARCHIVE"), QStringLiteral("1"), path); } },
-        { "section deleted",
-          [&] { return PrivateProfile::deleteSection(QStringLiteral("ARCHIVE"), path); } },
+            [&] { return PrivateProfile::deleteKey(QStringLiteral("ARCHIVE"), QStringLiteral("1"), path); } },
+        { "section deleted", [&] { return PrivateProfile::deleteSection(QStringLiteral("ARCHIVE"), path); } },
     };
     for (const auto& row : rows) {
         PrivateProfile::failNextWritesForTests(1);
         EXPECT_EQ(row.op(), WriteResult::FileNotWritten) << row.what;
         EXPECT_EQ(readBytes(path), original) << row.what;
         EXPECT_EQ(entries(dir.path()), QStringList { QStringLiteral("Messages.ini") }) << row.what;
-        EXPECT_EQ(read(QStringLiteral("ARCHIVE"), QStringLiteral("1")), u8("01.02.2003 10:11:12"))
-            << row.what;
+        EXPECT_EQ(read(QStringLiteral("ARCHIVE"), QStringLiteral("1")), u8("01.02.2003 10:11:12")) << row.what;
     }
     // The next write goes through.
     ASSERT_EQ(write(QStringLiteral("ARCHIVE"), QStringLiteral("1"), u8("новое")), WriteResult::Written);
@@ -166,9 +169,8 @@ TEST_F(PrivateProfileTest, FailedWriteLeavesTheFileAsItWas)
     // A failed first write creates no file.
     const QString fresh = dir.filePath(QStringLiteral("fresh.ini"));
     PrivateProfile::failNextWritesForTests(1);
-    EXPECT_EQ(PrivateProfile::writeString(QStringLiteral("S"), QStringLiteral("k"),
-                                          QStringLiteral("v"), fresh),
-              WriteResult::FileNotWritten);
+    EXPECT_EQ(PrivateProfile::writeString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"), fresh),
+        WriteResult::FileNotWritten);
     EXPECT_FALSE(QFileInfo::exists(fresh));
 }
 
@@ -181,16 +183,18 @@ TEST_F(PrivateProfileTest, WriteTheDiskRefusesLeavesTheFileAsItWas)
     writeBytes(path, original);
     ASSERT_EQ(read(QStringLiteral("ARCHIVE"), QStringLiteral("1")), u8("01.02.2003 10:11:12"));
     const QString longValue(4000, u'ж');
-    const struct {
+    const struct
+    {
         const char* what;
         std::function<WriteResult()> op;
     } rows[] = {
         { "value replaced", [&] { return write(QStringLiteral("ARCHIVE"), QStringLiteral("1"), longValue); } },
         { "section appended", [&] { return write(u8("Новый"), QStringLiteral("k"), longValue); } },
-        { "new file", [&] {
-              return PrivateProfile::writeString(QStringLiteral("S"), QStringLiteral("k"), longValue,
-                                                 dir.filePath(QStringLiteral("fresh.ini")));
-          } },
+        { "new file",
+            [&] {
+                return PrivateProfile::writeString(
+                    QStringLiteral("S"), QStringLiteral("k"), longValue, dir.filePath(QStringLiteral("fresh.ini")));
+            } },
     };
     for (const auto& row : rows) {
         WriteResult result;
@@ -202,8 +206,7 @@ TEST_F(PrivateProfileTest, WriteTheDiskRefusesLeavesTheFileAsItWas)
         EXPECT_EQ(result, WriteResult::FileNotWritten) << row.what;
         EXPECT_EQ(readBytes(path), original) << row.what;
         EXPECT_EQ(entries(dir.path()), QStringList { QStringLiteral("Messages.ini") }) << row.what;
-        EXPECT_EQ(read(QStringLiteral("ARCHIVE"), QStringLiteral("1")), u8("01.02.2003 10:11:12"))
-            << row.what;
+        EXPECT_EQ(read(QStringLiteral("ARCHIVE"), QStringLiteral("1")), u8("01.02.2003 10:11:12")) << row.what;
     }
     // With room again the same write goes through.
     ASSERT_EQ(write(QStringLiteral("ARCHIVE"), QStringLiteral("1"), longValue), WriteResult::Written);
@@ -216,9 +219,9 @@ TEST_F(PrivateProfileTest, WriteKeepsTheFilePermissions)
     const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
     ASSERT_TRUE(QFile::setPermissions(path, permissions));
     ASSERT_EQ(write(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("2")), WriteResult::Written);
-    const auto bits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-        | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const auto bits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+        | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+        | QFileDevice::ExeOther;
     EXPECT_EQ(QFile::permissions(path) & bits, permissions);
 }
 
@@ -231,47 +234,49 @@ TEST_F(PrivateProfileTest, OneWriteOfManyValuesEqualsThatManySingleWrites)
 {
     const QString ad = u8("01.02.2003 10:11:12");
     const QString next = u8("03.02.2003 08:00:00");
-    const struct {
+    const struct
+    {
         const char* what;
         Writes writes;
     } rows[] = {
         { "one key replaced twice, names in other case",
-          { { ad, u8("Phone"), u8("1") }, { ad, u8("PHONE"), u8("2") } } },
+            { { ad, u8("Phone"), u8("1") }, { ad, u8("PHONE"), u8("2") } } },
         { "new keys after the last key line, one of them twice",
-          { { ad, u8("New1"), u8("а") }, { ad, u8("new2"), u8("б") }, { ad, u8("NEW1"), u8("в") } } },
+            { { ad, u8("New1"), u8("а") }, { ad, u8("new2"), u8("б") }, { ad, u8("NEW1"), u8("в") } } },
         { "a save: list entry and a new section of ten keys",
-          { { u8("ARCHIVE"), u8("3"), next }, { next, u8("Date"), next }, { next, u8("Section"), u8("Лес") },
-            { next, u8("Name"), u8(" ООО \"Ель\" ") }, { next, u8("City"), u8("Пермь") },
-            { next, u8("Address"), u8("'ул. Мира'") }, { next, u8("Phone"), u8("1") },
-            { next, u8("Fax"), QString() }, { next, u8("E-Mail"), u8("a@b.ru") },
-            { next, u8("WWW"), u8("http://x/?a=1") }, { next, u8("Message"), u8("Продаю лес = дёшево") } } },
+            { { u8("ARCHIVE"), u8("3"), next }, { next, u8("Date"), next }, { next, u8("Section"), u8("Лес") },
+                { next, u8("Name"), u8(" ООО \"Ель\" ") }, { next, u8("City"), u8("Пермь") },
+                { next, u8("Address"), u8("'ул. Мира'") }, { next, u8("Phone"), u8("1") },
+                { next, u8("Fax"), QString() }, { next, u8("E-Mail"), u8("a@b.ru") },
+                { next, u8("WWW"), u8("http://x/?a=1") }, { next, u8("Message"), u8("Продаю лес = дёшево") } } },
         { "a save again: the same list entry, values replaced and added",
-          { { u8("ARCHIVE"), u8("1"), ad }, { ad, u8("Date"), ad }, { ad, u8("Name"), u8("Пётр") },
-            { ad, u8("Fax"), u8("2") }, { ad, u8("Message"), u8("\"в кавычках\"") }, { ad, u8("Extra"), u8("x") } } },
+            { { u8("ARCHIVE"), u8("1"), ad }, { ad, u8("Date"), ad }, { ad, u8("Name"), u8("Пётр") },
+                { ad, u8("Fax"), u8("2") }, { ad, u8("Message"), u8("\"в кавычках\"") },
+                { ad, u8("Extra"), u8("x") } } },
         { "last line without line break: replaced, a key after it, a new section",
-          { { u8("Последний"), u8("итог"), u8("да") }, { u8("Последний"), u8("Ещё"), u8("1") },
-            { u8("Новый"), u8("k"), u8("v") } } },
+            { { u8("Последний"), u8("итог"), u8("да") }, { u8("Последний"), u8("Ещё"), u8("1") },
+                { u8("Новый"), u8("k"), u8("v") } } },
         { "a new section first, then a key after a last line without line break",
-          { { u8("Новый"), u8("k"), u8("v") }, { u8("Последний"), u8("Ещё"), u8("1") },
-            { u8("Новый"), u8("K"), u8("w") } } },
+            { { u8("Новый"), u8("k"), u8("v") }, { u8("Последний"), u8("Ещё"), u8("1") },
+                { u8("Новый"), u8("K"), u8("w") } } },
         { "two new sections written in turns, one named in three cases",
-          { { u8("Н1"), u8("a"), u8("1") }, { u8("Н2"), u8("b"), u8("2") }, { u8("н1"), u8("c"), u8("3") },
-            { u8("  Н1 "), u8(" A "), u8("4") } } },
+            { { u8("Н1"), u8("a"), u8("1") }, { u8("Н2"), u8("b"), u8("2") }, { u8("н1"), u8("c"), u8("3") },
+                { u8("  Н1 "), u8(" A "), u8("4") } } },
         { "empty section, LF lines, a line without = and blanks around names",
-          { { u8("Пустой"), u8("k"), u8("v") }, { u8("объявление"), u8("Факс"), u8("222") },
-            { u8("ОБЪЯВЛЕНИЕ"), u8("телефон"), u8("333") }, { ad, u8("строка без знака равенства"), u8("v") },
-            { u8("  Пробелы вокруг "), u8(" ключ "), u8("новое") } } },
+            { { u8("Пустой"), u8("k"), u8("v") }, { u8("объявление"), u8("Факс"), u8("222") },
+                { u8("ОБЪЯВЛЕНИЕ"), u8("телефон"), u8("333") }, { ad, u8("строка без знака равенства"), u8("v") },
+                { u8("  Пробелы вокруг "), u8(" ключ "), u8("новое") } } },
         { "values that need one more pair of quotes",
-          { { u8("S"), u8("a"), u8(" x ") }, { u8("S"), u8("b"), u8("\"q\"") }, { u8("S"), u8("c"), u8("'q'") },
-            { u8("S"), u8("a"), u8("\t") } } },
+            { { u8("S"), u8("a"), u8(" x ") }, { u8("S"), u8("b"), u8("\"q\"") }, { u8("S"), u8("c"), u8("'q'") },
+                { u8("S"), u8("a"), u8("\t") } } },
         { "the first of two sections and of two keys",
-          { { ad, u8("Extra"), u8("в первом") }, { ad, u8("Phone"), u8("3") } } },
+            { { ad, u8("Extra"), u8("в первом") }, { ad, u8("Phone"), u8("3") } } },
         { "values as they already are: nothing changes",
-          { { u8("ARCHIVE"), u8("1"), ad }, { u8("archive"), u8("2"), u8("02.02.2003 09:00:00") } } },
-        { "a value changed and changed back",
-          { { u8("ARCHIVE"), u8("1"), u8("x") }, { u8("ARCHIVE"), u8("1"), ad } } },
+            { { u8("ARCHIVE"), u8("1"), ad }, { u8("archive"), u8("2"), u8("02.02.2003 09:00:00") } } },
+        { "a value changed and changed back", { { u8("ARCHIVE"), u8("1"), u8("x") }, { u8("ARCHIVE"), u8("1"), ad } } },
     };
-    const struct {
+    const struct
+    {
         const char* name;
         QByteArray bytes; // empty: no file at first
     } starts[] = { { "file written by Windows", fixture("windows.ini") }, { "no file", QByteArray() } };
@@ -294,7 +299,7 @@ TEST_F(PrivateProfileTest, OneWriteOfManyValuesEqualsThatManySingleWrites)
             // And every value reads back as the last write of its key left it.
             for (const auto& w : row.writes)
                 EXPECT_EQ(PrivateProfile::readString(w.section, w.key, QString(), batch),
-                          PrivateProfile::readString(w.section, w.key, QString(), single));
+                    PrivateProfile::readString(w.section, w.key, QString(), single));
         }
     }
 }
@@ -303,7 +308,8 @@ TEST_F(PrivateProfileTest, OneWriteOfManyValuesWritesAllOrNothing)
 {
     const QString ad = u8("01.02.2003 10:11:12");
     const Writes good = { { u8("ARCHIVE"), u8("3"), u8("новый") }, { u8("Новый"), u8("Date"), u8("новый") } };
-    const struct {
+    const struct
+    {
         const char* what;
         PrivateProfile::StringWrite bad;
     } rows[] = {
@@ -341,7 +347,18 @@ TEST_F(PrivateProfileTest, OneWriteOfManyValuesWritesAllOrNothing)
 // ---------------------------------------------------------------------------
 // Line breaks and encodings of files from other editors.
 
-enum class Enc { Cp1251, Utf8Bom, Utf8TwoBoms, Utf16LE, Utf16BE, Utf16LENoBom, Utf16BENoBom, Utf32LE, Utf32BE, Utf32LENoBom };
+enum class Enc {
+    Cp1251,
+    Utf8Bom,
+    Utf8TwoBoms,
+    Utf16LE,
+    Utf16BE,
+    Utf16LENoBom,
+    Utf16BENoBom,
+    Utf32LE,
+    Utf32BE,
+    Utf32LENoBom
+};
 
 QByteArray inEncoding(Enc enc, const QString& text)
 {
@@ -356,64 +373,70 @@ QByteArray inEncoding(Enc enc, const QString& text)
         return "\xEF\xBB\xBF" + text.toUtf8();
     case Enc::Utf8TwoBoms:
         return "\xEF\xBB\xBF\xEF\xBB\xBF" + text.toUtf8();
-    case Enc::Utf16LE: return wide(QStringConverter::Utf16LE, true);
-    case Enc::Utf16BE: return wide(QStringConverter::Utf16BE, true);
-    case Enc::Utf16LENoBom: return wide(QStringConverter::Utf16LE, false);
-    case Enc::Utf16BENoBom: return wide(QStringConverter::Utf16BE, false);
-    case Enc::Utf32LE: return wide(QStringConverter::Utf32LE, true);
-    case Enc::Utf32BE: return wide(QStringConverter::Utf32BE, true);
-    case Enc::Utf32LENoBom: return wide(QStringConverter::Utf32LE, false);
+    case Enc::Utf16LE:
+        return wide(QStringConverter::Utf16LE, true);
+    case Enc::Utf16BE:
+        return wide(QStringConverter::Utf16BE, true);
+    case Enc::Utf16LENoBom:
+        return wide(QStringConverter::Utf16LE, false);
+    case Enc::Utf16BENoBom:
+        return wide(QStringConverter::Utf16BE, false);
+    case Enc::Utf32LE:
+        return wide(QStringConverter::Utf32LE, true);
+    case Enc::Utf32BE:
+        return wide(QStringConverter::Utf32BE, true);
+    case Enc::Utf32LENoBom:
+        return wide(QStringConverter::Utf32LE, false);
     }
     return {};
 }
 
-struct LayoutCase {
+struct LayoutCase
+{
     const char* what;
     Enc enc;
     const char* before; // the file's text (UTF-8 here), holding a=Ёлка, b=2 in [S]
-    const char* after;  // after S.a=Дуб and the new S.c=3, the file's layout kept
-    const char* own;    // after S.a=Дуб in the program's own layout (Windows-1251, CR LF)
+    const char* after; // after S.a=Дуб and the new S.c=3, the file's layout kept
+    const char* own; // after S.a=Дуб in the program's own layout (Windows-1251, CR LF)
 };
 
 const LayoutCase LayoutCases[] = {
-    { "CR LF", Enc::Cp1251, "[S]\r\na=Ёлка\r\nb=2\r\n", "[S]\r\na=Дуб\r\nb=2\r\nc=3\r\n",
-      "[S]\r\na=Дуб\r\nb=2\r\n" },
+    { "CR LF", Enc::Cp1251, "[S]\r\na=Ёлка\r\nb=2\r\n", "[S]\r\na=Дуб\r\nb=2\r\nc=3\r\n", "[S]\r\na=Дуб\r\nb=2\r\n" },
     { "LF", Enc::Cp1251, "[S]\na=Ёлка\nb=2\n", "[S]\na=Дуб\r\nb=2\nc=3\r\n", "[S]\r\na=Дуб\r\nb=2\r\n" },
-    { "CR alone", Enc::Cp1251, "[S]\ra=Ёлка\rb=2\r", "[S]\ra=Дуб\r\nb=2\rc=3\r\n",
-      "[S]\r\na=Дуб\r\nb=2\r\n" },
+    { "CR alone", Enc::Cp1251, "[S]\ra=Ёлка\rb=2\r", "[S]\ra=Дуб\r\nb=2\rc=3\r\n", "[S]\r\na=Дуб\r\nb=2\r\n" },
     { "mixed, another section after", Enc::Cp1251, "[S]\r\na=Ёлка\rb=2\n[T]\rd=4",
-      "[S]\r\na=Дуб\r\nb=2\nc=3\r\n[T]\rd=4", "[S]\r\na=Дуб\r\nb=2\r\n[T]\r\nd=4\r\n" },
-    { "LF CR is two line breaks", Enc::Cp1251, "[S]\n\ra=Ёлка\n\rb=2",
-      "[S]\n\ra=Дуб\r\n\rb=2\r\nc=3\r\n", "[S]\r\n\r\na=Дуб\r\n\r\nb=2\r\n" },
-    { "rewritten last line without a line break", Enc::Cp1251, "[S]\r\nb=2\r\na=Ёлка",
-      "[S]\r\nb=2\r\na=Дуб\r\nc=3\r\n", "[S]\r\nb=2\r\na=Дуб\r\n" },
-    { "untouched last line without a line break", Enc::Cp1251, "[S]\r\na=Ёлка\r\nb=2",
-      "[S]\r\na=Дуб\r\nb=2\r\nc=3\r\n", "[S]\r\na=Дуб\r\nb=2\r\n" },
+        "[S]\r\na=Дуб\r\nb=2\nc=3\r\n[T]\rd=4", "[S]\r\na=Дуб\r\nb=2\r\n[T]\r\nd=4\r\n" },
+    { "LF CR is two line breaks", Enc::Cp1251, "[S]\n\ra=Ёлка\n\rb=2", "[S]\n\ra=Дуб\r\n\rb=2\r\nc=3\r\n",
+        "[S]\r\n\r\na=Дуб\r\n\r\nb=2\r\n" },
+    { "rewritten last line without a line break", Enc::Cp1251, "[S]\r\nb=2\r\na=Ёлка", "[S]\r\nb=2\r\na=Дуб\r\nc=3\r\n",
+        "[S]\r\nb=2\r\na=Дуб\r\n" },
+    { "untouched last line without a line break", Enc::Cp1251, "[S]\r\na=Ёлка\r\nb=2", "[S]\r\na=Дуб\r\nb=2\r\nc=3\r\n",
+        "[S]\r\na=Дуб\r\nb=2\r\n" },
     { "UTF-8 with BOM", Enc::Utf8Bom, "[S]\r\na=Ёлка\r\nb=2\r\n", "[S]\r\na=Дуб\r\nb=2\r\nc=3\r\n",
-      "[S]\r\na=Дуб\r\nb=2\r\n" },
+        "[S]\r\na=Дуб\r\nb=2\r\n" },
     { "UTF-8 with BOM, LF", Enc::Utf8Bom, "[S]\na=Ёлка\nb=2", "[S]\na=Дуб\r\nb=2\r\nc=3\r\n",
-      "[S]\r\na=Дуб\r\nb=2\r\n" },
+        "[S]\r\na=Дуб\r\nb=2\r\n" },
     { "UTF-16 LE with BOM", Enc::Utf16LE, "[S]\r\na=Ёлка\r\nb=2\r\n", "[S]\r\na=Дуб\r\nb=2\r\nc=3\r\n",
-      "[S]\r\na=Дуб\r\nb=2\r\n" },
+        "[S]\r\na=Дуб\r\nb=2\r\n" },
     { "UTF-16 LE with BOM, CR alone", Enc::Utf16LE, "[S]\ra=Ёлка\rb=2\r", "[S]\ra=Дуб\r\nb=2\rc=3\r\n",
-      "[S]\r\na=Дуб\r\nb=2\r\n" },
+        "[S]\r\na=Дуб\r\nb=2\r\n" },
     { "UTF-16 BE with BOM", Enc::Utf16BE, "[S]\r\na=Ёлка\r\nb=2\r\n", "[S]\r\na=Дуб\r\nb=2\r\nc=3\r\n",
-      "[S]\r\na=Дуб\r\nb=2\r\n" },
+        "[S]\r\na=Дуб\r\nb=2\r\n" },
     // Told by where their NUL bytes fall, and written back without a mark.
     { "UTF-16 LE without BOM", Enc::Utf16LENoBom, "[S]\r\na=Ёлка\r\nb=2\r\n", "[S]\r\na=Дуб\r\nb=2\r\nc=3\r\n",
-      "[S]\r\na=Дуб\r\nb=2\r\n" },
+        "[S]\r\na=Дуб\r\nb=2\r\n" },
     { "UTF-16 BE without BOM", Enc::Utf16BENoBom, "[S]\na=Ёлка\nb=2\n", "[S]\na=Дуб\r\nb=2\nc=3\r\n",
-      "[S]\r\na=Дуб\r\nb=2\r\n" },
+        "[S]\r\na=Дуб\r\nb=2\r\n" },
     { "UTF-32 LE with BOM", Enc::Utf32LE, "[S]\r\na=Ёлка\r\nb=2\r\n", "[S]\r\na=Дуб\r\nb=2\r\nc=3\r\n",
-      "[S]\r\na=Дуб\r\nb=2\r\n" },
+        "[S]\r\na=Дуб\r\nb=2\r\n" },
     { "UTF-32 BE with BOM", Enc::Utf32BE, "[S]\r\na=Ёлка\r\nb=2\r\n", "[S]\r\na=Дуб\r\nb=2\r\nc=3\r\n",
-      "[S]\r\na=Дуб\r\nb=2\r\n" },
+        "[S]\r\na=Дуб\r\nb=2\r\n" },
     { "UTF-32 LE without BOM", Enc::Utf32LENoBom, "[S]\r\na=Ёлка\r\nb=2\r\n", "[S]\r\na=Дуб\r\nb=2\r\nc=3\r\n",
-      "[S]\r\na=Дуб\r\nb=2\r\n" },
+        "[S]\r\na=Дуб\r\nb=2\r\n" },
     // A mark written twice (an editor that adds its own to what it reads)
     // is one mark: the first line is the section's header.
     { "UTF-8 with two BOMs", Enc::Utf8TwoBoms, "[S]\r\na=Ёлка\r\nb=2\r\n", "[S]\r\na=Дуб\r\nb=2\r\nc=3\r\n",
-      "[S]\r\na=Дуб\r\nb=2\r\n" },
+        "[S]\r\na=Дуб\r\nb=2\r\n" },
 };
 
 TEST_F(PrivateProfileTest, LineBreaksAndEncodingsOfOtherEditors)
@@ -430,23 +453,24 @@ TEST_F(PrivateProfileTest, LineBreaksAndEncodingsOfOtherEditors)
         EXPECT_TRUE(list.buffer.contains(u8("b=2") + QChar(0)));
         // 2. A write keeps the file's encoding and every other line's break;
         //    the lines it writes end in CR LF.
-        ASSERT_EQ(PrivateProfile::writeStrings({ { u8("S"), u8("a"), u8("Дуб") }, { u8("S"), u8("c"), u8("3") } }, path),
-                  WriteResult::Written);
+        ASSERT_EQ(
+            PrivateProfile::writeStrings({ { u8("S"), u8("a"), u8("Дуб") }, { u8("S"), u8("c"), u8("3") } }, path),
+            WriteResult::Written);
         EXPECT_EQ(readBytes(path), inEncoding(row.enc == Enc::Utf8TwoBoms ? Enc::Utf8Bom : row.enc, u8(row.after)));
         EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("a")), u8("Дуб"));
         EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("c")), QStringLiteral("3"));
         // 3. Asked for the program's own layout, the whole file is converted.
         writeBytes(path, inEncoding(row.enc, u8(row.before)));
         EXPECT_EQ(PrivateProfile::findUnkeptCharacter(path), std::nullopt);
-        ASSERT_EQ(PrivateProfile::writeStrings({ { u8("S"), u8("a"), u8("Дуб") } }, path,
-                                               PrivateProfile::FileLayout::Own),
-                  WriteResult::Written);
+        ASSERT_EQ(
+            PrivateProfile::writeStrings({ { u8("S"), u8("a"), u8("Дуб") } }, path, PrivateProfile::FileLayout::Own),
+            WriteResult::Written);
         EXPECT_EQ(readBytes(path), cp1251(row.own));
         // 4. A file already in that layout is left alone by a write that
         //    changes nothing.
-        ASSERT_EQ(PrivateProfile::writeStrings({ { u8("S"), u8("a"), u8("Дуб") } }, path,
-                                               PrivateProfile::FileLayout::Own),
-                  WriteResult::Written);
+        ASSERT_EQ(
+            PrivateProfile::writeStrings({ { u8("S"), u8("a"), u8("Дуб") } }, path, PrivateProfile::FileLayout::Own),
+            WriteResult::Written);
         EXPECT_EQ(readBytes(path), cp1251(row.own));
     }
 }
@@ -461,7 +485,8 @@ TEST_F(PrivateProfileTest, AFileInNoEncodingItUnderstandsIsNeverWritten)
         noise.append(char(i % 3 == 0 ? 0 : 'A' + i % 26));
     QByteArray cut = inEncoding(Enc::Utf16LENoBom, u8("[ARCHIVE]\r\n1=k\r\n[k]\r\nName=Ёлка\r\n"));
     cut.chop(1); // an odd number of bytes: no UTF-16 text
-    const struct {
+    const struct
+    {
         const char* what;
         QByteArray bytes;
     } rows[] = {
@@ -476,9 +501,9 @@ TEST_F(PrivateProfileTest, AFileInNoEncodingItUnderstandsIsNeverWritten)
         EXPECT_EQ(read(QStringLiteral("k"), QStringLiteral("Name")), QStringLiteral("<default>"));
         EXPECT_FALSE(PrivateProfile::hasSection(QStringLiteral("ARCHIVE"), path));
         EXPECT_EQ(write(QStringLiteral("ARCHIVE"), QStringLiteral("1"), QString()), WriteResult::FileNotWritten);
-        EXPECT_EQ(PrivateProfile::writeStrings({ { u8("k"), u8("Phone"), u8("1") } }, path,
-                                               PrivateProfile::FileLayout::Own),
-                  WriteResult::FileNotWritten);
+        EXPECT_EQ(
+            PrivateProfile::writeStrings({ { u8("k"), u8("Phone"), u8("1") } }, path, PrivateProfile::FileLayout::Own),
+            WriteResult::FileNotWritten);
         EXPECT_EQ(PrivateProfile::deleteSection(QStringLiteral("k"), path), WriteResult::FileNotWritten);
         EXPECT_EQ(readBytes(path), row.bytes);
     }
@@ -496,7 +521,8 @@ TEST_F(PrivateProfileTest, AFileInNoEncodingItUnderstandsIsNeverWritten)
 TEST_F(PrivateProfileTest, AConversionThatWouldLoseACharacterIsRefused)
 {
     const QString text = u8("[ARCHIVE]\r\n1=k\r\n[k]\r\nName=Ёлка\r\nMessage=лес 中 дёшево\r\n");
-    const struct {
+    const struct
+    {
         Enc enc;
         const char* what;
     } rows[] = { { Enc::Utf8Bom, "UTF-8" }, { Enc::Utf16LE, "UTF-16 LE" }, { Enc::Utf16BE, "UTF-16 BE" } };
@@ -513,9 +539,9 @@ TEST_F(PrivateProfileTest, AConversionThatWouldLoseACharacterIsRefused)
         EXPECT_EQ(unkept->character, u8("中"));
         // The own layout is refused, the file stays as it was; a write that
         // keeps the file's encoding can still store the value.
-        EXPECT_EQ(PrivateProfile::writeStrings({ { u8("k"), u8("Phone"), u8("1") } }, path,
-                                               PrivateProfile::FileLayout::Own),
-                  WriteResult::FileTextNotStorable);
+        EXPECT_EQ(
+            PrivateProfile::writeStrings({ { u8("k"), u8("Phone"), u8("1") } }, path, PrivateProfile::FileLayout::Own),
+            WriteResult::FileTextNotStorable);
         EXPECT_EQ(readBytes(path), original);
         ASSERT_EQ(PrivateProfile::writeStrings({ { u8("k"), u8("Phone"), u8("1") } }, path), WriteResult::Written);
         EXPECT_EQ(read(QStringLiteral("k"), QStringLiteral("Message")), u8("лес 中 дёшево"));
@@ -543,9 +569,14 @@ TEST_F(PrivateProfileTest, ManyValuesInOneRead)
     writeBytes(path, fixture("windows.ini"));
     const QString ad = u8("01.02.2003 10:11:12");
     const QList<PrivateProfile::StringRead> reads = {
-        { u8("ARCHIVE"), u8("1") },   { ad, u8("City") },          { ad, u8("строка без знака равенства") },
-        { ad, u8("Nothing") },         { u8("Нет такого"), u8("k") }, { u8(""), u8("k") },
-        { u8("объявление"), u8("") }, { u8("ОБЪЯВЛЕНИЕ"), u8("телефон") },
+        { u8("ARCHIVE"), u8("1") },
+        { ad, u8("City") },
+        { ad, u8("строка без знака равенства") },
+        { ad, u8("Nothing") },
+        { u8("Нет такого"), u8("k") },
+        { u8(""), u8("k") },
+        { u8("объявление"), u8("") },
+        { u8("ОБЪЯВЛЕНИЕ"), u8("телефон") },
     };
     QStringList expected;
     for (const auto& r : reads)
@@ -553,12 +584,13 @@ TEST_F(PrivateProfileTest, ManyValuesInOneRead)
     EXPECT_EQ(PrivateProfile::readStrings(reads, path), expected);
     EXPECT_EQ(expected[1], u8("  Москва  "));
     EXPECT_EQ(PrivateProfile::readStrings({ { u8("S"), u8("k") } }, dir.filePath(QStringLiteral("none.ini"))),
-              QStringList { QString() });
+        QStringList { QString() });
 }
 
 TEST_F(PrivateProfileTest, NumberedListAndSections)
 {
-    const struct {
+    const struct
+    {
         QByteArray file;
         QStringList numbered;
     } rows[] = {
@@ -568,10 +600,10 @@ TEST_F(PrivateProfileTest, NumberedListAndSections)
         { QByteArray("[L]\r\n1=a\r\n2=\0x\r\n3=c\r\n", 20), { u8("a"), QString(), u8("c") } },
         { "[L]\r\n1=\"\"\r\n2=b\r\n", { QString(), u8("b") } },
         { "[L]\r\n1=a\r\n2=  \r\n3=c\r\n", { u8("a") } }, // blanks only: nothing
-        { "[L]\r\n2=b\r\n1=a\r\n4=d\r\n", { u8("a"), u8("b") } },   // up to the first missing number
-        { "[L]\r\n1=a\r\n2=\r\n3=c\r\n", { u8("a") } },             // or the first empty one
-        { "[L]\r\n1=a\r\n1=x\r\n2\r\n", { u8("a") } },              // first key counts; no "=" is no value
-        { "[l]\r\n 1 = a \r\n[L]\r\n2=b\r\n", { u8("a") } },        // first section counts
+        { "[L]\r\n2=b\r\n1=a\r\n4=d\r\n", { u8("a"), u8("b") } }, // up to the first missing number
+        { "[L]\r\n1=a\r\n2=\r\n3=c\r\n", { u8("a") } }, // or the first empty one
+        { "[L]\r\n1=a\r\n1=x\r\n2\r\n", { u8("a") } }, // first key counts; no "=" is no value
+        { "[l]\r\n 1 = a \r\n[L]\r\n2=b\r\n", { u8("a") } }, // first section counts
         { "[L]\r\n", {} },
         { "", {} },
     };
@@ -599,7 +631,7 @@ TEST_F(PrivateProfileTest, TheNumberedListSeesAChangeMadeRightAfterARead)
     writeBytes(path, "[L]\r\n1=a\r\n2=b\r\n");
     EXPECT_EQ(read(QStringLiteral("L"), QStringLiteral("2")), QStringLiteral("<default>")); // shared
     EXPECT_EQ(PrivateProfile::readNumberedStrings(QStringLiteral("L"), path),
-              (QStringList { QStringLiteral("a"), QStringLiteral("b") }));
+        (QStringList { QStringLiteral("a"), QStringLiteral("b") }));
     // Its fresh look serves the reads after it.
     EXPECT_EQ(read(QStringLiteral("L"), QStringLiteral("2")), QStringLiteral("b"));
 }
@@ -689,8 +721,7 @@ TEST_F(PrivateProfileTest, ReadsAndWritesFromSeveralThreads)
         });
     }
     for (int n = 1; n <= 200; ++n)
-        EXPECT_EQ(write(QStringLiteral("S"), QStringLiteral("k"), QString::number(n)),
-                  WriteResult::Written);
+        EXPECT_EQ(write(QStringLiteral("S"), QStringLiteral("k"), QString::number(n)), WriteResult::Written);
     done = true;
     for (auto& reader : readers)
         reader.join();

@@ -5,11 +5,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <functional>
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 using namespace nivaro;
@@ -27,7 +24,8 @@ QString u8(const char* text)
 // The section of the first ad in the fixture, and the key of that ad.
 const char* const AdKey = "01.02.2003 10:11:12";
 
-class IniTest : public ::testing::Test {
+class IniTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -56,7 +54,8 @@ protected:
 TEST_F(IniTest, ReadsAFileWrittenByWindows)
 {
     useWindowsFile();
-    const struct {
+    const struct
+    {
         const char* section;
         const char* key;
         const char* expected;
@@ -97,13 +96,11 @@ TEST_F(IniTest, SectionListOfAFileWrittenByWindows)
     // Every line in file order, blank and comment lines left out, the line
     // without "=" and the second key of a name as they are; the second section
     // of the same name is not read.
-    const QString expected = u8("Date=01.02.2003 10:11:12") + Nul + u8("Section=Лес") + Nul
-        + u8("Name=ООО \"Сосна\"") + Nul + u8("City=\"  Москва  \"") + Nul
-        + u8("Address='ул. Лесная, 5'") + Nul + u8("Phone=\"(495) 123-45-67") + Nul
-        + u8("Fax=") + Nul + u8("E-Mail=info@sosna.example") + Nul
-        + u8("WWW=http://sosna.example/?a=1&b=2") + Nul
-        + u8("Message=Продаём доску = брус, дёшево") + Nul + u8("строка без знака равенства")
-        + Nul + u8("Phone=второй телефон") + Nul;
+    const QString expected = u8("Date=01.02.2003 10:11:12") + Nul + u8("Section=Лес") + Nul + u8("Name=ООО \"Сосна\"")
+        + Nul + u8("City=\"  Москва  \"") + Nul + u8("Address='ул. Лесная, 5'") + Nul + u8("Phone=\"(495) 123-45-67")
+        + Nul + u8("Fax=") + Nul + u8("E-Mail=info@sosna.example") + Nul + u8("WWW=http://sosna.example/?a=1&b=2") + Nul
+        + u8("Message=Продаём доску = брус, дёшево") + Nul + u8("строка без знака равенства") + Nul
+        + u8("Phone=второй телефон") + Nul;
     EXPECT_EQ(ini.GetSection(u8(AdKey)), expected);
     EXPECT_EQ(ini.GetSection(u8("объявление")), u8("Телефон=111") + Nul);
     EXPECT_EQ(ini.GetSection(u8("Пустой")), QString());
@@ -115,7 +112,8 @@ TEST_F(IniTest, SectionListIsCutAtTheBuffer)
     // One line "K=" and n letters: the list with its NULs is n + 3 characters,
     // the buffer 2048. At 2047 it fits; beyond that it is cut after 2046
     // characters and still comes back non-empty.
-    const struct {
+    const struct
+    {
         int letters;
         qsizetype size;
     } rows[] = { { 2044, 2047 }, { 2045, 2047 }, { 5000, 2047 } };
@@ -153,13 +151,12 @@ TEST_F(IniTest, LongValuesComeBackWhole)
     EXPECT_EQ(ini.GetVal(u8(AdKey), QStringLiteral("Message")), ad300);
     EXPECT_EQ(ini.GetVal(u8(AdKey), QStringLiteral("Long")), ad10k);
     // A value read and saved again keeps every character.
-    ASSERT_TRUE(ini.CreateSection(u8(AdKey), QStringLiteral("Message"),
-                                  ini.GetVal(u8(AdKey), QStringLiteral("Long"))));
+    ASSERT_TRUE(ini.CreateSection(u8(AdKey), QStringLiteral("Message"), ini.GetVal(u8(AdKey), QStringLiteral("Long"))));
     EXPECT_EQ(ini.GetVal(u8(AdKey), QStringLiteral("Message")), ad10k);
     // One byte per Cyrillic letter on disk.
     const qsizetype header = QByteArray("[01.02.2003 10:11:12]\r\n").size();
-    EXPECT_EQ(QFileInfo(path).size(), header + QByteArray("Message=\r\n").size()
-                  + QByteArray("Long=\r\n").size() + 2 * 10'000);
+    EXPECT_EQ(QFileInfo(path).size(),
+        header + QByteArray("Message=\r\n").size() + QByteArray("Long=\r\n").size() + 2 * 10'000);
 }
 
 // ---------------------------------------------------------------------------
@@ -172,8 +169,9 @@ TEST_F(IniTest, WritesWindows1251BytesWithCrLf)
     // Л е с, К л ю ч, Ё л к а in Windows-1251.
     EXPECT_EQ(readBytes(path), QByteArray("[\xCB\xE5\xF1]\r\n\xCA\xEB\xFE\xF7=\xA8\xEB\xEA\xE0\r\n"));
     ASSERT_TRUE(ini.CreateSection(QStringLiteral("ARCHIVE"), QStringLiteral("1"), QString()));
-    EXPECT_EQ(readBytes(path), QByteArray("[\xCB\xE5\xF1]\r\n\xCA\xEB\xFE\xF7=\xA8\xEB\xEA\xE0\r\n"
-                                          "[ARCHIVE]\r\n1=\r\n"));
+    EXPECT_EQ(readBytes(path),
+        QByteArray("[\xCB\xE5\xF1]\r\n\xCA\xEB\xFE\xF7=\xA8\xEB\xEA\xE0\r\n"
+                   "[ARCHIVE]\r\n1=\r\n"));
     EXPECT_EQ(ini.GetVal(u8("ЛЕС"), u8("ключ")), u8("Ёлка"));
     EXPECT_EQ(ini.GetVal(QStringLiteral("ARCHIVE"), QStringLiteral("1")), QString());
     EXPECT_EQ(ini.GetSection(QStringLiteral("ARCHIVE")), QStringLiteral("1=") + Nul);
@@ -185,42 +183,37 @@ TEST_F(IniTest, WritesChangeOnlyTheirLine)
     const auto create = [](const char* s, const char* k, const char* v) -> Op {
         return [=](cINI& i) { return i.CreateSection(u8(s), u8(k), u8(v)); };
     };
-    const struct {
+    const struct
+    {
         const char* what;
         Op op;
         const char* from; // the bytes (as UTF-8 here) that the write replaces...
-        const char* to;   // ...by these; from == to: the file stays as it was
+        const char* to; // ...by these; from == to: the file stays as it was
     } rows[] = {
         { "empty value replaced", create(AdKey, "Fax", "(495) 000"), "Fax=\r\n", "Fax=(495) 000\r\n" },
         { "key spelt as in the file, blanks dropped", create(AdKey, "name", "ЗАО \"Ель\""),
-          "  Name  =   ООО \"Сосна\"   \r\n", "Name=ЗАО \"Ель\"\r\n" },
-        { "first of two keys replaced", create(AdKey, "PHONE", "1"),
-          "Phone=\"(495) 123-45-67\r\n", "Phone=1\r\n" },
-        { "new key after the last key line, LF line kept", create("объявление", "Факс", "222"),
-          "Телефон=111\n", "Телефон=111\nФакс=222\r\n" },
-        { "new key before the blank line and the next section", create(AdKey, "New", "v"),
-          "Phone=второй телефон\r\n", "Phone=второй телефон\r\nNew=v\r\n" },
-        { "new key in an empty section", create("Пустой", "k", "v"), "[Пустой]\r\n",
-          "[Пустой]\r\nk=v\r\n" },
-        { "new key after a last line without line break", create("Последний", "Ещё", "1"),
-          "Итог=без перевода строки", "Итог=без перевода строки\r\nЕщё=1\r\n" },
+            "  Name  =   ООО \"Сосна\"   \r\n", "Name=ЗАО \"Ель\"\r\n" },
+        { "first of two keys replaced", create(AdKey, "PHONE", "1"), "Phone=\"(495) 123-45-67\r\n", "Phone=1\r\n" },
+        { "new key after the last key line, LF line kept", create("объявление", "Факс", "222"), "Телефон=111\n",
+            "Телефон=111\nФакс=222\r\n" },
+        { "new key before the blank line and the next section", create(AdKey, "New", "v"), "Phone=второй телефон\r\n",
+            "Phone=второй телефон\r\nNew=v\r\n" },
+        { "new key in an empty section", create("Пустой", "k", "v"), "[Пустой]\r\n", "[Пустой]\r\nk=v\r\n" },
+        { "new key after a last line without line break", create("Последний", "Ещё", "1"), "Итог=без перевода строки",
+            "Итог=без перевода строки\r\nЕщё=1\r\n" },
         { "new section at the end", create("Новый", "k", "v"), "Итог=без перевода строки",
-          "Итог=без перевода строки\r\n[Новый]\r\nk=v\r\n" },
-        { "same value: nothing written", create("ARCHIVE", "1", AdKey), "1=01.02.2003",
-          "1=01.02.2003" },
-        { "DeleteValue keeps key and =",
-          [](cINI& i) { return i.DeleteValue(u8(AdKey), QStringLiteral("message")); },
-          "Message=Продаём доску = брус, дёшево\r\n", "Message=\r\n" },
-        { "DeleteKey removes the line",
-          [](cINI& i) { return i.DeleteKey(u8(AdKey), QStringLiteral("WWW")); },
-          "WWW=http://sosna.example/?a=1&b=2\r\n", "" },
+            "Итог=без перевода строки\r\n[Новый]\r\nk=v\r\n" },
+        { "same value: nothing written", create("ARCHIVE", "1", AdKey), "1=01.02.2003", "1=01.02.2003" },
+        { "DeleteValue keeps key and =", [](cINI& i) { return i.DeleteValue(u8(AdKey), QStringLiteral("message")); },
+            "Message=Продаём доску = брус, дёшево\r\n", "Message=\r\n" },
+        { "DeleteKey removes the line", [](cINI& i) { return i.DeleteKey(u8(AdKey), QStringLiteral("WWW")); },
+            "WWW=http://sosna.example/?a=1&b=2\r\n", "" },
         { "DeleteSection removes header and lines up to the next section",
-          [](cINI& i) { return i.DeleteSection(u8("ОБЪЯВЛЕНИЕ")); },
-          "[Объявление]\nТелефон=111\n\r\n", "" },
-        { "DeleteKey of a missing key",
-          [](cINI& i) { return i.DeleteKey(u8(AdKey), QStringLiteral("Nothing")); }, "[", "[" },
-        { "DeleteSection of a missing section",
-          [](cINI& i) { return i.DeleteSection(QStringLiteral("Nothing")); }, "[", "[" },
+            [](cINI& i) { return i.DeleteSection(u8("ОБЪЯВЛЕНИЕ")); }, "[Объявление]\nТелефон=111\n\r\n", "" },
+        { "DeleteKey of a missing key", [](cINI& i) { return i.DeleteKey(u8(AdKey), QStringLiteral("Nothing")); }, "[",
+            "[" },
+        { "DeleteSection of a missing section", [](cINI& i) { return i.DeleteSection(QStringLiteral("Nothing")); }, "[",
+            "[" },
     };
     for (const auto& row : rows) {
         const QByteArray original = useWindowsFile();
@@ -276,7 +269,8 @@ TEST_F(IniTest, AccessorsOnOneFileNeverDisagree)
 TEST_F(IniTest, TextTheFileCannotHoldIsRefused)
 {
     const QByteArray original = useWindowsFile();
-    const struct {
+    const struct
+    {
         const char* section;
         const char* key;
         const char* value;

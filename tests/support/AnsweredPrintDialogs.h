@@ -7,7 +7,8 @@
 
 // Page setup and print dialogs answered in advance, so no test waits on a
 // modal box; they count how often they were shown.
-struct AnsweredDialogs final : nivaro::PrintDialogs {
+struct AnsweredDialogs final : nivaro::PrintDialogs
+{
     bool accept = true;
     int pageSetups = 0;
     int prints = 0;

@@ -5,8 +5,7 @@
 
 // Runs the event loop until `done` holds or `ms` pass; whether it holds.
 // For tests without QtTest (the window-free ones).
-template <typename F>
-bool waitFor(F done, int ms = 10000)
+template <typename F> bool waitFor(F done, int ms = 10000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -22,8 +21,7 @@ bool waitFor(F done, int ms = 10000)
 // until `done` holds (looked at every few milliseconds) or `ms` pass; whether
 // it holds. QTest::qWaitFor sleeps between rounds of events instead, which
 // makes every exchange with the browser engine wait its turn.
-template <typename F>
-bool waitAwake(F done, int ms = 10000)
+template <typename F> bool waitAwake(F done, int ms = 10000)
 {
     if (done())
         return true;

@@ -9,7 +9,8 @@
 // shows whether a failure at the last step, when the buffers are written
 // out, still reaches the caller. SIGXFSZ, which would end the process, is
 // ignored meanwhile.
-class FileSizeLimit {
+class FileSizeLimit
+{
 public:
     explicit FileSizeLimit(rlim_t bytes)
     {

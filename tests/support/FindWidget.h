@@ -4,7 +4,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-
 #include <stdexcept>
 
 // The one child of `parent` of type W named `name`, found the way a user's
@@ -12,8 +11,7 @@
 // tests reach them like this. A name that is missing, or given to more than
 // one such child, throws: GoogleTest reports it as the test's failure with
 // the name, and a benchmark stops with it, so no null pointer is ever used.
-template <class W>
-W& widget(const QObject& parent, QAnyStringView name)
+template <class W> W& widget(const QObject& parent, QAnyStringView name)
 {
     const QString wanted = name.toString();
     const QList<W*> found = parent.findChildren<W*>(wanted);
@@ -28,15 +26,13 @@ W& widget(const QObject& parent, QAnyStringView name)
 
 // One of a row of children named `name_0`, `name_1`, ... (the board and
 // section options).
-template <class W>
-W& widget(const QObject& parent, QAnyStringView name, int index)
+template <class W> W& widget(const QObject& parent, QAnyStringView name, int index)
 {
     return widget<W>(parent, QStringLiteral("%1_%2").arg(name.toString()).arg(index));
 }
 
 // The whole row: `name_0` to `name_{count-1}`, in order.
-template <class W>
-QList<W*> widgetRow(const QObject& parent, QAnyStringView name, int count)
+template <class W> QList<W*> widgetRow(const QObject& parent, QAnyStringView name, int count)
 {
     QList<W*> row;
     for (int i = 0; i < count; ++i)

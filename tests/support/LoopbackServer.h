@@ -8,6 +8,7 @@
 // responder gives, else the answer every other request gets.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -15,9 +16,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
-#include <QElapsedTimer>
 #include <QTimer>
-
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -26,9 +25,11 @@
 #include <mutex>
 #include <optional>
 
-class LoopbackServer {
+class LoopbackServer
+{
 public:
-    struct Answer {
+    struct Answer
+    {
         int status = 200;
         QByteArray body {};
         // As a board sends it, naming no charset.
@@ -50,7 +51,8 @@ public:
     {
         return { 200, std::move(body), "text/html; charset=utf-8", false, pauseMs };
     }
-    struct Request {
+    struct Request
+    {
         QByteArray line; // "GET /path?query HTTP/1.1"
         QByteArray head; // the header lines after it
         QByteArray body;
@@ -62,8 +64,7 @@ public:
 
     LoopbackServer()
         : LoopbackServer(Answer())
-    {
-    }
+    { }
     explicit LoopbackServer(Answer answer)
         : m_answer(std::move(answer))
         , m_thread(*this)
@@ -117,11 +118,11 @@ public:
 
 private:
     // The listening socket and its connections live on this thread.
-    struct Thread final : QThread {
+    struct Thread final : QThread
+    {
         explicit Thread(LoopbackServer& owner)
             : owner(owner)
-        {
-        }
+        { }
         void run() override
         {
             QTcpServer server;
@@ -129,7 +130,7 @@ private:
             QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
                 while (QTcpSocket* socket = server.nextPendingConnection()) {
                     QObject::connect(socket, &QTcpSocket::readyRead, socket,
-                                     [&, socket] { owner.onData(*socket, buffers[socket]); });
+                        [&, socket] { owner.onData(*socket, buffers[socket]); });
                     QObject::connect(socket, &QTcpSocket::disconnected, socket, [&, socket] {
                         buffers.remove(socket);
                         socket->deleteLater();
@@ -161,12 +162,18 @@ private:
     static QByteArray reason(int status)
     {
         switch (status) {
-        case 200: return "OK";
-        case 302: return "Found";
-        case 404: return "Not Found";
-        case 500: return "Internal Server Error";
-        case 503: return "Service Unavailable";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 302:
+            return "Found";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
         }
     }
 
@@ -183,7 +190,7 @@ private:
             return;
         const qsizetype lineEnd = head.indexOf("\r\n");
         Request request { head.left(lineEnd < 0 ? head.size() : lineEnd),
-                          lineEnd < 0 ? QByteArray() : head.mid(lineEnd + 2), buffer.mid(end + 4, length) };
+            lineEnd < 0 ? QByteArray() : head.mid(lineEnd + 2), buffer.mid(end + 4, length) };
         buffer.clear();
         // One request a connection: what else the socket brings is not read.
         QObject::disconnect(&socket, &QTcpSocket::readyRead, nullptr, nullptr);
@@ -236,8 +243,9 @@ private:
         QObject::connect(pace, &QTimer::timeout, &socket, [&socket, pace, bytes, rate, sent, clock] {
             if (!clock->isValid())
                 clock->start();
-            const qsizetype due = rate > 0 ? qsizetype(std::min<qint64>(bytes.size(), rate * (clock->elapsed() + 10) / 1000))
-                                           : bytes.size();
+            const qsizetype due = rate > 0
+                ? qsizetype(std::min<qint64>(bytes.size(), rate * (clock->elapsed() + 10) / 1000))
+                : bytes.size();
             if (due > *sent) {
                 socket.write(bytes.mid(*sent, due - *sent));
                 *sent = due;

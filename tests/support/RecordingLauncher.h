@@ -6,8 +6,10 @@
 
 // Records what would have been started; starts nothing. `succeeds` is the
 // answer given to every start.
-struct RecordingLauncher final : nivaro::ProgramLauncher {
-    struct Started {
+struct RecordingLauncher final : nivaro::ProgramLauncher
+{
+    struct Started
+    {
         QString program;
         QStringList arguments;
     };

@@ -5,8 +5,10 @@
 #include <QStringList>
 
 // What the user would have been shown, in order, with the kind of box.
-struct RecordingMessages final : nivaro::UserMessages {
-    struct Shown {
+struct RecordingMessages final : nivaro::UserMessages
+{
+    struct Shown
+    {
         enum Kind { Warning, Information, Plain, Question } kind;
         QString text;
     };

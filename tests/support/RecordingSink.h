@@ -4,13 +4,14 @@
 
 #include <QList>
 #include <QString>
-
 #include <functional>
 #include <optional>
 
 // Page integration as a record of the hand-offs it was given.
-struct RecordingSink final : nivaro::PageIntegrationSink {
-    struct Call {
+struct RecordingSink final : nivaro::PageIntegrationSink
+{
+    struct Call
+    {
         quint64 generation;
         QString address;
         QString markup;

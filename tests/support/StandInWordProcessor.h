@@ -9,7 +9,8 @@
 // A stand-in for the word processor: a small shell script in a temporary
 // folder that records the arguments it was started with and a copy of the
 // file named by its last argument.
-class StandInWordProcessor {
+class StandInWordProcessor
+{
 public:
     StandInWordProcessor()
     {
@@ -23,8 +24,7 @@ public:
                      "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$dir/args.part\"\n"
                      "mv \"$dir/args.part\" \"$dir/args\"\n");
         script.close();
-        m_valid = script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                        | QFileDevice::ExeOwner);
+        m_valid = script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     bool isValid() const { return m_valid; }

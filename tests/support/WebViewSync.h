@@ -3,9 +3,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVariant>
-
-#include <memory>
 #include <QWebEngineView>
+#include <memory>
 
 // Loads markup into the view and waits for the load to finish; true when it loaded.
 inline bool loadHtmlSync(QWebEngineView& view, const QString& html, int ms = 30000)
@@ -24,7 +23,8 @@ template <typename Wait>
 QVariant evaluateJavaScriptWith(QWebEngineView& view, const QString& script, bool* answered, Wait wait)
 {
     // The answer may come after a time-out: it lands in state of its own.
-    struct Answer {
+    struct Answer
+    {
         QVariant value;
         bool done = false;
     };
@@ -41,9 +41,8 @@ QVariant evaluateJavaScriptWith(QWebEngineView& view, const QString& script, boo
 
 // Runs `script` in the view's page and waits up to `ms` for its answer;
 // `answered` (when given) tells an answer from a time-out.
-inline QVariant evaluateJavaScriptSync(QWebEngineView& view, const QString& script, int ms = 20000,
-                                       bool* answered = nullptr)
+inline QVariant evaluateJavaScriptSync(
+    QWebEngineView& view, const QString& script, int ms = 20000, bool* answered = nullptr)
 {
-    return evaluateJavaScriptWith(view, script, answered,
-                                  [ms](const auto& done) { (void)QTest::qWaitFor(done, ms); });
+    return evaluateJavaScriptWith(view, script, answered, [ms](const auto& done) { (void)QTest::qWaitFor(done, ms); });
 }

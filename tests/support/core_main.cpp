@@ -1,11 +1,10 @@
 // Test entry for window-free tests: a QCoreApplication for event loops and
 // timers, then GoogleTest.
+#include "support/TestIsolation.h"
+
 #include <QCoreApplication>
 #include <QStandardPaths>
-
 #include <gtest/gtest.h>
-
-#include "support/TestIsolation.h"
 
 int main(int argc, char** argv)
 {

@@ -1,18 +1,16 @@
 // Test entry for widget and browser tests: the offscreen platform, a
 // QApplication, then GoogleTest.
-#include <QApplication>
-#include <QStandardPaths>
-
-#include <gtest/gtest.h>
-
+#include "app/Startup.h"
 #include "support/TestIsolation.h"
 
-#include "app/Startup.h"
+#include <QApplication>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    qputenv(
+        "QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     nivaro::prepareProcess();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("NivaroTests"));

@@ -20,7 +20,6 @@
 #include <QSettings>
 #include <QStringEncoder>
 #include <QUrl>
-
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -124,16 +123,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("nivaro-integrate"));
 
-    const QCommandLineOption addressOption(QStringLiteral("address"),
-                                           QStringLiteral("the page's address (required)"),
-                                           QStringLiteral("URL"));
-    const QCommandLineOption captionOption(QStringLiteral("caption"),
-                                           QStringLiteral("caption of the selected board"),
-                                           QStringLiteral("TEXT"));
-    const QCommandLineOption settingsOption(
-        QStringLiteral("settings"),
-        QStringLiteral("program settings (INI) with the site base addresses in group [Sites]"),
-        QStringLiteral("FILE"));
+    const QCommandLineOption addressOption(
+        QStringLiteral("address"), QStringLiteral("the page's address (required)"), QStringLiteral("URL"));
+    const QCommandLineOption captionOption(
+        QStringLiteral("caption"), QStringLiteral("caption of the selected board"), QStringLiteral("TEXT"));
+    const QCommandLineOption settingsOption(QStringLiteral("settings"),
+        QStringLiteral("program settings (INI) with the site base addresses in group [Sites]"), QStringLiteral("FILE"));
     const QCommandLineOption kindOption(
         QStringLiteral("kind"), QStringLiteral("print only the name of the site kind that the address belongs to"));
     const CommandLineHelp help {
@@ -202,8 +197,7 @@ int main(int argc, char** argv)
     PageIntegration integration(host, sites, BodyWrite::ResultOnly);
     const IntegrationOutcome outcome = integration.IntegratePage(document);
     if (host.loadFailed())
-        printError(QStringLiteral("the page is the browser's error page (%1); left as it is")
-                       .arg(host.splashText()));
+        printError(QStringLiteral("the page is the browser's error page (%1); left as it is").arg(host.splashText()));
 
     // The body is printed as the rule wrote it, which is what the window
     // writes to the shown page; the rest of the document as the model holds it.

@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <QTextStream>
-
 #include <csignal>
 #include <cstdio>
 
@@ -21,8 +20,7 @@ int main(int argc, char** argv)
     QTextStream err(stderr);
 
     const int highestBase = 65535 - nivaro::SiteKindCount + 1;
-    const QCommandLineOption portBaseOption(
-        QStringLiteral("port-base"),
+    const QCommandLineOption portBaseOption(QStringLiteral("port-base"),
         QStringLiteral("serve the sites on the ports N to N+%1 instead of on free ports (N from 1 to %2)")
             .arg(nivaro::SiteKindCount - 1)
             .arg(highestBase),

@@ -52,8 +52,7 @@ bool fitsItsPlace(const QPushButton& button)
 // The box keeps its designed size and places; where a text does not fit
 // its place in the fonts at hand, it is set smaller, step by step, as far
 // as it stays readable.
-template<typename Widget>
-void fitText(Widget& widget)
+template <typename Widget> void fitText(Widget& widget)
 {
     QFont font = widget.font();
     while (!fitsItsPlace(widget) && font.pointSizeF() - 0.25 >= SmallestPointSize) {
@@ -74,8 +73,9 @@ bool frmAbout::textsFit() const
 }
 
 frmAbout::frmAbout(const ProgramInfo& info, SystemInfoLookup& systemInfo, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                         | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(owner,
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+            | Qt::WindowCloseButtonHint)
     , m_systemInfo(systemInfo)
 {
     setObjectName(QStringLiteral("frmAbout"));
@@ -107,8 +107,7 @@ frmAbout::frmAbout(const ProgramInfo& info, SystemInfoLookup& systemInfo, QWidge
     lblDescription = label(this, twips(1005, 2610, 4515, 1170));
     lblDescription->setObjectName(QStringLiteral("lblDescription"));
 
-    Label1 = label(this, twips(270, 3870, 5235, 240),
-                   QStringLiteral("Разработчик: команда Nivaro"));
+    Label1 = label(this, twips(270, 3870, 5235, 240), QStringLiteral("Разработчик: команда Nivaro"));
     Label1->setObjectName(QStringLiteral("Label1"));
 
     lblCopy = label(this, twips(270, 4275, 3840, 270));
@@ -126,8 +125,8 @@ frmAbout::frmAbout(const ProgramInfo& info, SystemInfoLookup& systemInfo, QWidge
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
 
     lblDisclaimer = label(this, twips(255, 4560, 3870, 555),
-                          QStringLiteral("Программа предоставляется «как есть», без каких-либо "
-                                         "гарантий. Используйте её на свой страх и риск."));
+        QStringLiteral("Программа предоставляется «как есть», без каких-либо "
+                       "гарантий. Используйте её на свой страх и риск."));
     lblDisclaimer->setObjectName(QStringLiteral("lblDisclaimer"));
 
     cmdSysInfo = new QPushButton(QStringLiteral("&System Info..."), this);

@@ -14,7 +14,8 @@ namespace nivaro {
 // program's own version information, a banner, the main window's icon, and
 // a button that starts the system information viewer. The owner shows it
 // modally.
-class frmAbout final : public QDialog {
+class frmAbout final : public QDialog
+{
     Q_OBJECT
 public:
     frmAbout(const ProgramInfo& info, SystemInfoLookup& systemInfo, QWidget* owner = nullptr);

@@ -30,8 +30,8 @@ ArchiveDialog::ArchiveDialog(const AdArchive& archive, QWidget* parent)
     auto* searchLabel = new QLabel(QStringLiteral("&Найти:"), this);
     searchLabel->setBuddy(m_search);
     m_list->setColumnCount(4);
-    m_list->setHeaderLabels({ QStringLiteral("Дата"), QStringLiteral("Раздел"), QStringLiteral("Фирма"),
-                              QStringLiteral("Объявление") });
+    m_list->setHeaderLabels(
+        { QStringLiteral("Дата"), QStringLiteral("Раздел"), QStringLiteral("Фирма"), QStringLiteral("Объявление") });
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAccessibleName(QStringLiteral("Объявления архива"));
@@ -83,8 +83,8 @@ void ArchiveDialog::refresh()
     const QList<cObjav>& records = m_archive.records();
     for (qsizetype i = records.size() - 1; i >= 0; --i) {
         const cObjav& r = records[i];
-        auto* item = new QTreeWidgetItem(m_list, { r.Data(), r.Section(), r.SenderName(),
-                                                   PostingHistory::firstWords(r.Message(), 80) });
+        auto* item = new QTreeWidgetItem(
+            m_list, { r.Data(), r.Section(), r.SenderName(), PostingHistory::firstWords(r.Message(), 80) });
         item->setData(0, Qt::UserRole, r.Data());
         item->setToolTip(3, r.Message());
         if (r.Data() == chosen)
@@ -114,8 +114,8 @@ void ArchiveDialog::applyFilter()
     if (!m_list->currentItem() || m_list->currentItem()->isHidden())
         m_list->setCurrentItem(firstShown);
     m_count->setText(typed.trimmed().isEmpty()
-                         ? QStringLiteral("Объявлений в архиве: %1").arg(m_list->topLevelItemCount())
-                         : QStringLiteral("Найдено: %1 из %2").arg(shown).arg(m_list->topLevelItemCount()));
+            ? QStringLiteral("Объявлений в архиве: %1").arg(m_list->topLevelItemCount())
+            : QStringLiteral("Найдено: %1 из %2").arg(shown).arg(m_list->topLevelItemCount()));
     m_load->setEnabled(!currentKey().isEmpty());
     m_delete->setEnabled(!currentKey().isEmpty());
 }

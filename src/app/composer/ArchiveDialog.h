@@ -15,7 +15,8 @@ class AdArchive;
 // words, newest first; a search box that filters them as it is typed; an ad
 // to load into the composer or to delete. It asks the archive and reports
 // what the user chose; the composer does the loading and deleting.
-class ArchiveDialog : public QDialog {
+class ArchiveDialog : public QDialog
+{
     Q_OBJECT
 public:
     explicit ArchiveDialog(const AdArchive& archive, QWidget* parent = nullptr);

@@ -54,7 +54,7 @@ HistoryDialog::HistoryDialog(PostingHistory history, PostedAdCheck* check, QWidg
 
     m_list->setColumnCount(6);
     m_list->setHeaderLabels({ QStringLiteral("Дата"), QStringLiteral("Фирма"), QStringLiteral("Объявление"),
-                              QStringLiteral("Доска"), QStringLiteral("Результат"), QStringLiteral("На доске") });
+        QStringLiteral("Доска"), QStringLiteral("Результат"), QStringLiteral("На доске") });
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -98,18 +98,15 @@ HistoryDialog::HistoryDialog(PostingHistory history, PostedAdCheck* check, QWidg
     connect(checkButton, &QPushButton::clicked, this, &HistoryDialog::checkChosen);
     connect(exportButton, &QPushButton::clicked, this, [this] {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        const QString path = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Сохранить историю отправки"),
-            QDir(folder).filePath(QStringLiteral("История отправки.csv")),
-            QStringLiteral("Таблица CSV (*.csv)"));
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить историю отправки"),
+            QDir(folder).filePath(QStringLiteral("История отправки.csv")), QStringLiteral("Таблица CSV (*.csv)"));
         if (!path.isEmpty())
             exportCsv(path);
     });
     if (m_check) {
         connect(m_check, &PostedAdCheck::checked, this, [this] { refresh(); });
-        connect(m_check, &PostedAdCheck::idle, this, [this] {
-            m_status->setText(QStringLiteral("Проверка закончена."));
-        });
+        connect(
+            m_check, &PostedAdCheck::idle, this, [this] { m_status->setText(QStringLiteral("Проверка закончена.")); });
     }
     refresh();
     // Wide enough for every column where the screen allows it.
@@ -149,7 +146,10 @@ void HistoryDialog::applyFilter()
         item->setToolTip(BoardColumn, r.boardAddress);
         item->setToolTip(ResultColumn, result);
         item->setToolTip(AdColumn, r.adStart);
-        item->setForeground(ResultColumn, r.reached() ? Good : r.outcome == PostingRecord::Outcome::NotSent ? Neutral : Bad);
+        item->setForeground(ResultColumn,
+            r.reached()                                        ? Good
+                : r.outcome == PostingRecord::Outcome::NotSent ? Neutral
+                                                               : Bad);
         if (row.check)
             item->setForeground(CheckColumn, row.check->outcome == PostingRecord::Outcome::OnBoard ? Good : Bad);
     }
@@ -174,11 +174,12 @@ bool HistoryDialog::exportCsv(const QString& path)
 {
     const QByteArray bytes = historyCsv(m_shown);
     if (!PrivateProfile::replaceFile(path, bytes)) {
-        m_status->setText(QStringLiteral("Файл %1 не записан: %2.")
-                              .arg(QDir::toNativeSeparators(path), describeWriteFailure(path)));
+        m_status->setText(
+            QStringLiteral("Файл %1 не записан: %2.").arg(QDir::toNativeSeparators(path), describeWriteFailure(path)));
         return false;
     }
-    m_status->setText(QStringLiteral("Сохранено строк: %1 в файл %2").arg(m_shown.size()).arg(QDir::toNativeSeparators(path)));
+    m_status->setText(
+        QStringLiteral("Сохранено строк: %1 в файл %2").arg(m_shown.size()).arg(QDir::toNativeSeparators(path)));
     return true;
 }
 
@@ -199,8 +200,9 @@ void HistoryDialog::checkChosen()
             continue;
         // The text itself is not in the history, only its first words: they
         // are what the check looks for.
-        m_check->check({ row->send.archiveKey, row->send.firm, row->send.adStart.chopped(row->send.adStart.endsWith(QChar(0x2026)) ? 1 : 0) },
-                       { { row->send.board, row->send.boardAddress, row->send.sending } });
+        m_check->check({ row->send.archiveKey, row->send.firm,
+                           row->send.adStart.chopped(row->send.adStart.endsWith(QChar(0x2026)) ? 1 : 0) },
+            { { row->send.board, row->send.boardAddress, row->send.sending } });
         ++asked;
     }
     m_status->setText(asked ? QStringLiteral("Проверяется досок: %1…").arg(asked)

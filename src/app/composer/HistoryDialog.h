@@ -19,7 +19,8 @@ class PostedAdCheck;
 // the board; filtered by the ad's words and by board; a board's page opened
 // from its row; a check asked for the chosen rows; the shown rows saved as
 // CSV for a spreadsheet.
-class HistoryDialog : public QDialog {
+class HistoryDialog : public QDialog
+{
     Q_OBJECT
 public:
     HistoryDialog(PostingHistory history, PostedAdCheck* check, QWidget* parent = nullptr);

@@ -1,28 +1,25 @@
 #include "app/composer/InputForm.h"
 
 #include "app/ElidedLabel.h"
-
-#include "catalogue/BoardSelection.h"
-#include "composer/AdSubmission.h"
-#include "composer/BoardCodepages.h"
-#include "composer/ScrollArrangement.h"
 #include "app/composer/ArchiveDialog.h"
 #include "app/composer/HistoryDialog.h"
 #include "app/composer/SendDialog.h"
 #include "app/composer/SendPreviewDialog.h"
+#include "catalogue/BoardSelection.h"
+#include "composer/AdSubmission.h"
+#include "composer/BoardCodepages.h"
+#include "composer/ScrollArrangement.h"
 #include "digest/PostedAdCheck.h"
 #include "platform/Settings.h"
 #include "platform/UserMessages.h"
 
 #include <QAbstractItemView>
-#include <QDir>
 #include <QApplication>
 #include <QCheckBox>
-#include <QTimer>
-#include <QWheelEvent>
 #include <QComboBox>
-#include <QGroupBox>
+#include <QDir>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -32,7 +29,8 @@
 #include <QSettings>
 #include <QShowEvent>
 #include <QStyle>
-
+#include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <iterator>
 #include <tuple>
@@ -99,13 +97,20 @@ QFont sansSerif(double points)
 }
 
 // The persisted fields: the name each is kept under and its default.
-struct PersistedField {
+struct PersistedField
+{
     const char* name;
     const char* defaultValue;
 };
 constexpr PersistedField Persisted[] = {
-    { "ObjName", "" }, { "ObjCity", "" }, { "ObjAddress", "" }, { "ObjPhone", "" },
-    { "ObjFax", "" },  { "ObjEMail", "" }, { "ObjWWW", "http://" }, { "ObjDesc", "" },
+    { "ObjName", "" },
+    { "ObjCity", "" },
+    { "ObjAddress", "" },
+    { "ObjPhone", "" },
+    { "ObjFax", "" },
+    { "ObjEMail", "" },
+    { "ObjWWW", "http://" },
+    { "ObjDesc", "" },
 };
 
 // "1 раз", "3 раза", "5 раз", "21 раз" ...
@@ -119,8 +124,7 @@ QString timesText(qsizetype n)
 
 } // namespace
 
-InputForm::InputForm(BoardSelection& boards, UserMessages& messages, QWidget* parent,
-                     const QString& archivePath)
+InputForm::InputForm(BoardSelection& boards, UserMessages& messages, QWidget* parent, const QString& archivePath)
     : QWidget(parent)
     , m_boards(boards)
     , m_messages(messages)
@@ -208,10 +212,10 @@ bool InputForm::DeleteAd(const QString& key)
     const cObjav* record = m_archive.find(key);
     if (!record)
         return false;
-    const QString question = QStringLiteral("Удалить из архива объявление от %1 (%2)?\n\n%3\n\n"
-                                            "Удалённое объявление вернуть нельзя.")
-                                 .arg(record->Data(), record->SenderName(),
-                                      PostingHistory::firstWords(record->Message(), 120));
+    const QString question
+        = QStringLiteral("Удалить из архива объявление от %1 (%2)?\n\n%3\n\n"
+                         "Удалённое объявление вернуть нельзя.")
+              .arg(record->Data(), record->SenderName(), PostingHistory::firstWords(record->Message(), 120));
     if (!m_messages.question(question))
         return false;
     const AdArchive::DeleteResult result = m_archive.DeleteAd(key);
@@ -284,18 +288,18 @@ void InputForm::buildControls()
         else
             line->setGeometry(twips(x1), twips(y1), thick, twips(y2 - y1));
     };
-    auto makeButton = [&](QWidget* parent, const QString& caption, int left, int top, int width,
-                          int height, const QColor* back) {
-        auto* button = new QPushButton(caption, parent);
-        button->setFont(buttonFont);
-        if (back) {
-            QPalette palette = button->palette();
-            palette.setColor(QPalette::Button, *back);
-            button->setPalette(palette);
-        }
-        place(button, left, top, width, height);
-        return button;
-    };
+    auto makeButton
+        = [&](QWidget* parent, const QString& caption, int left, int top, int width, int height, const QColor* back) {
+              auto* button = new QPushButton(caption, parent);
+              button->setFont(buttonFont);
+              if (back) {
+                  QPalette palette = button->palette();
+                  palette.setColor(QPalette::Button, *back);
+                  button->setPalette(palette);
+              }
+              place(button, left, top, width, height);
+              return button;
+          };
 
     // Frames.
     frInput = makeFrame(QStringLiteral("frInput"), QStringLiteral("Форма ввода"));
@@ -304,7 +308,8 @@ void InputForm::buildControls()
     place(Frame1, 5940, 180, 3660, 5820);
 
     // Fields with their labels; required ones in red.
-    struct FieldRow {
+    struct FieldRow
+    {
         QLineEdit** edit;
         const char* objectName;
         int top;
@@ -411,8 +416,7 @@ void InputForm::buildControls()
     }
     picCorner->hide();
     // Tab walks through controls that the bars may have scrolled away.
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { ScrollToFocus(now); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { ScrollToFocus(now); });
 
     connect(cmdSubmit, &QPushButton::clicked, this, &InputForm::SubmitAd);
     connect(cmdSave, &QPushButton::clicked, this, &InputForm::SaveAd);
@@ -426,8 +430,8 @@ void InputForm::buildControls()
 
 void InputForm::setTabOrderChain()
 {
-    QList<QWidget*> order { txtName, txtCity, txtAddress, txtPhone, txtFax, txtEmail,
-                            txtWWW, txtMessage, cmdSave, cmdSubmit, cmdReset };
+    QList<QWidget*> order { txtName, txtCity, txtAddress, txtPhone, txtFax, txtEmail, txtWWW, txtMessage, cmdSave,
+        cmdSubmit, cmdReset };
     for (QCheckBox* box : chkURL)
         order.append(box);
     order << cmdSelect << cmdUnselect << cmdLoad << cmbMsg << cmdArchive << cmdHistory;
@@ -437,23 +441,71 @@ void InputForm::setTabOrderChain()
 
 // ---- fields ----
 
-QString InputForm::ObjName() const { return AdFields::readField(txtName->text()); }
-QString InputForm::ObjCity() const { return AdFields::readField(txtCity->text()); }
-QString InputForm::ObjAddress() const { return AdFields::readField(txtAddress->text()); }
-QString InputForm::ObjPhone() const { return AdFields::readField(txtPhone->text()); }
-QString InputForm::ObjFax() const { return AdFields::readField(txtFax->text()); }
-QString InputForm::ObjEMail() const { return AdFields::readField(txtEmail->text()); }
-QString InputForm::ObjWWW() const { return AdFields::readField(txtWWW->text()); }
-QString InputForm::ObjDesc() const { return AdFields::readDescription(txtMessage->toPlainText()); }
+QString InputForm::ObjName() const
+{
+    return AdFields::readField(txtName->text());
+}
+QString InputForm::ObjCity() const
+{
+    return AdFields::readField(txtCity->text());
+}
+QString InputForm::ObjAddress() const
+{
+    return AdFields::readField(txtAddress->text());
+}
+QString InputForm::ObjPhone() const
+{
+    return AdFields::readField(txtPhone->text());
+}
+QString InputForm::ObjFax() const
+{
+    return AdFields::readField(txtFax->text());
+}
+QString InputForm::ObjEMail() const
+{
+    return AdFields::readField(txtEmail->text());
+}
+QString InputForm::ObjWWW() const
+{
+    return AdFields::readField(txtWWW->text());
+}
+QString InputForm::ObjDesc() const
+{
+    return AdFields::readDescription(txtMessage->toPlainText());
+}
 
-void InputForm::setObjName(const QString& value) { txtName->setText(value); }
-void InputForm::setObjCity(const QString& value) { txtCity->setText(value); }
-void InputForm::setObjAddress(const QString& value) { txtAddress->setText(value); }
-void InputForm::setObjPhone(const QString& value) { txtPhone->setText(value); }
-void InputForm::setObjFax(const QString& value) { txtFax->setText(value); }
-void InputForm::setObjEMail(const QString& value) { txtEmail->setText(value); }
-void InputForm::setObjWWW(const QString& value) { txtWWW->setText(value); }
-void InputForm::setObjDesc(const QString& value) { txtMessage->setPlainText(value); }
+void InputForm::setObjName(const QString& value)
+{
+    txtName->setText(value);
+}
+void InputForm::setObjCity(const QString& value)
+{
+    txtCity->setText(value);
+}
+void InputForm::setObjAddress(const QString& value)
+{
+    txtAddress->setText(value);
+}
+void InputForm::setObjPhone(const QString& value)
+{
+    txtPhone->setText(value);
+}
+void InputForm::setObjFax(const QString& value)
+{
+    txtFax->setText(value);
+}
+void InputForm::setObjEMail(const QString& value)
+{
+    txtEmail->setText(value);
+}
+void InputForm::setObjWWW(const QString& value)
+{
+    txtWWW->setText(value);
+}
+void InputForm::setObjDesc(const QString& value)
+{
+    txtMessage->setPlainText(value);
+}
 
 AdFields InputForm::fields() const
 {
@@ -482,9 +534,8 @@ void InputForm::storeProperties() const
 {
     auto settings = programSettings();
     settings->beginGroup(SettingsGroup);
-    const QString texts[] = { txtName->text(), txtCity->text(),  txtAddress->text(),
-                              txtPhone->text(), txtFax->text(),   txtEmail->text(),
-                              txtWWW->text(),  txtMessage->toPlainText() };
+    const QString texts[] = { txtName->text(), txtCity->text(), txtAddress->text(), txtPhone->text(), txtFax->text(),
+        txtEmail->text(), txtWWW->text(), txtMessage->toPlainText() };
     for (int i = 0; i < 8; ++i)
         settings->setValue(QString::fromLatin1(Persisted[i].name), texts[i]);
     settings->endGroup();
@@ -545,8 +596,8 @@ Checklist InputForm::checklist() const
     for (int i = 0; i < BoardSlotCount; ++i) {
         // isVisibleTo: the box counts as shown even while the composer
         // itself is hidden.
-        boxes[i] = { chkURL[i]->text(), chkURL[i]->property(TagProperty).toString(),
-                     chkURL[i]->isVisibleTo(Frame1), chkURL[i]->isChecked() };
+        boxes[i] = { chkURL[i]->text(), chkURL[i]->property(TagProperty).toString(), chkURL[i]->isVisibleTo(Frame1),
+            chkURL[i]->isChecked() };
     }
     return boxes;
 }
@@ -560,10 +611,10 @@ void InputForm::SubmitAd()
             m_sendDialog->raise();
         return;
     }
-    auto submission = std::make_unique<AdSubmission>(AdSubmission::Services {
-        m_messages, *m_confirmation, m_history, BoardCodepages::fromUserSettings() });
+    auto submission = std::make_unique<AdSubmission>(
+        AdSubmission::Services { m_messages, *m_confirmation, m_history, BoardCodepages::fromUserSettings() });
     connect(submission.get(), &AdSubmission::statusMessage, this,
-            [this](const QString& text) { Q_EMIT statusMessage(text, QString()); });
+        [this](const QString& text) { Q_EMIT statusMessage(text, QString()); });
     const auto prepared = submission->prepare(fields(), checklist(), m_boards.sites(), m_currentKey);
     if (prepared == AdSubmission::Prepared::FailedCheck)
         return;
@@ -654,7 +705,7 @@ void InputForm::SaveAd()
     Q_EMIT statusMessage(QStringLiteral("Объявление сохранено в архиве под номером %1: %2")
                              .arg(result.number)
                              .arg(QDir::toNativeSeparators(m_archive.filePath())),
-                         QString());
+        QString());
 }
 
 void InputForm::LoadAd()
@@ -754,8 +805,8 @@ void InputForm::ArrangeScrollBars()
     QList<QRect> rects;
     for (QWidget* frame : scrolledFrames())
         rects.append(frame->geometry());
-    const ScrollArrangement a = nivaro::ArrangeScrollBars(rects, m_scrollX, m_scrollY, size(),
-                                                          vbarWindow->width(), hbarWindow->height());
+    const ScrollArrangement a
+        = nivaro::ArrangeScrollBars(rects, m_scrollX, m_scrollY, size(), vbarWindow->width(), hbarWindow->height());
     auto apply = [](QScrollBar* bar, const ScrollBarPlacement& p) {
         if (p.needed) {
             bar->setGeometry(p.geometry);
@@ -804,13 +855,13 @@ void InputForm::ScrollToFocus(QWidget* focused)
     }
     // The control with a little room around it, so that its edge is seen.
     const int margin = twips(90);
-    const QRect target = QRect(focused->mapTo(this, QPoint(0, 0)), focused->size())
-                             .adjusted(-margin, -margin, margin, margin);
+    const QRect target
+        = QRect(focused->mapTo(this, QPoint(0, 0)), focused->size()).adjusted(-margin, -margin, margin, margin);
     const bool h = hbarWindow->isVisible();
     const bool v = vbarWindow->isVisible();
     const QRect visible(0, 0, width() - (v ? vbarWindow->width() : 0), height() - (h ? hbarWindow->height() : 0));
     const QPoint to = ScrollToShow(target, visible, QPoint(hbarWindow->value(), vbarWindow->value()),
-                                   QPoint(h ? hbarWindow->maximum() : 0, v ? vbarWindow->maximum() : 0));
+        QPoint(h ? hbarWindow->maximum() : 0, v ? vbarWindow->maximum() : 0));
     hbarWindow->setValue(to.x());
     vbarWindow->setValue(to.y());
 }

@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
 #include <array>
 #include <memory>
 
@@ -37,13 +36,14 @@ class UserMessages;
 // The ad composer: the fields of one advertisement, the checklist of boards
 // to send it to, the archive of written ads, and scroll bars of its own for
 // when the window gives it less room than its content needs.
-class InputForm : public QWidget {
+class InputForm : public QWidget
+{
     Q_OBJECT
 public:
     // Reads the archive at `archivePath` and restores the eight persisted
     // fields from the program's settings.
     InputForm(BoardSelection& boards, UserMessages& messages, QWidget* parent = nullptr,
-              const QString& archivePath = AdArchive::defaultFilePath());
+        const QString& archivePath = AdArchive::defaultFilePath());
     ~InputForm() override;
 
     // The fields as the ad uses them: blanks trimmed, the ad text on one line.
@@ -111,8 +111,8 @@ Q_SIGNALS:
     void statusMessage(const QString& text, const QString& details);
     // The user wants to post on this board by hand: the window opens it.
     void openBoardRequested(const QString& viewAddress);
-public:
 
+public:
     // Twips at the screen's logical resolution.
     int twips(int value) const;
 

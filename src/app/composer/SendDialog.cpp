@@ -64,8 +64,8 @@ SendDialog::SendDialog(AdSubmission& submission, PostedAdCheck* check, QWidget* 
         row->setToolTip(BoardColumn, out.entry.request.text());
     }
     for (const PassedOverBoard& board : submission.passedOver()) {
-        auto* row = new QTreeWidgetItem(m_list, { board.caption, QStringLiteral("Не отправлено: %1").arg(board.reason),
-                                                  QString() });
+        auto* row = new QTreeWidgetItem(
+            m_list, { board.caption, QStringLiteral("Не отправлено: %1").arg(board.reason), QString() });
         row->setData(BoardColumn, Qt::UserRole, board.viewAddress);
         row->setToolTip(BoardColumn, board.viewAddress);
         row->setToolTip(ResultColumn, row->text(ResultColumn));
@@ -82,7 +82,8 @@ SendDialog::SendDialog(AdSubmission& submission, PostedAdCheck* check, QWidget* 
     } else {
         QString text = QStringLiteral("Отправка на %1…").arg(boardsCountText(outgoing.size()));
         if (!submission.passedOver().isEmpty())
-            text += QStringLiteral(" Ещё %1 объявления из программы не принимают: их можно открыть и разместить объявление вручную.")
+            text += QStringLiteral(
+                " Ещё %1 объявления из программы не принимают: их можно открыть и разместить объявление вручную.")
                         .arg(boardsCountText(submission.passedOver().size()));
         m_summary->setText(text);
     }
@@ -103,9 +104,9 @@ SendDialog::SendDialog(AdSubmission& submission, PostedAdCheck* check, QWidget* 
     connect(&submission, &AdSubmission::finished, this, &SendDialog::onFinished);
     if (m_check)
         connect(m_check, &PostedAdCheck::checked, this,
-                [this](const PostedAdCheck::Target& target, const PostingRecord& record) {
-                    onChecked(target.viewAddress, target.sending, record);
-                });
+            [this](const PostedAdCheck::Target& target, const PostingRecord& record) {
+                onChecked(target.viewAddress, target.sending, record);
+            });
     connect(m_button, &QPushButton::clicked, this, [this] {
         if (isSending())
             cancel();
@@ -117,9 +118,8 @@ SendDialog::SendDialog(AdSubmission& submission, PostedAdCheck* check, QWidget* 
         if (const QTreeWidgetItem* item = m_list->currentItem())
             Q_EMIT openBoard(item->data(BoardColumn, Qt::UserRole).toString());
     });
-    connect(m_list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
-        Q_EMIT openBoard(item->data(BoardColumn, Qt::UserRole).toString());
-    });
+    connect(m_list, &QTreeWidget::itemActivated, this,
+        [this](QTreeWidgetItem* item) { Q_EMIT openBoard(item->data(BoardColumn, Qt::UserRole).toString()); });
     updateButtons();
 }
 

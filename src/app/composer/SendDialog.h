@@ -25,7 +25,8 @@ struct PostingRecord;
 // opened from its row. It shows what the submission and the check hold and
 // report; both outlive it, and closing it loses nothing (every answer is in
 // the posting history).
-class SendDialog : public QDialog {
+class SendDialog : public QDialog
+{
     Q_OBJECT
 public:
     // `check`, when given, looks for the ad on each board that took it.

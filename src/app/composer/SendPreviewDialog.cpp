@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
@@ -12,25 +12,22 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace nivaro {
 
-SendPreviewDialog::SendPreviewDialog(const QList<SendPreviewRow>& rows,
-                                     const QList<PassedOverBoard>& passedOver, QWidget* parent)
+SendPreviewDialog::SendPreviewDialog(
+    const QList<SendPreviewRow>& rows, const QList<PassedOverBoard>& passedOver, QWidget* parent)
     : QDialog(parent)
     , m_list(new QTreeWidget(this))
     , m_details(new QPlainTextEdit(this))
     , m_showNextTime(new QCheckBox(QStringLiteral("Показывать этот список перед отправкой"), this))
 {
     setWindowTitle(QStringLiteral("Что будет отправлено"));
-    auto* intro = new QLabel(QStringLiteral("Объявление уйдёт на %1 такими запросами:")
-                                 .arg(boardsCountText(rows.size())),
-                             this);
+    auto* intro = new QLabel(
+        QStringLiteral("Объявление уйдёт на %1 такими запросами:").arg(boardsCountText(rows.size())), this);
     m_list->setColumnCount(3);
-    m_list->setHeaderLabels({ QStringLiteral("Доска"), QStringLiteral("Запрос"),
-                              QStringLiteral("Адрес в сети") });
+    m_list->setHeaderLabels({ QStringLiteral("Доска"), QStringLiteral("Запрос"), QStringLiteral("Адрес в сети") });
     m_list->setRootIsDecorated(false);
     m_list->setWordWrap(false);
     // A request is longer than its column: the middle gives way, so the
@@ -59,9 +56,8 @@ SendPreviewDialog::SendPreviewDialog(const QList<SendPreviewRow>& rows,
     m_details->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_details->setMinimumHeight(m_details->fontMetrics().lineSpacing() * 8);
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        m_details->setPlainText(item ? QStringLiteral("Запрос:\n%1\n\nАдрес в сети:\n%2")
-                                           .arg(item->text(1), item->text(2))
-                                     : QString());
+        m_details->setPlainText(
+            item ? QStringLiteral("Запрос:\n%1\n\nАдрес в сети:\n%2").arg(item->text(1), item->text(2)) : QString());
     });
     // Copying takes the whole text of the chosen cell, never its elided picture.
     auto* copy = new QAction(QStringLiteral("Копировать"), m_list);
@@ -85,11 +81,13 @@ SendPreviewDialog::SendPreviewDialog(const QList<SendPreviewRow>& rows,
     layout->addWidget(m_details, 1);
     if (!passedOver.isEmpty()) {
         // Every ticked board is accounted for: those that get nothing too.
-        auto* outro = new QLabel(QStringLiteral("Не получат объявление (%1):").arg(boardsCountText(passedOver.size())), this);
+        auto* outro
+            = new QLabel(QStringLiteral("Не получат объявление (%1):").arg(boardsCountText(passedOver.size())), this);
         m_passedOver = passedOverTree(passedOver, this);
         m_passedOver->setObjectName(QStringLiteral("passedOver"));
         m_openBoard = new QPushButton(QStringLiteral("Открыть страницу доски"), this);
-        m_openBoard->setToolTip(QStringLiteral("Открыть выбранную доску в окне программы, чтобы разместить объявление вручную"));
+        m_openBoard->setToolTip(
+            QStringLiteral("Открыть выбранную доску в окне программы, чтобы разместить объявление вручную"));
         connect(m_openBoard, &QPushButton::clicked, this, [this] {
             if (const QTreeWidgetItem* item = m_passedOver->currentItem())
                 Q_EMIT openBoard(item->data(0, Qt::UserRole).toString());
@@ -121,8 +119,7 @@ QTreeWidget* passedOverTree(const QList<PassedOverBoard>& passedOver, QWidget* p
     // As many rows as there are, up to six, before it scrolls.
     const int rowsShown = std::min<int>(6, int(passedOver.size()));
     const int rowHeight = std::max(tree->sizeHintForRow(0), tree->fontMetrics().height() + 6);
-    tree->setMaximumHeight(tree->header()->sizeHint().height() + 2 * tree->frameWidth() + 4
-                           + rowsShown * rowHeight);
+    tree->setMaximumHeight(tree->header()->sizeHint().height() + 2 * tree->frameWidth() + 4 + rowsShown * rowHeight);
     return tree;
 }
 
@@ -165,14 +162,13 @@ bool SendPreviewDialog::showNextTime() const
     return m_showNextTime->isChecked();
 }
 
-SendConfirmation::Answer DialogSendConfirmation::confirm(const QList<SendPreviewRow>& rows,
-                                                        const QList<PassedOverBoard>& passedOver)
+SendConfirmation::Answer DialogSendConfirmation::confirm(
+    const QList<SendPreviewRow>& rows, const QList<PassedOverBoard>& passedOver)
 {
     SendPreviewDialog dialog(rows, passedOver, m_parent);
     if (m_openBoard)
-        QObject::connect(&dialog, &SendPreviewDialog::openBoard, &dialog, [this](const QString& address) {
-            m_openBoard(address);
-        });
+        QObject::connect(
+            &dialog, &SendPreviewDialog::openBoard, &dialog, [this](const QString& address) { m_openBoard(address); });
     const bool send = dialog.exec() == QDialog::Accepted;
     return { send, dialog.showNextTime() };
 }

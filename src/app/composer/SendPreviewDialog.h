@@ -4,7 +4,6 @@
 
 #include <QDialog>
 #include <QPointer>
-
 #include <functional>
 
 class QCheckBox;
@@ -19,13 +18,14 @@ namespace nivaro {
 // text as its tooltip; the chosen row in full below, wrapped and selectable;
 // "Отправить все" or "Отмена", and a box that keeps the window from coming
 // back.
-class SendPreviewDialog : public QDialog {
+class SendPreviewDialog : public QDialog
+{
     Q_OBJECT
 public:
     // `passedOver`: the ticked boards that get no request, listed below the
     // requests with the reason, each to be opened for posting by hand.
-    explicit SendPreviewDialog(const QList<SendPreviewRow>& rows,
-                               const QList<PassedOverBoard>& passedOver = {}, QWidget* parent = nullptr);
+    explicit SendPreviewDialog(
+        const QList<SendPreviewRow>& rows, const QList<PassedOverBoard>& passedOver = {}, QWidget* parent = nullptr);
 
     int rowCount() const;
     QString boardText(int row) const;
@@ -66,13 +66,13 @@ QTreeWidget* passedOverTree(const QList<PassedOverBoard>& passedOver, QWidget* p
 
 // Asks through the window above, modally; a board the user opens from it
 // goes to `openBoard`.
-class DialogSendConfirmation final : public SendConfirmation {
+class DialogSendConfirmation final : public SendConfirmation
+{
 public:
     DialogSendConfirmation(QWidget* parent, std::function<void(const QString&)> openBoard)
         : m_parent(parent)
         , m_openBoard(std::move(openBoard))
-    {
-    }
+    { }
     Answer confirm(const QList<SendPreviewRow>& rows, const QList<PassedOverBoard>& passedOver) override;
 
 private:
