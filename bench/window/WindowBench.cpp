@@ -10,18 +10,18 @@
 //
 // Run it on a display (or QT_QPA_PLATFORM=offscreen, the default here).
 
-#include "loading/PageLoader.h"
 #include "app/Startup.h"
 #include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
+#include "catalogue/BoardSelection.h"
 #include "common/Alternation.h"
 #include "common/Heartbeat.h"
 #include "common/WindowBenchMain.h"
-#include "catalogue/BoardSelection.h"
 #include "integration/GeneratedPages.h"
+#include "loading/PageLoader.h"
 #include "loading/ShownPageIntegration.h"
-#include "support/LoopbackServer.h"
 #include "support/FindWidget.h"
+#include "support/LoopbackServer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,10 +34,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
-
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <functional>
 #include <memory>
 
@@ -79,11 +77,22 @@ const QString FirstScreenProbe = paintProbe("nivaro-bench-first");
 
 // In the plain view, from the document's creation: its first contentful
 // paint, as the browser reports it.
-const QString FirstPaintObserver = QStringLiteral(
-    "try { new PerformanceObserver(function (list) {"
-    "  list.getEntries().forEach(function (e) {"
-    "    if (e.name === 'first-contentful-paint') console.warn('nivaro-bench-first'); });"
-    "}).observe({ type: 'paint', buffered: true }); } catch (e) {}");
+const QString FirstPaintObserver
+    = QStringLiteral("try { new PerformanceObserver(function (list) {"
+                     "  list.getEntries().forEach(function (e) {"
+                     "    if (e.name === 'first-contentful-paint') console.warn('nivaro-bench-first'); });"
+                     "}).observe({ type: 'paint', buffered: true }); } catch (e) {}");
+
+// Lets what a load left running end (the window reads back the body its
+// write replaced, a renderer frees the page before) before the next is
+// timed: half a second of events.
+void settle()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+}
 
 bool waitUntil(const std::function<bool()>& condition, int ms = 60000)
 {
@@ -94,7 +103,8 @@ bool waitUntil(const std::function<bool()>& condition, int ms = 60000)
     return condition();
 }
 
-struct Stage {
+struct Stage
+{
     LoopbackServer server;
     SiteTable sites = SiteTable::defaults();
     std::unique_ptr<f_Show> window;
@@ -150,22 +160,21 @@ struct Stage {
         qint64 writtenAt = 0;
         const quint64 before = window->loader().generation();
         auto connection = QObject::connect(integration, &ShownPageIntegration::finished, window.get(),
-                                           [&](quint64 generation, const IntegrationOutcome& outcome) {
-                                               if (generation > before && outcome.body && !written) {
-                                                   written = true;
-                                                   writtenAt = g_clock.nsecsElapsed();
-                                                   widget<QWebEngineView>(*window, "Web").page()->runJavaScript(PaintProbe);
-                                               }
-                                           });
+            [&](quint64 generation, const IntegrationOutcome& outcome) {
+                if (generation > before && outcome.body && !written) {
+                    written = true;
+                    writtenAt = g_clock.nsecsElapsed();
+                    widget<QWebEngineView>(*window, "Web").page()->runJavaScript(PaintProbe);
+                }
+            });
         qint64 uncoveredAt = 0;
-        auto uncovered = QObject::connect(&window->loader(), &PageLoader::loadingChanged, window.get(),
-                                          [&](bool loading) {
-                                              if (!loading && uncoveredAt == 0) {
-                                                  uncoveredAt = g_clock.nsecsElapsed();
-                                                  widget<QWebEngineView>(*window, "Web").page()->runJavaScript(
-                                                      FirstScreenProbe);
-                                              }
-                                          });
+        auto uncovered
+            = QObject::connect(&window->loader(), &PageLoader::loadingChanged, window.get(), [&](bool loading) {
+                  if (!loading && uncoveredAt == 0) {
+                      uncoveredAt = g_clock.nsecsElapsed();
+                      widget<QWebEngineView>(*window, "Web").page()->runJavaScript(FirstScreenProbe);
+                  }
+              });
         g_paintedAt = 0;
         g_firstAt = 0;
         const qint64 start = g_clock.nsecsElapsed();
@@ -214,12 +223,13 @@ struct Stage {
     {
         QByteArray markup;
         bool answered = false;
-        widget<QWebEngineView>(*window, "Web").page()->runJavaScript(
-            QStringLiteral("'<!DOCTYPE html>' + document.documentElement.outerHTML"), QWebEngineScript::MainWorld,
-            [&](const QVariant& value) {
-                markup = value.toString().toUtf8();
-                answered = true;
-            });
+        widget<QWebEngineView>(*window, "Web")
+            .page()
+            ->runJavaScript(QStringLiteral("'<!DOCTYPE html>' + document.documentElement.outerHTML"),
+                QWebEngineScript::MainWorld, [&](const QVariant& value) {
+                    markup = value.toString().toUtf8();
+                    answered = true;
+                });
         (void)waitUntil([&] { return answered; }, 30000);
         return markup;
     }
@@ -271,24 +281,27 @@ void WindowAgainstPlainView(benchmark::State& state)
     for (auto _ : state) {
         // The plain view's own stalls are the browser engine's work on this
         // thread, which the window cannot avoid either.
+        settle();
         heartbeat.start();
         const qint64 plainNs = stage.openPlain();
         plainStallMs = std::max(plainStallMs, heartbeat.stopMs());
         const qint64 plainFirstNs = stage.lastPlainFirstAfter;
+        settle();
         heartbeat.start();
         const qint64 windowNs = stage.openInWindow();
         const double stall = heartbeat.stopMs();
         if (plainNs < 0 || windowNs < 0) {
             state.SkipWithError(plainNs < 0 ? "the plain view did not paint the page within a minute"
-                                : stage.window->browser().renderersEnded() > 0
-                                    ? "the window ended a renderer that did not answer"
-                                    : "the window did not paint the page within a minute");
+                    : stage.window->browser().renderersEnded() > 0
+                    ? "the window ended a renderer that did not answer"
+                    : "the window did not paint the page within a minute");
             return;
         }
         if (floorPage.isEmpty()) {
             floorPage = stage.shownPage();
             stage.server.route(floorPath, fromOrigin(floorPage, slowed));
         }
+        settle();
         const qint64 floorNs = stage.openPlain(QString::fromLatin1(floorPath.mid(1)));
         if (floorNs < 0) {
             state.SkipWithError("the plain view did not paint the rewritten page within a minute");
