@@ -14,8 +14,8 @@ packages=(
   qt6-svg-dev qt6-translations-l10n
   # the HTML5 parser under the page document model (MyHTML)
   libmodest-dev
-  # tests, benchmarks, the sample board server
-  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  # tests, benchmarks, the sample board server, the format check
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev clang-format-14
   # reading back the printed PDF in the print tests
   poppler-utils
   # fonts with Cyrillic glyphs (Liberation stands in for Arial, DejaVu for the rest)
