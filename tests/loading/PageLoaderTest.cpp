@@ -1,9 +1,11 @@
 #include "loading/PageLoader.h"
 
 #include "catalogue/BoardSelection.h"
+#include "platform/Log.h"
 #include "support/EventLoopWait.h"
 #include "support/RecordingSink.h"
 
+#include <QLoggingCategory>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -497,4 +499,50 @@ TEST_F(PageLoaderTest, IntegrationThatFindsThePagePastItsLimitEndsTheLoadAsTheLi
     EXPECT_EQ(passed, QList<quint64> { stopped });
     EXPECT_EQ(loader.generation(), stopped);
     EXPECT_EQ(browser.reveals, 2);
+}
+
+namespace {
+
+QStringList* g_logged = nullptr;
+QtMessageHandler g_nextHandler = nullptr;
+
+void keepProgramLog(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (g_logged && context.category && QByteArrayView(context.category).startsWith("nivaro."))
+        g_logged->append(QString::fromLatin1(context.category) + QStringLiteral(": ") + message);
+    else if (g_nextHandler)
+        g_nextHandler(type, context, message);
+}
+
+} // namespace
+
+// Quiet by default; once on, the log tells each step of a load with its
+// size and time, and nothing of what the page says.
+TEST_F(PageLoaderTest, TheLogTellsALoadsStepsAndNothingOfThePage)
+{
+    QStringList logged;
+    g_logged = &logged;
+    g_nextHandler = qInstallMessageHandler(keepProgramLog);
+    const QString page = QStringLiteral("<html><body>Продаю лес, тел. 55-12-34</body></html>");
+    loader.DownloadBegin();
+    loader.ProgressChange(-1, 100);
+    answerRequests(page);
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+
+    enableProgramLog();
+    loader.DownloadBegin();
+    loader.ProgressChange(-1, 100);
+    answerRequests(page);
+    qInstallMessageHandler(g_nextHandler);
+    g_logged = nullptr;
+    QLoggingCategory::setFilterRules(QString());
+    const QString log = logged.join(u'\n');
+    const QString load = QStringLiteral("load %1").arg(loader.generation());
+    EXPECT_TRUE(log.contains(QStringLiteral("nivaro.loading: ") + load + QStringLiteral(" began")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(load + QStringLiteral(" arrived after"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(load + QStringLiteral(" markup of %1 characters read after").arg(page.size())))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("55-12-34")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Продаю")));
 }
