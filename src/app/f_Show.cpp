@@ -5,7 +5,6 @@
 #include "app/ElidedLabel.h"
 #include "app/ExternalLinks.h"
 #include "app/FindBar.h"
-#include "app/InputFormFactory.h"
 #include "app/InstallPageIntegration.h"
 #include "app/MessageBoxMessages.h"
 #include "app/PageCommands.h"
@@ -508,7 +507,7 @@ void f_Show::buildBrowserArea()
     txtSplash->setPlainText(WaitingText);
     txtSplash->hide();
 
-    InputForm1 = createInputForm(this, m_boards, *m_messages);
+    InputForm1 = new InputForm(m_boards, *m_messages, this);
     InputForm1->setObjectName(QStringLiteral("InputForm1"));
     InputForm1->hide();
     connect(InputForm1, &InputForm::statusMessage, this, &f_Show::showStatus);
