@@ -1,6 +1,6 @@
 #include "integration/BodyWriteScript.h"
 
-#include "html/MarkupEnd.h"
+#include "html/MarkupPieces.h"
 
 #include <limits>
 

@@ -2,7 +2,7 @@
 // where it cuts, and where it must not. Whether the pieces give the browser
 // the same body is checked in the browser itself (tests/integration_gui).
 
-#include "html/MarkupEnd.h"
+#include "html/MarkupPieces.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
