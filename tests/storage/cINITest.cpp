@@ -1,6 +1,6 @@
 #include "storage/cINI.h"
 
-#include "IniFiles.h"
+#include "support/IniFiles.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>

@@ -3,9 +3,9 @@
 
 #include "loading/ShownPageIntegration.h"
 
-#include "IntegrationTestSupport.h"
 #include "catalogue/BoardSelection.h"
 #include "integration/BodyWriteScript.h"
+#include "integration/IntegrationTestSupport.h"
 #include "loading/PageBrowser.h"
 #include "loading/PageLoader.h"
 

@@ -1,7 +1,7 @@
 #include "platform/PrivateProfile.h"
 
-#include "IniFiles.h"
 #include "support/FileSizeLimit.h"
+#include "support/IniFiles.h"
 
 #include <QDateTime>
 #include <QFileInfo>
