@@ -1,6 +1,6 @@
 #include "digest/BoardAds.h"
 
-#include "html/DomElement.h"
+#include "html/Document.h"
 
 #include <QCryptographicHash>
 #include <algorithm>
@@ -120,46 +120,6 @@ QString shownPageStyle(bool marks)
     return style;
 }
 
-// The ad's text read from the tree, a blank for every tag and comment, as
-// its markup reads with a blank before each "<" (see readableText). Null
-// where the two could differ: raw text (a "<" in a script is written as it
-// is) and drawings or formulas, which the markup road reads.
-std::optional<QString> treeText(const Element& ad)
-{
-    const auto* root = dynamic_cast<const html::DomElement*>(&ad);
-    if (!root)
-        return std::nullopt;
-    QString text;
-    const html::DomNode* node = root->firstChild;
-    while (node) {
-        if (const html::DomElement* element = html::asElement(node)) {
-            const html::TagInfo& tag = element->info();
-            if (tag.isRawText || tag.ns != html::Namespace::Html)
-                return std::nullopt;
-            text += u' ';
-            // A void element is written without children and end tag.
-            if (!tag.isVoid && node->firstChild) {
-                node = node->firstChild;
-                continue;
-            }
-            if (!tag.isVoid)
-                text += u' ';
-        } else if (node->kind() == html::NodeKind::Text) {
-            text.append(node->characters());
-        } else if (node->kind() == html::NodeKind::Comment) {
-            text += u' ';
-        }
-        // On to the next node, past the end tags of the elements left.
-        while (node != root && !node->nextSibling) {
-            node = node->parent;
-            if (node != root)
-                text += u' ';
-        }
-        node = node == root ? nullptr : node->nextSibling;
-    }
-    return text.simplified();
-}
-
 // An ad's text as a reader sees it: a cell, a line break or any other tag
 // stands between the words on either side of it, which the text nodes alone
 // run together ("Вологда" in one cell, "Брус" in the next). The ad's markup
@@ -167,8 +127,8 @@ std::optional<QString> treeText(const Element& ad)
 // tree gives the same text without writing and reading markup, where it can.
 QString readableText(const Element& ad, Element* scratch)
 {
-    if (std::optional<QString> text = treeText(ad))
-        return *std::move(text);
+    if (std::optional<QString> text = ad.spacedText())
+        return std::move(text)->simplified();
     QString markup = ad.innerHTML(html::AttributeStyle::Standard);
     markup.replace(u'<', QStringLiteral(" <"));
     if (scratch && scratch->setInnerHTML(markup))

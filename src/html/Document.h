@@ -98,6 +98,12 @@ public:
     virtual Element* prependElement(QStringView tagName) = 0;
     // The data of every text node inside, in document order (the DOM's textContent).
     virtual QString textContent() const = 0;
+    // The same with a blank for every tag and comment, as the inner markup
+    // reads with a blank before each "<" and its tags then dropped: a cell or
+    // a line break stands between the words on either side of it. Null where
+    // the two could differ: raw text inside (a "<" in a script is written as
+    // it is) and SVG or MathML content.
+    virtual std::optional<QString> spacedText() const = 0;
 
     // Every descendant element in document order, live.
     virtual ElementList& all() = 0;

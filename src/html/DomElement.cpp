@@ -186,6 +186,39 @@ QString DomElement::textContent() const
     return text;
 }
 
+std::optional<QString> DomElement::spacedText() const
+{
+    QString text;
+    const DomNode* node = firstChild;
+    while (node) {
+        if (const DomElement* element = asElement(node)) {
+            const TagInfo& tag = element->info();
+            if (tag.isRawText || tag.ns != Namespace::Html)
+                return std::nullopt;
+            text += u' ';
+            // A void element is written without children and end tag.
+            if (!tag.isVoid && node->firstChild) {
+                node = node->firstChild;
+                continue;
+            }
+            if (!tag.isVoid)
+                text += u' ';
+        } else if (node->kind() == NodeKind::Text) {
+            text.append(node->characters());
+        } else if (node->kind() == NodeKind::Comment) {
+            text += u' ';
+        }
+        // On to the next node, past the end tags of the elements left.
+        while (node != this && !node->nextSibling) {
+            node = node->parent;
+            if (node != this)
+                text += u' ';
+        }
+        node = node == this ? nullptr : node->nextSibling;
+    }
+    return text;
+}
+
 LiveElementList& DomElement::list(LiveElementList::Scope scope)
 {
     return document().elementList(*this, scope);

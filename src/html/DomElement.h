@@ -79,6 +79,7 @@ public:
     void setInnerText(QStringView text) override;
     Element* prependElement(QStringView tagName) override;
     QString textContent() const override;
+    std::optional<QString> spacedText() const override;
     ElementList& all() override;
     ElementList& rows() override;
     [[nodiscard]] bool deleteRow(int index) override;

@@ -608,6 +608,17 @@ TEST(TextContent, EveryTextNodeInsideInOrder)
     EXPECT_EQ(div->textContent(), u"xy");
 }
 
+// A blank for every tag and comment, as the markup reads with a blank before
+// each "<"; none where raw text or foreign content could make them differ.
+TEST(SpacedText, ABlankForEveryTagOrNoneWhereTheMarkupReadsOtherwise)
+{
+    auto document = parsed(u"<div id=x>Вологда<b>Брус</b><br>50х150<!-- c --><img src=a>end</div>"
+                           u"<p id=s>a<script>if (a<b) {}</script></p><p id=m>x<svg><text>y</text></svg></p>");
+    EXPECT_EQ(byId(*document, u"x")->spacedText(), QStringLiteral("Вологда Брус  50х150  end"));
+    EXPECT_EQ(byId(*document, u"s")->spacedText(), std::nullopt);
+    EXPECT_EQ(byId(*document, u"m")->spacedText(), std::nullopt);
+}
+
 TEST(TextContent, OutlivesTheDocument)
 {
     // A parsed text node's characters live in the document's storage; the
