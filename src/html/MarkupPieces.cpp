@@ -1,6 +1,7 @@
 #include "html/MarkupPieces.h"
 
 #include "html/MarkupTokens.h"
+#include "html/TagInfo.h"
 
 #include <algorithm>
 
@@ -9,128 +10,6 @@ namespace nivaro::html {
 using namespace tokens;
 
 namespace {
-
-// What the tree builder makes of a tag, as far as cutting markup goes.
-enum TagTrait : unsigned {
-    Void = 1u << 0, // no content, no end tag
-    Container = 1u << 1, // later pieces may be appended to it
-    Special = 1u << 2, // stops the search for an open list item
-    ClosesP = 1u << 3, // its start tag closes a paragraph in button scope
-    ButtonScope = 1u << 4, // bounds the search for an open paragraph
-    TableBody = 1u << 5, // tbody, thead, tfoot
-    Unfollowed = 1u << 6, // the builder does more with it than the look follows
-    Heading = 1u << 7,
-    Once = 1u << 8, // a second one inside it is mended (a, button, form, nobr)
-    ListItem = 1u << 9, // li
-    DefinitionItem = 1u << 10, // dd, dt
-    Unit = 1u << 11, // a block a piece may end after: a row, an entry
-};
-
-struct TagEntry
-{
-    std::u16string_view name;
-    unsigned traits;
-};
-
-// Sorted by name.
-constexpr TagEntry Tags[] = {
-    { u"a", Once },
-    { u"address", Special | ClosesP | Unit },
-    { u"applet", Special | ButtonScope },
-    { u"area", Void | Special },
-    { u"article", Special | ClosesP | Container | Unit },
-    { u"aside", Special | ClosesP | Container | Unit },
-    { u"base", Void | Special },
-    { u"basefont", Void | Special },
-    { u"bgsound", Void | Special },
-    { u"blockquote", Special | ClosesP | Container | Unit },
-    { u"body", Unfollowed },
-    { u"br", Void | Special },
-    { u"button", Special | ButtonScope | Once },
-    { u"caption", Special | ButtonScope },
-    { u"center", Special | ClosesP | Container | Unit },
-    { u"col", Void | Special },
-    { u"colgroup", Special },
-    { u"dd", Special | ClosesP | DefinitionItem },
-    { u"details", Special | ClosesP },
-    { u"dialog", ClosesP },
-    { u"dir", Special | ClosesP },
-    { u"div", Special | ClosesP | Container | Unit },
-    { u"dl", Special | ClosesP | Unit },
-    { u"dt", Special | ClosesP | DefinitionItem },
-    { u"embed", Void | Special },
-    { u"fieldset", Special | ClosesP | Unit },
-    { u"figcaption", Special | ClosesP },
-    { u"figure", Special | ClosesP | Unit },
-    { u"footer", Special | ClosesP | Container | Unit },
-    { u"form", Special | ClosesP | Once | Unit },
-    { u"frame", Unfollowed },
-    { u"frameset", Unfollowed },
-    { u"h1", Special | ClosesP | Heading | Unit },
-    { u"h2", Special | ClosesP | Heading | Unit },
-    { u"h3", Special | ClosesP | Heading | Unit },
-    { u"h4", Special | ClosesP | Heading | Unit },
-    { u"h5", Special | ClosesP | Heading | Unit },
-    { u"h6", Special | ClosesP | Heading | Unit },
-    { u"head", Unfollowed },
-    { u"header", Special | ClosesP | Container | Unit },
-    { u"hgroup", Special | ClosesP },
-    { u"hr", Void | Special | ClosesP | Unit },
-    { u"html", Unfollowed },
-    { u"iframe", Special },
-    { u"image", Unfollowed },
-    { u"img", Void | Special },
-    { u"input", Void | Special },
-    { u"isindex", Unfollowed },
-    { u"keygen", Void | Special },
-    { u"li", Special | ClosesP | ListItem | Unit },
-    { u"link", Void | Special },
-    { u"listing", Special | ClosesP },
-    { u"main", Special | ClosesP | Container | Unit },
-    { u"marquee", Special | ButtonScope },
-    { u"math", Unfollowed },
-    { u"menu", Special | ClosesP },
-    { u"meta", Void | Special },
-    { u"nav", Special | ClosesP | Container | Unit },
-    { u"nobr", Once },
-    { u"noembed", Special },
-    { u"noframes", Special },
-    { u"noscript", Special },
-    { u"object", Special | ButtonScope },
-    { u"ol", Special | ClosesP | Container | Unit },
-    { u"optgroup", Unfollowed },
-    { u"option", Unfollowed },
-    { u"p", Special | ClosesP | Unit },
-    { u"param", Void | Special },
-    { u"plaintext", Unfollowed },
-    { u"pre", Special | ClosesP | Unit },
-    { u"rb", Unfollowed },
-    { u"rp", Unfollowed },
-    { u"rt", Unfollowed },
-    { u"rtc", Unfollowed },
-    { u"script", Special },
-    { u"search", Special | ClosesP },
-    { u"section", Special | ClosesP | Container | Unit },
-    { u"select", Unfollowed },
-    { u"source", Void | Special },
-    { u"style", Special },
-    { u"summary", Special | ClosesP },
-    { u"svg", Unfollowed },
-    { u"table", Special | ButtonScope | ClosesP | Container | Unit },
-    { u"tbody", Special | TableBody | Container },
-    { u"td", Special | ButtonScope | Container },
-    { u"template", Unfollowed },
-    { u"textarea", Special },
-    { u"tfoot", Special | TableBody | Container },
-    { u"th", Special | ButtonScope | Container },
-    { u"thead", Special | TableBody | Container },
-    { u"title", Special },
-    { u"tr", Special | Container | Unit },
-    { u"track", Void | Special },
-    { u"ul", Special | ClosesP | Container | Unit },
-    { u"wbr", Void | Special },
-    { u"xmp", Special | ClosesP },
-};
 
 // A tag's name folded to ASCII lower case, when it is short enough to be
 // one the builder knows.
@@ -163,10 +42,8 @@ unsigned traitsOf(const FoldedName& name)
 {
     if (!name.known)
         return 0;
-    const std::u16string_view view = name.view();
-    const auto found = std::lower_bound(std::begin(Tags), std::end(Tags), view,
-        [](const TagEntry& entry, std::u16string_view n) { return entry.name < n; });
-    return found != std::end(Tags) && found->name == view ? found->traits : 0;
+    const TagFacts* facts = tagFacts(name.view());
+    return facts ? facts->traits : 0;
 }
 
 bool sameName(QStringView a, QStringView b)

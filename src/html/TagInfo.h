@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <string_view>
 
 namespace nivaro::html {
 
@@ -31,6 +32,37 @@ enum class Tag : std::uint8_t {
     Textarea,
     Listing,
 };
+
+// What the HTML standard's tree builder and serialiser make of a name, as
+// far as the model and the look at markup (MarkupPieces) go. "Void": no
+// content and no end tag; frame is one when written, and beyond what the look
+// follows when read, both right.
+enum TagTrait : std::uint32_t {
+    Void = 1u << 0, // no content, no end tag
+    Container = 1u << 1, // later pieces may be appended to it
+    Special = 1u << 2, // stops the search for an open list item
+    ClosesP = 1u << 3, // its start tag closes a paragraph in button scope
+    ButtonScope = 1u << 4, // bounds the search for an open paragraph
+    TableBody = 1u << 5, // tbody, thead, tfoot
+    Unfollowed = 1u << 6, // the builder does more with it than the look follows
+    Heading = 1u << 7,
+    Once = 1u << 8, // a second one inside it is mended (a, button, form, nobr)
+    ListItem = 1u << 9, // li
+    DefinitionItem = 1u << 10, // dd, dt
+    Unit = 1u << 11, // a block a piece may end after: a row, an entry
+    RawText = 1u << 12, // its text children are written as they are (script, style, …)
+};
+
+struct TagFacts
+{
+    std::u16string_view name;
+    Tag tag;
+    std::uint32_t traits;
+};
+
+// The facts of an HTML element's name in ASCII lower case (one table for
+// them all); null for a name the standard treats like any other.
+const TagFacts* tagFacts(std::u16string_view lowerName);
 
 struct TagInfo
 {
