@@ -11,7 +11,7 @@ set -euo pipefail
 root=${1:-"$(cd "$(dirname "$0")/.." && pwd)/src"}
 
 # Lowest first. A folder's own subfolders belong to its layer.
-layers=(platform storage catalogue html integration loading composer digest sampleboards app)
+layers=(platform storage catalogue html integration loading composer digest view sampleboards app)
 
 rank() {
     local i

@@ -6,9 +6,9 @@
 #include "digest/AdFilter.h"
 #include "digest/SectionDigest.h"
 #include "integration/PageVersions.h"
-#include "loading/MainLayout.h"
 #include "loading/PageLoader.h"
 #include "loading/ShownPageIntegration.h"
+#include "view/MainLayout.h"
 
 #include <QDir>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "app/ExternalLinks.h"
 
-#include "loading/LinkHandling.h"
+#include "view/LinkHandling.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

@@ -1,10 +1,10 @@
 #include "app/WebEngineBrowser.h"
 
-#include "loading/LinkHandling.h"
-#include "loading/LoadFailure.h"
 #include "loading/PageLoader.h"
 #include "platform/Log.h"
 #include "platform/ProcessEnd.h"
+#include "view/LinkHandling.h"
+#include "view/LoadFailure.h"
 
 #include <QDateTime>
 #include <QWebEngineHistory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "loading/PageDialogGate.h"
+#include "view/PageDialogGate.h"
 
 #include <QDialog>
 #include <QPointer>

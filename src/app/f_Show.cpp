@@ -18,13 +18,13 @@
 #include "composer/AdArchive.h"
 #include "digest/SeenAds.h"
 #include "integration/PageVersions.h"
-#include "loading/LoadFailure.h"
-#include "loading/MainLayout.h"
-#include "loading/PageKindStatus.h"
 #include "loading/PageLoader.h"
-#include "loading/PageZoom.h"
 #include "platform/Settings.h"
 #include "platform/WordProcessorHandOff.h"
+#include "view/LoadFailure.h"
+#include "view/MainLayout.h"
+#include "view/PageKindStatus.h"
+#include "view/PageZoom.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -5,9 +5,7 @@
 #include "app/WindowPage.h"
 #include "app/composer/InputForm.h"
 #include "app/f_Show.h"
-#include "loading/LoadFailure.h"
 #include "loading/PageLoader.h"
-#include "loading/PageZoom.h"
 #include "loading/ShownPageIntegration.h"
 #include "platform/Settings.h"
 #include "support/AnsweredPrintDialogs.h"
@@ -15,6 +13,8 @@
 #include "support/LoopbackServer.h"
 #include "support/RecordingMessages.h"
 #include "support/WebViewSync.h"
+#include "view/LoadFailure.h"
+#include "view/PageZoom.h"
 
 #include <QApplication>
 #include <QClipboard>

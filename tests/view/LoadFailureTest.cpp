@@ -1,4 +1,4 @@
-#include "loading/LoadFailure.h"
+#include "view/LoadFailure.h"
 
 #include "integration/PageIntegration.h"
 

@@ -1,4 +1,4 @@
-#include "loading/PageKindStatus.h"
+#include "view/PageKindStatus.h"
 
 #include "catalogue/SiteTable.h"
 

@@ -1,4 +1,4 @@
-#include "loading/MainLayout.h"
+#include "view/MainLayout.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

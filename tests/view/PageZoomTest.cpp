@@ -1,9 +1,9 @@
-#include "loading/PageZoom.h"
+#include "view/PageZoom.h"
 
 #include "catalogue/SiteTable.h"
-#include "loading/MainLayout.h"
-#include "loading/PageKindStatus.h"
 #include "platform/Settings.h"
+#include "view/MainLayout.h"
+#include "view/PageKindStatus.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "loading/PageDialogGate.h"
+#include "view/PageDialogGate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "loading/MainLayout.h"
+#include "view/MainLayout.h"
 
 #include <QtMath>
 #include <algorithm>

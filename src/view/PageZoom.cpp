@@ -1,4 +1,4 @@
-#include "loading/PageZoom.h"
+#include "view/PageZoom.h"
 
 #include "platform/Settings.h"
 

@@ -1,4 +1,4 @@
-#include "loading/LinkHandling.h"
+#include "view/LinkHandling.h"
 
 #include <QStringList>
 
