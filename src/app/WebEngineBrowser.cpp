@@ -64,11 +64,6 @@ constexpr std::chrono::milliseconds OpenProbeLimit { 1500 };
 const QString LayoutProbeScript
     = QStringLiteral("document.documentElement ? document.documentElement.getBoundingClientRect().height : 0");
 
-qint64 now()
-{
-    return QDateTime::currentMSecsSinceEpoch();
-}
-
 } // namespace
 
 WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, QObject* parent)
@@ -83,8 +78,9 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, QObject* parent)
 
     setCoverPages(true);
 
-    m_watchdog.setInterval(250);
-    connect(&m_watchdog, &QTimer::timeout, this, &WebEngineBrowser::checkAnswers);
+    m_watchdog.setLoadRunning([this] { return m_running; });
+    connect(&m_watchdog, &RendererWatchdog::pingWanted, this, [this] { runScript(PingScript); });
+    connect(&m_watchdog, &RendererWatchdog::stuck, this, &WebEngineBrowser::endUnansweringRenderer);
 }
 
 void WebEngineBrowser::runScript(const QString& script, std::function<void(const QVariant&)> answer)
@@ -96,65 +92,21 @@ void WebEngineBrowser::runScript(const QString& script, std::function<void(const
     // a big page, and an answer then is not watched.
     const bool watched = m_running || (m_loader && m_loader->Loading());
     if (watched)
-        awaitAnswer();
+        m_watchdog.await();
     m_view->page()->runJavaScript(script, ProgramWorld,
         [self = QPointer<WebEngineBrowser>(this), answer = std::move(answer), watched](const QVariant& result) {
             if (!self)
                 return;
             if (watched)
-                self->answered();
+                self->m_watchdog.answered();
             if (answer)
                 answer(result);
         });
 }
 
-void WebEngineBrowser::awaitAnswer()
-{
-    if (m_awaited++ == 0)
-        m_awaitedSince = now();
-    if (!m_watchdog.isActive())
-        m_watchdog.start();
-}
-
-void WebEngineBrowser::answered()
-{
-    if (m_awaited == 0)
-        return;
-    // The renderer answers in order: the next answer's wait starts now.
-    --m_awaited;
-    m_awaitedSince = now();
-    m_answeredThisLoad = true;
-}
-
-void WebEngineBrowser::checkAnswers()
-{
-    const qint64 t = now();
-    const bool silentTooLong = m_awaited > 0 && t - m_awaitedSince > m_answerLimit.count();
-    const bool stopUnanswered = m_stopAwaited && t - m_stoppedAt > m_stopLimit.count();
-    if (silentTooLong || stopUnanswered || (m_layoutAwaited && m_layoutBy.hasExpired())) {
-        qCDebug(lcWindow) << "renderer ended:" << (stopUnanswered ? "a Stop" : "the page") << "unanswered for"
-                          << (stopUnanswered ? t - m_stoppedAt : t - m_awaitedSince) << "ms";
-        endUnansweringRenderer();
-        return;
-    }
-    if (m_layoutAwaited)
-        return;
-    // While a load runs the renderer is asked now and then whether it still
-    // answers: a page can keep it busy without ever ending its load.
-    if (m_running && m_awaited == 0) {
-        runScript(PingScript);
-        return;
-    }
-    if (!m_running && m_awaited == 0 && !m_layoutAwaited)
-        m_watchdog.stop();
-}
-
 void WebEngineBrowser::endUnansweringRenderer()
 {
-    m_awaited = 0;
-    m_layoutAwaited = false;
-    m_stopAwaited = false;
-    m_watchdog.stop();
+    m_watchdog.reset();
     if (!m_view)
         return;
     const qint64 pid = m_view->page()->renderProcessPid();
@@ -179,13 +131,10 @@ void WebEngineBrowser::onRendererTerminated()
     // none since was still stuck on the page before: that load is the
     // user's, and it starts again, once, in the fresh renderer. One that owed
     // nothing and then went quiet is stuck on the new page itself.
-    const bool retry
-        = wasEnded && m_running && m_busyAtLoadStart && !m_answeredThisLoad && !m_retried && m_loadUrl.isValid();
+    const bool retry = wasEnded && m_running && m_busyAtLoadStart && !m_watchdog.answeredSinceLoadBegan() && !m_retried
+        && m_loadUrl.isValid();
     m_retried = retry;
-    m_awaited = 0;
-    m_layoutAwaited = false;
-    m_stopAwaited = false;
-    m_watchdog.stop();
+    m_watchdog.reset();
     m_running = false;
     // A renderer that never answered a Stop held up the user's next Open,
     // which starts in the fresh renderer.
@@ -250,17 +199,11 @@ void WebEngineBrowser::revealPage()
     // answer limit, or the renderer is stuck on it.
     if (!std::exchange(m_watchReveal, false))
         return;
-    const quint64 probe = ++m_layoutProbe;
-    m_layoutAwaited = true;
-    m_layoutBy = QDeadlineTimer(m_answerLimit);
-    if (!m_watchdog.isActive())
-        m_watchdog.start();
+    const quint64 probe = m_watchdog.awaitLayout();
     m_view->page()->runJavaScript(
         LayoutProbeScript, ProgramWorld, [self = QPointer<WebEngineBrowser>(this), probe](const QVariant&) {
-            if (self && self->m_layoutProbe == probe) {
-                self->m_layoutAwaited = false;
-                self->m_answeredThisLoad = true;
-            }
+            if (self)
+                self->m_watchdog.layoutDone(probe);
         });
 }
 
@@ -274,7 +217,7 @@ std::optional<BrowserError> WebEngineBrowser::navigate(const QString& address)
     m_retried = false;
     // A stopped load whose end the renderer has not reported yet would end
     // the new one with it: the new one starts once the old has ended.
-    if (m_stopAwaited) {
+    if (m_watchdog.stopAwaited()) {
         m_navigationAfterStop = url;
         return std::nullopt;
     }
@@ -283,7 +226,7 @@ std::optional<BrowserError> WebEngineBrowser::navigate(const QString& address)
     // and then fail it. So is a load under way whose renderer owes an answer
     // (it is busy with the page, or stuck in it): the user asked for
     // another page, not to wait for this one.
-    if ((!m_running || m_awaited > 0) && !m_showingErrorPage && !m_endingRenderer
+    if ((!m_running || m_watchdog.owesAnswer()) && !m_showingErrorPage && !m_endingRenderer
         && m_view->page()->renderProcessPid() > 0) {
         const quint64 probe = ++m_openProbe;
         m_probedUrl = url;
@@ -324,11 +267,8 @@ void WebEngineBrowser::stop()
     ++m_openProbe;
     // A stopped load answers with its end; a renderer too busy to end it is
     // caught by the watchdog.
-    if (m_running && !m_stopAwaited) {
-        m_stopAwaited = true;
-        m_stoppedAt = now();
-        awaitAnswer();
-    }
+    if (m_running)
+        m_watchdog.awaitStop();
     m_view->stop();
 }
 
@@ -574,15 +514,14 @@ void WebEngineBrowser::onLoadStarted()
     if (!m_showingErrorPage)
         m_errorReason.clear();
     m_running = true;
-    m_answeredThisLoad = false;
     m_watchReveal = false;
-    m_busyAtLoadStart = m_awaited > 0 || m_layoutAwaited;
+    m_busyAtLoadStart = m_watchdog.busy();
+    m_watchdog.loadBegan();
     ++m_pageWindow;
     if (m_view && !m_showingErrorPage)
         m_loadUrl = m_view->url();
     // The renderer is asked now and then whether it still answers.
-    if (!m_watchdog.isActive())
-        m_watchdog.start();
+    m_watchdog.watch();
     if (m_loader)
         m_loader->DownloadBegin();
 }
@@ -611,8 +550,7 @@ void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
         break;
     }
     // A Stop is answered by the end of the load, however it ended.
-    if (std::exchange(m_stopAwaited, false)) {
-        answered();
+    if (m_watchdog.takeStop()) {
         // Page loading ended the stopped load already and has begun the
         // next one, which starts now.
         if (startNavigationAfterStop())

@@ -2,6 +2,7 @@
 
 #include "integration/BodyWriteScript.h"
 #include "loading/PageBrowser.h"
+#include "loading/RendererWatchdog.h"
 
 #include <QDeadlineTimer>
 #include <QList>
@@ -80,9 +81,9 @@ public:
     // the layout of the page shown) before it is taken for stuck and ended:
     // as long as a plain browser would be left to show a page. A renderer
     // that answers now and then is working, and is never ended for it.
-    void setAnswerLimit(std::chrono::milliseconds limit) { m_answerLimit = limit; }
+    void setAnswerLimit(std::chrono::milliseconds limit) { m_watchdog.setAnswerLimit(limit); }
     // How long a Stop may go unanswered: the user asked for it.
-    void setStopLimit(std::chrono::milliseconds limit) { m_stopLimit = limit; }
+    void setStopLimit(std::chrono::milliseconds limit) { m_watchdog.setStopLimit(limit); }
     // Whether documents start covered (on by default); off, every page is
     // laid out as it loads, as in a plain browser.
     void setCoverPages(bool cover);
@@ -123,9 +124,6 @@ private:
         std::function<void(bool)> whole);
     // Starts the Open that waited for a Stop to be answered; false when none waits.
     bool startNavigationAfterStop();
-    void awaitAnswer();
-    void answered();
-    void checkAnswers();
     void endUnansweringRenderer();
     void onRendererTerminated();
     void onLoadStarted();
@@ -138,28 +136,16 @@ private:
     bool m_showingErrorPage = false;
     QString m_errorReason;
     quint64 m_pageWindow = 0;
-    // The watchdog: answers awaited and since when the oldest is awaited.
-    std::chrono::milliseconds m_answerLimit { 60000 };
-    std::chrono::milliseconds m_stopLimit { 4000 };
-    int m_awaited = 0;
-    qint64 m_awaitedSince = 0;
-    qint64 m_stoppedAt = 0;
-    QTimer m_watchdog;
-    // The next reveal is of a page past its time limit: its layout is
-    // awaited, until m_layoutBy passes.
+    RendererWatchdog m_watchdog;
+    // The next reveal is of a page past its time limit: its layout is awaited.
     bool m_watchReveal = false;
-    bool m_layoutAwaited = false;
-    quint64 m_layoutProbe = 0;
-    QDeadlineTimer m_layoutBy;
     int m_renderersEnded = 0;
     bool m_endingRenderer = false;
-    bool m_stopAwaited = false;
     // An Open given while a Stop was still unanswered.
     QUrl m_navigationAfterStop;
     // The user's next page while the shown one is asked whether it answers.
     QUrl m_probedUrl;
     quint64 m_openProbe = 0;
-    bool m_answeredThisLoad = false;
     // Whether something asked of the renderer was unanswered when the load began.
     bool m_busyAtLoadStart = false;
     bool m_retried = false;
