@@ -35,6 +35,7 @@ DigestCommands::DigestCommands(f_Show& window, WindowParts parts, const QString&
     , m_window(window)
     , m_parts(parts)
     , m_seen(seenPath)
+    , m_marks(m_seen, window.boards().sites())
     , m_network(std::make_unique<QNetworkAccessManager>())
 {
     m_digest
@@ -243,62 +244,27 @@ void DigestCommands::writeDigestIntoPage()
     });
 }
 
-// What marking one board page found, filled on the worker and read on the
-// interface thread once the rewrite is handed back.
-struct DigestCommands::PageMarks
-{
-    quint64 generation = 0;
-    QString key;
-    QString ruleMarkup;
-    MarkedBody marked;
-};
-
 std::function<QString(const QString&)> DigestCommands::shownPageMarking(quint64 generation, const QString& address)
 {
-    m_pendingMarks.reset();
-    const std::optional<SiteKind> kind = m_window.boards().sites().recognise(address);
-    if (!kind)
-        return {};
-    auto marks = std::make_shared<PageMarks>();
-    marks->generation = generation;
-    marks->key = SeenAds::boardKey(address, m_window.boards().sites());
-    m_pendingMarks = marks;
-    // The worker looks at a copy of the board's prints: the file's own set
-    // may change on this thread meanwhile.
-    MarkOptions options;
-    options.seen = [seen = m_seen.printsOf(marks->key)](const QString& print) { return seen.contains(print); };
-    options.timeLimit = m_digest->parseTimeLimit();
     // The marks are part of the page's rewrite and end within its time limit.
-    options.deadline = m_window.loader().deadline();
-    return [marks, kind = *kind, options](const QString& markup) {
-        marks->ruleMarkup = markup;
-        marks->marked = markAds(kind, markup, options);
-        // A page without ads is written as the rule wrote it.
-        if (!marks->marked.parsed || marks->marked.ads.isEmpty())
-            return markup;
-        return marks->marked.markup;
-    };
+    return m_marks.marking(generation, address, m_digest->parseTimeLimit(), m_window.loader().deadline());
 }
 
 QString DigestCommands::shownPageRewritten(quint64 generation, const QString& ruleMarkup)
 {
-    const std::shared_ptr<PageMarks> marks = std::exchange(m_pendingMarks, nullptr);
-    if (!marks || marks->generation != generation || !marks->marked.parsed || marks->marked.ads.isEmpty())
+    const std::optional<ShownPageMarks::Recorded> recorded = m_marks.written(generation);
+    if (!recorded)
         return ruleMarkup;
-    QStringList prints;
-    for (const ShownAd& ad : marks->marked.ads)
-        prints.append(ad.fingerprint);
-    m_seen.record(marks->key, prints);
     // The marks stay right for this run; the next would call these ads new again.
-    if (!m_seen.save())
+    if (!recorded->saved)
         m_window.showStatus(QStringLiteral(
             "Просмотренные объявления не удалось записать в %1: в следующий раз они снова будут отмечены как новые.")
                                 .arg(QDir::toNativeSeparators(m_seen.filePath())));
     // The board has now been seen as it is.
-    if (m_newCounts.remove(marks->key))
+    if (m_newCounts.remove(recorded->board))
         showNewCounts();
-    showAds(marks->marked.ads);
-    return marks->marked.markup;
+    showAds(recorded->ads);
+    return recorded->markup;
 }
 
 void DigestCommands::applyFilter(const QString& typed)

@@ -2,6 +2,7 @@
 
 #include "digest/BoardAds.h"
 #include "digest/SeenAds.h"
+#include "digest/ShownPageMarks.h"
 
 #include <QHash>
 #include <QObject>
@@ -104,6 +105,7 @@ private:
     f_Show& m_window;
     WindowParts m_parts;
     SeenAds m_seen;
+    ShownPageMarks m_marks; // of the board page being rewritten
     std::unique_ptr<QNetworkAccessManager> m_network;
     SectionDigest* m_digest = nullptr;
     QTemporaryDir m_pageDir;
@@ -116,8 +118,6 @@ private:
     bool m_pageReady = false;
     bool m_digestDone = false;
     QList<ShownAd> m_ads;
-    struct PageMarks;
-    std::shared_ptr<PageMarks> m_pendingMarks; // of the board page being rewritten
     QList<ShownAd> m_digestAds;
     // New ads per board (by board key) after the last digest.
     QHash<QString, int> m_newCounts;
