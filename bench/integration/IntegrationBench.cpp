@@ -4,14 +4,17 @@
 //                         heap policy the program sets, a page's buffers reuse the memory of
 //                         the page before, so anything here is the heap still growing
 //   per_MB_20_vs_0.5      per-megabyte time at 20 MB over that at 0.5 MB (flat: <= 1.2)
-// The tool's whole road (ToolRoad/…, a 5 MB page: nivaro-integrate as a process,
-// reading, decoding, parsing, rewriting and printing it), against anchors
-// measured in the same run on the same page:
+// The tool's whole road (ToolRoad/…, pages of 5, 20 and 50 Mi characters,
+// page_bytes of UTF-8: nivaro-integrate as a process, reading, decoding,
+// parsing, rewriting and printing it), against anchors timed by turns with it
+// in the same run on the same page:
 //   tool_vs_chromium      over Chromium's innerHTML set + serialise (target <= 0.5)
 //   tool_vs_bare_parse    over MyHTML's bare parse, also a whole process (<= 1.5)
 //   tool_vs_ready_parse   over that bare parse given the heap policy and the
 //                         faulted-in room of memory that the tool's parse has
 //   peak_vs_bare_parse    peak resident memory over that of the bare parse process (<= 1.2)
+//   tool_growth_exponent  time ~ size^e from the kind's smallest size (<= 1.05),
+//   bare_growth_exponent  the same for the bare parse
 // KeptAfterBigPage: resident memory the process keeps after 50 MB pages on two
 // threads and then small pages on four (kept_MiB <= 256).
 
@@ -28,6 +31,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <fcntl.h>
 #include <fstream>
@@ -283,10 +287,18 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-void toolRoad(benchmark::State& state, SiteKind kind)
+// The tool's and the bare parse's median seconds, by kind and size in MiB
+// of characters, for the growth from one size to the next.
+std::map<std::pair<SiteKind, int>, std::pair<double, double>>& toolRoadTimes()
+{
+    static std::map<std::pair<SiteKind, int>, std::pair<double, double>> times;
+    return times;
+}
+
+void toolRoad(benchmark::State& state, SiteKind kind, int mebi)
 {
     QTemporaryDir dir;
-    const QString markup = bench::generatedPage(kind, 5 * MB);
+    const QString markup = bench::generatedPage(kind, mebi * MB);
     const QString path = dir.filePath(QStringLiteral("page.html"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(markup.toUtf8()) < 0) {
@@ -333,6 +345,16 @@ void toolRoad(benchmark::State& state, SiteKind kind)
     state.counters["tool_peak_MiB"] = median(toolPeak);
     state.counters["bare_peak_MiB"] = median(barePeak);
     state.counters["peak_vs_bare_parse"] = median(toolPeak) / median(barePeak);
+    state.counters["page_bytes"] = double(markup.toUtf8().size());
+    // Time ~ size^exponent from the smallest size measured before: 1 is linear.
+    auto& times = toolRoadTimes();
+    times[{ kind, mebi }] = { toolTime, bareTime };
+    const auto smallest = times.lower_bound({ kind, 0 });
+    if (smallest != times.end() && smallest->first.first == kind && smallest->first.second < mebi) {
+        const double ratio = double(mebi) / smallest->first.second;
+        state.counters["tool_growth_exponent"] = std::log(toolTime / smallest->second.first) / std::log(ratio);
+        state.counters["bare_growth_exponent"] = std::log(bareTime / smallest->second.second) / std::log(ratio);
+    }
 }
 
 double residentMiB()
@@ -450,9 +472,12 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(("Flatness/" + name).c_str(), flatness, kind)->Iterations(1);
     }
     for (SiteKind kind : { SiteKind::ZBookHost, SiteKind::EquipmentBoard, SiteKind::CompanyBbs })
-        benchmark::RegisterBenchmark(("ToolRoad/" + siteKindName(kind).toStdString() + "/5MB").c_str(), toolRoad, kind)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
+        for (int mebi : { 5, 20, 50 })
+            benchmark::RegisterBenchmark(
+                ("ToolRoad/" + siteKindName(kind).toStdString() + "/" + std::to_string(mebi) + "MiB").c_str(), toolRoad,
+                kind, mebi)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
     benchmark::RegisterBenchmark("KeptAfterBigPage/50MB", keptAfterBigPage)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
