@@ -48,9 +48,26 @@ const QString& AdFields::value(AdField field) const
     return desc;
 }
 
+namespace {
+
+// Blanks are spaces: a no-break space, an em space or a tab is part of the
+// text ("Е" and a no-break space is a city of two characters).
+QString withoutOuterSpaces(QStringView text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text[from] == u' ')
+        ++from;
+    while (to > from && text[to - 1] == u' ')
+        --to;
+    return text.mid(from, to - from).toString();
+}
+
+} // namespace
+
 QString AdFields::readField(const QString& text)
 {
-    return text.trimmed();
+    return withoutOuterSpaces(text);
 }
 
 QString AdFields::readDescription(const QString& text)
@@ -59,7 +76,7 @@ QString AdFields::readDescription(const QString& text)
     joined.remove(QStringLiteral("\r\n"));
     joined.remove(u'\n');
     joined.remove(u'\r');
-    return joined.trimmed();
+    return withoutOuterSpaces(joined);
 }
 
 QString CheckAd(const AdFields& ad, AdCheck check)

@@ -28,7 +28,8 @@ struct AdFields
 
     const QString& value(AdField field) const;
 
-    // A one-line field's text as its property reads it: blanks trimmed.
+    // A one-line field's text as its property reads it: spaces trimmed at
+    // both ends (other blanks, a tab or a no-break space, are text).
     static QString readField(const QString& text);
     // The ad text as its property reads it: every line break removed (the
     // lines run together with nothing between them), then blanks trimmed.

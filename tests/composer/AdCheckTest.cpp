@@ -83,8 +83,20 @@ TEST(AdCheck, FirstFailingCheckWins)
 
 TEST(AdFields, ReadingTrimsAndJoinsLines)
 {
-    EXPECT_EQ(AdFields::readField(QStringLiteral("  \t ")), QString());
+    EXPECT_EQ(AdFields::readField(QStringLiteral("   ")), QString());
     EXPECT_EQ(AdFields::readField(QStringLiteral("  Иван Петров ")), QStringLiteral("Иван Петров"));
+    // Only spaces are blanks: a no-break space, an em space, an ideographic
+    // space or a tab is part of the field.
+    for (const QString& kept :
+        { QStringLiteral("Е\u00a0"), QStringLiteral("\u2003Е"), QStringLiteral("Е\u3000"), QStringLiteral("\tЕ") })
+        EXPECT_EQ(AdFields::readField(QStringLiteral(" ") + kept + QStringLiteral(" ")), kept);
+    AdFields city;
+    city.name = QStringLiteral("Иван");
+    city.city = AdFields::readField(QStringLiteral("Е\u00a0"));
+    city.email = QStringLiteral("ivan@mail.test");
+    city.phone = QStringLiteral("55-12-34");
+    city.desc = QStringLiteral("Продаю лес");
+    EXPECT_EQ(CheckAd(city, AdCheck::Submit), QString());
     // Lines run together with nothing between them, whatever the break.
     EXPECT_EQ(
         AdFields::readDescription(QStringLiteral(" Продаю\r\nлес\nдёшево\r ")), QStringLiteral("Продаюлесдёшево"));
