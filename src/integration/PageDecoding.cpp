@@ -501,16 +501,24 @@ unsigned char byteAt(QByteArrayView bytes, qsizetype at)
     return at < bytes.size() ? static_cast<unsigned char>(bytes[at]) : 0;
 }
 
-// GB18030: a lead byte starts a pair, or four bytes when a digit follows it.
-// A byte 0x80 standing alone is the euro sign, as in Windows' code page 936;
-// ICU reads it as an error.
+// GB18030: a lead byte starts a pair, or four bytes (lead, digit, byte from
+// 0x81 to 0xFE, digit). A lead byte whose next bytes fit neither is an error
+// on its own, and what follows it is read afresh, as browsers read it: an
+// ASCII byte after it stands for itself, and a four-byte run cut short does
+// not swallow the characters after it. A byte 0x80 standing alone is the
+// euro sign, as in Windows' code page 936; ICU reads it as an error.
 qsizetype gb18030Length(QByteArrayView bytes, qsizetype at)
 {
     const unsigned char lead = byteAt(bytes, at);
     if (lead < 0x81 || lead == 0xFF)
         return 1;
     const unsigned char second = byteAt(bytes, at + 1);
-    return second >= 0x30 && second <= 0x39 ? 4 : 2;
+    if (second >= 0x30 && second <= 0x39) {
+        const unsigned char third = byteAt(bytes, at + 2);
+        const unsigned char fourth = byteAt(bytes, at + 3);
+        return third >= 0x81 && third <= 0xFE && fourth >= 0x30 && fourth <= 0x39 ? 4 : 1;
+    }
+    return second < 0x40 || second == 0x7F ? 1 : 2;
 }
 
 QString gb18030Reading(QByteArrayView character)

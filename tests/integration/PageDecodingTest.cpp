@@ -41,6 +41,12 @@ INSTANTIATE_TEST_SUITE_P(Table, EncodingLabel,
         LabelCase { "x-gbk", "\x81\x80\x80", QStringLiteral("亐€") },
         LabelCase { "chinese", "\xD6\xD0", QStringLiteral("中") },
         LabelCase { "gb18030", QByteArray("\x81\x30\x81\x30", 4), QString(QChar(0x80)) },
+        // A four-byte run cut short is an error of its lead byte alone, the
+        // rest read afresh: the lone 0x80 after it is still the euro sign.
+        LabelCase { "gb18030", QByteArray("\x81\x30\x41\x80", 4), QStringLiteral("\uFFFD0A€") },
+        LabelCase { "gbk", QByteArray("\x81\x30\x81\x41\x80", 5), QStringLiteral("\uFFFD0丄€") },
+        // A lead byte before an ASCII byte that no pair takes: the ASCII byte stands.
+        LabelCase { "gb18030", QByteArray("\x81\x20\x80", 3), QStringLiteral("\uFFFD €") },
         // Latin-1 and ASCII labels name windows-1252, whose 0x80-0x9F are letters and punctuation.
         LabelCase { " ISO-8859-1\t", "\x80\xE9", QStringLiteral("€é") },
         LabelCase { "latin1", "\x93\x94", QStringLiteral("“”") }, LabelCase { "ascii", "\x80", QStringLiteral("€") },
