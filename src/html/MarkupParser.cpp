@@ -458,6 +458,22 @@ bool endsInsideTag(enum myhtml_tokenizer_state state)
             && state <= MyHTML_TOKENIZER_STATE_SELF_CLOSING_START_TAG);
 }
 
+// Where the tag that the parser is inside at the end of the markup starts:
+// its "<", or the "<" of its "</". Nothing when the parser's record of the
+// tag's name does not stand after one.
+std::optional<qsizetype> unfinishedTagStart(const QByteArray& utf8, const myhtml_tree_t& tree)
+{
+    const myhtml_token_node_t* token = tree.current_token_node;
+    if (!token || token->raw_begin < 1 || token->raw_begin > std::size_t(utf8.size()))
+        return std::nullopt;
+    const auto name = qsizetype(token->raw_begin);
+    if (utf8[name - 1] == '<')
+        return name - 1;
+    if (name >= 2 && utf8[name - 1] == '/' && utf8[name - 2] == '<')
+        return name - 2;
+    return std::nullopt;
+}
+
 // The end of a piece of about `bytes` bytes from `start`, never inside a character.
 std::size_t pieceEnd(const QByteArray& utf8, std::size_t start, std::size_t bytes)
 {
@@ -566,45 +582,60 @@ ParseStatus parseUtf8Markup(
     const std::size_t markupBytes = std::size_t(utf8.size());
     ParserRooms parserRooms(markupBytes, tags);
     std::optional<HeapRoom> modelRoom;
-    ParserTree parser(threadEngine());
-    myhtml_tree_t* tree = parser.get();
-    if (!tree)
-        return ParseStatus::Failed;
+    std::optional<ParserTree> parser;
+    myhtml_tree_t* tree = nullptr;
     {
-        const myhtml_tag_id_t contextId = context ? contextTag(tree, *context) : myhtml_tag_id_t(MyHTML_TAG__UNDEF);
         const myhtml_namespace_t contextNs = context ? parserNamespace(context->info().ns) : MyHTML_NAMESPACE_HTML;
-        std::size_t start = 0;
-        std::size_t pieceBytes = kFirstPieceBytes;
-        bool first = true;
-        // The first piece sets up the parse, also for empty markup.
-        while (first || start < std::size_t(utf8.size())) {
-            const std::size_t end = pieceEnd(utf8, start, pieceBytes);
-            const char* piece = utf8.constData() + start;
-            // The parser finds the piece that holds a position by walking its
-            // list of pieces from the first one given to it, for every token:
-            // over many pieces that walk costs more than the parse. Any piece
-            // may start the walk (it goes back as well as forward), and all
-            // but the token in progress lie in the last piece or later.
-            if (tree->incoming_buf)
-                tree->incoming_buf_first = tree->incoming_buf;
-            const auto began = std::chrono::steady_clock::now();
-            const mystatus_t status = first && context
-                ? myhtml_parse_chunk_fragment_single(tree, piece, end - start, contextId, contextNs)
-                : myhtml_parse_chunk_single(tree, piece, end - start);
-            if (status != MyHTML_STATUS_OK)
-                return ParseStatus::Failed;
-            first = false;
-            const auto now = std::chrono::steady_clock::now();
-            if (now >= deadline)
-                return ParseStatus::TimedOut;
-            pieceBytes = nextPieceBytes(end - start, now - began);
-            start = end;
-            parserRooms.next(start);
-        }
         // Markup that ends inside a tag loses that tag, as the standard's
-        // tokenizer drops it; this parser would keep it, or its name as text.
-        if (endsInsideTag(tree->state))
-            tree->state = MyHTML_TOKENIZER_STATE_PARSE_ERROR_STOP;
+        // tokenizer drops it, and the document is ended as any other; this
+        // parser would keep the tag, or its name as text, and stopping it
+        // there skips the end (no body would be made). Such markup is parsed
+        // again up to the tag's "<": once at most, since what comes before a
+        // tag's start ends outside every tag.
+        for (int parses = 0; parses < 2; ++parses) {
+            parser.emplace(threadEngine());
+            tree = parser->get();
+            if (!tree)
+                return ParseStatus::Failed;
+            const myhtml_tag_id_t contextId = context ? contextTag(tree, *context) : myhtml_tag_id_t(MyHTML_TAG__UNDEF);
+            std::size_t start = 0;
+            std::size_t pieceBytes = kFirstPieceBytes;
+            bool first = true;
+            // The first piece sets up the parse, also for empty markup.
+            while (first || start < std::size_t(utf8.size())) {
+                const std::size_t end = pieceEnd(utf8, start, pieceBytes);
+                const char* piece = utf8.constData() + start;
+                // The parser finds the piece that holds a position by walking its
+                // list of pieces from the first one given to it, for every token:
+                // over many pieces that walk costs more than the parse. Any piece
+                // may start the walk (it goes back as well as forward), and all
+                // but the token in progress lie in the last piece or later.
+                if (tree->incoming_buf)
+                    tree->incoming_buf_first = tree->incoming_buf;
+                const auto began = std::chrono::steady_clock::now();
+                const mystatus_t status = first && context
+                    ? myhtml_parse_chunk_fragment_single(tree, piece, end - start, contextId, contextNs)
+                    : myhtml_parse_chunk_single(tree, piece, end - start);
+                if (status != MyHTML_STATUS_OK)
+                    return ParseStatus::Failed;
+                first = false;
+                const auto now = std::chrono::steady_clock::now();
+                if (now >= deadline)
+                    return ParseStatus::TimedOut;
+                pieceBytes = nextPieceBytes(end - start, now - began);
+                start = end;
+                parserRooms.next(start);
+            }
+            if (!endsInsideTag(tree->state))
+                break;
+            const std::optional<qsizetype> cut = parses == 0 ? unfinishedTagStart(utf8, *tree) : std::nullopt;
+            if (!cut) {
+                // Not found where the parser says: at least the tag is dropped.
+                tree->state = MyHTML_TOKENIZER_STATE_PARSE_ERROR_STOP;
+                break;
+            }
+            utf8.truncate(*cut);
+        }
         if (myhtml_parse_chunk_end(tree) != MyHTML_STATUS_OK)
             return ParseStatus::Failed;
         // The tree holds copies of everything it needs from the markup; the

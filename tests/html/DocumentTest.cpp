@@ -515,6 +515,32 @@ TEST(Serialize, AppendsUseTheRoomAString)
     EXPECT_GE(markup.capacity(), 2 * capacity);
 }
 
+// A page cut inside a tag loses that tag and is ended as any other page:
+// it has its head and body however early it was cut, in pieces too.
+TEST(Document, APageCutInsideATagIsEndedAsAnyOther)
+{
+    const struct
+    {
+        QString markup;
+        QString document;
+    } cases[] = {
+        { QStringLiteral("<title>x</title></head"),
+            QStringLiteral("<html><head><title>x</title></head><body></body></html>") },
+        { QStringLiteral("<p>a</p></b test"), QStringLiteral("<html><head></head><body><p>a</p></body></html>") },
+        { QStringLiteral("<script></script "),
+            QStringLiteral("<html><head><script></script></head><body></body></html>") },
+        { QStringLiteral("<a title=\"x<y\" href=z"), QStringLiteral("<html><head></head><body></body></html>") },
+        { QStringLiteral("<p>") + QString(70000, u'x') + QStringLiteral("<b class=q"),
+            QStringLiteral("<html><head></head><body><p>") + QString(70000, u'x')
+                + QStringLiteral("</p></body></html>") },
+    };
+    for (const auto& c : cases) {
+        const ParseResult parsed = Document::parse(c.markup);
+        ASSERT_TRUE(parsed.document) << c.markup.left(40).toStdString();
+        EXPECT_EQ(parsed.document->outerHTML(), c.document) << c.markup.left(40).toStdString();
+    }
+}
+
 TEST(Serialize, WholeDocumentWithDoctype)
 {
     auto document = parsed(u"<!DOCTYPE html><!--c--><p>x");
