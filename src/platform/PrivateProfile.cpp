@@ -55,8 +55,14 @@ WriteResult apply(const QString& path, const Edit& edit, FileLayout layout = Fil
 
 } // namespace
 
-QString readString(const QString& section, const QString& key, const QString& defaultValue, const QString& filePath)
+QString readString(const QString& section, const QString& key, const QString& givenDefault, const QString& filePath)
 {
+    // The default comes back without its trailing blanks, as the function
+    // this stands in for gives it.
+    qsizetype defaultEnd = givenDefault.size();
+    while (defaultEnd > 0 && givenDefault[defaultEnd - 1] == u' ')
+        --defaultEnd;
+    const QString defaultValue = givenDefault.left(defaultEnd);
     // 1. No section or key name: the default.
     if (!named(section) || !named(key))
         return defaultValue;

@@ -22,6 +22,17 @@
 // of UTF-8 or of UTF-16 (either byte order), is read in that encoding and,
 // unless a write asks for the program's own layout, written back in it.
 //
+// Where a file's text is ambiguous, this layer keeps rules of its own, each
+// for a reason the program's files give it:
+// - a section or key with an empty name ("[]", "=value") is never found: the
+//   functions take no empty name to ask for, so nothing could read it;
+// - names are trimmed of spaces, tabs and vertical tabs, the blanks editors
+//   leave about a name;
+// - a line is a section header only when its bracket is closed: "[Section"
+//   cut short by an editor does not swallow the keys of the section above;
+// - a header's name runs to its last "]": "[sec]whoops]" names "sec]whoops",
+//   which is what such a line was written to name.
+//
 // Safe to call from any thread; calls on the same file are serialised.
 
 #include <QList>
@@ -78,7 +89,7 @@ struct UnkeptCharacter
 // GetPrivateProfileString: the value of the key in the section, a value in
 // matching double or single quotes without them; the default when the file,
 // the section or the key is missing, the key has no "=", or the file cannot be
-// read. The value comes back whole, however long.
+// read (without its trailing spaces). The value comes back whole, however long.
 [[nodiscard]] QString readString(
     const QString& section, const QString& key, const QString& defaultValue, const QString& filePath);
 

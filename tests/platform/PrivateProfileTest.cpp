@@ -60,6 +60,20 @@ protected:
     QString path;
 };
 
+// The layer's own rules where a file's text is ambiguous.
+TEST_F(PrivateProfileTest, AmbiguousLinesReadByTheLayersRules)
+{
+    writeBytes(path,
+        "[]\r\nk=in-empty\r\n[S]\r\n=no-name\r\n\tname\v=x\r\n[Half\r\nk2=2\r\n"
+        "[sec]whoops]\r\nk3=3\r\n");
+    EXPECT_EQ(read(QString(), QStringLiteral("k")), QStringLiteral("<default>"));
+    EXPECT_EQ(read(QStringLiteral("S"), QString()), QStringLiteral("<default>"));
+    EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("name")), QStringLiteral("x"));
+    EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("k2")), QStringLiteral("2"));
+    EXPECT_EQ(read(QStringLiteral("Half"), QStringLiteral("k2")), QStringLiteral("<default>"));
+    EXPECT_EQ(read(QStringLiteral("sec]whoops"), QStringLiteral("k3")), QStringLiteral("3"));
+}
+
 TEST_F(PrivateProfileTest, DefaultForAnythingMissing)
 {
     EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("<default>"));
@@ -68,6 +82,9 @@ TEST_F(PrivateProfileTest, DefaultForAnythingMissing)
     EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("noequals")), QStringLiteral("<default>"));
     EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("other")), QStringLiteral("<default>"));
     EXPECT_EQ(read(QStringLiteral("T"), QStringLiteral("k")), QStringLiteral("<default>"));
+    // A default comes back without its trailing spaces, as Windows gives it.
+    EXPECT_EQ(PrivateProfile::readString(QStringLiteral("T"), QStringLiteral("k"), QStringLiteral(" d e  "), path),
+        QStringLiteral(" d e"));
     // A write of a key without "=" gives the line its value.
     ASSERT_EQ(write(QStringLiteral("S"), QStringLiteral("NOEQUALS"), QStringLiteral("v")), WriteResult::Written);
     EXPECT_EQ(readBytes(path), QByteArray("[S]\r\nempty=\r\nnoequals=v\r\n"));
