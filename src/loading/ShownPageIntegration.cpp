@@ -142,7 +142,7 @@ void ShownPageIntegration::integrate(quint64 generation, const QString& address,
         && !documentMarkup.contains(ErrorPageText, Qt::CaseInsensitive))
         return;
     if (const std::optional<SiteKind> kind = m_sites.recognise(address))
-        qCDebug(lcLoading) << "load" << generation << "is a page of kind" << siteKindName(*kind);
+        qCDebug(lcLoading).noquote() << "load" << generation << "is a page of kind" << siteKindName(*kind);
     HandOff handOff { generation, address, documentMarkup };
     if (m_running) {
         // A newer load's page waits for the running one to end.
@@ -232,7 +232,7 @@ void ShownPageIntegration::handBack(std::shared_ptr<Rewrite> rewrite)
     m_running.reset();
     const quint64 generation = rewrite->generation;
     IntegrationOutcome& outcome = rewrite->outcome;
-    qCDebug(lcLoading).nospace()
+    qCDebug(lcLoading).nospace().noquote()
         << "load " << generation << ": "
         << (rewrite->timedOut     ? "past its time limit"
                    : outcome.body ? "rewritten"
