@@ -5,6 +5,7 @@
 #include "composer/ProgramOptions.h"
 #include "composer/WriteFailure.h"
 #include "platform/DateTimeText.h"
+#include "platform/Log.h"
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
@@ -315,6 +316,8 @@ void AdArchive::LoadArchive(const QString& filePath)
     // A file that is there but cannot be read is left as it is: nothing is
     // loaded from it and nothing will be written to it.
     if (m_file.IsUnreadable()) {
+        qCDebug(lcStorage).noquote() << "archive" << QDir::toNativeSeparators(filePath)
+                                     << "cannot be read; it is left as it is";
         m_loadProblem = unreadableArchiveText(filePath);
         return;
     }
@@ -372,6 +375,8 @@ void AdArchive::LoadArchive(const QString& filePath)
         m_index.insert(date.toCaseFolded(), m_records.size());
         m_records.append(std::move(record));
     }
+    qCDebug(lcStorage).noquote() << "archive" << QDir::toNativeSeparators(filePath) << "read:" << m_records.size()
+                                 << "ads";
 }
 
 QString AdArchive::freeKey(const QStringList& numbered, const QString& wanted) const
@@ -458,6 +463,8 @@ AdArchive::SaveResult AdArchive::SaveAd(const AdFields& ad, const QString& curre
         { key, QStringLiteral("Message"), ad.desc },
     };
     const bool written = m_file.CreateKeys(values, PrivateProfile::FileLayout::Own);
+    qCDebug(lcStorage).noquote() << "archive" << QDir::toNativeSeparators(filePath()) << "entry" << number
+                                 << (written ? "written" : "not written");
     result.status = written ? Status::Saved : Status::MemoryOnly;
     result.number = written ? number : 0;
     if (!written) {

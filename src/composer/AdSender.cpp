@@ -2,6 +2,7 @@
 
 #include "composer/PostingHistory.h"
 #include "integration/PageDecoding.h"
+#include "platform/Log.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -149,6 +150,7 @@ void AdSender::send(const QList<Item>& items)
             q.reply->abort();
         });
         p.timer->start(m_timeout);
+        p.clock.start();
         connect(reply, &QNetworkReply::finished, this, [this, row] { onReplyFinished(row); });
     }
 }
@@ -199,6 +201,12 @@ void AdSender::onReplyFinished(int row)
             result.text += QStringLiteral(": «%1»").arg(result.pageStart);
     }
     m_results[row] = result;
+    // The board and what came of it: the request's address holds the ad's
+    // fields, so only its site is named.
+    static constexpr const char* Outcomes[] = { "sent", "refused", "no connection", "timed out", "cancelled" };
+    qCDebug(lcComposer).noquote().nospace() << "send to " << m_items[row].url.host() << ":" << m_items[row].url.port(80)
+                                            << " (board " << m_items[row].key << "): " << Outcomes[int(result.outcome)]
+                                            << ", HTTP " << result.httpStatus << ", " << p.clock.elapsed() << " ms";
     reply->deleteLater();
     --m_open;
 

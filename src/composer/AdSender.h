@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QElapsedTimer>
 #include <QList>
 #include <QNetworkReply>
 #include <QObject>
@@ -77,6 +78,7 @@ private:
     {
         QPointer<QNetworkReply> reply;
         QTimer* timer = nullptr;
+        QElapsedTimer clock; // since the request went out, for the log
         bool timedOut = false;
         bool cancelled = false;
         bool done = false;

@@ -2,6 +2,7 @@
 
 #include "support/EventLoopWait.h"
 #include "support/LoopbackServer.h"
+#include "support/ProgramLog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -71,6 +72,27 @@ TEST(AdSender, IssuesEveryRequestAndReportsEach)
     const QList<QByteArray> lines = server.requestLines();
     EXPECT_TRUE(lines.contains("GET /cgi-bin/gb_add?name=%C8%E2%E0%ED+%26 HTTP/1.1"));
     EXPECT_TRUE(lines.contains("GET /landing?a=1 HTTP/1.1"));
+}
+
+// Each send is logged with its board's site and outcome, never the request's
+// address, which holds the ad's fields.
+TEST(AdSender, TheLogNamesTheSiteAndOutcomeNotTheAd)
+{
+    LoopbackServer server;
+    server.setResponder(boardAnswer);
+    ASSERT_TRUE(server.listening());
+    ProgramLog log;
+    AdSender sender;
+    bool finished = false;
+    QObject::connect(&sender, &AdSender::finished, &sender, [&] { finished = true; });
+    sender.send({ { "7", "ok", QUrl::fromEncoded(server.base().toLatin1() + "cgi-bin/gb_add?name=Ivan+Petrov") } });
+    ASSERT_TRUE(waitFor([&] { return finished; }));
+    const QUrl base(server.base());
+    EXPECT_TRUE(log.text().contains(
+        QStringLiteral("nivaro.composer: send to 127.0.0.1:%1 (board 7): sent, HTTP 200").arg(base.port())))
+        << log.text().toStdString();
+    EXPECT_FALSE(log.text().contains(QStringLiteral("Ivan")));
+    EXPECT_FALSE(log.text().contains(QStringLiteral("gb_add")));
 }
 
 // A board that finds the address too long gets the reason the user can act

@@ -1,8 +1,8 @@
 #include "loading/PageLoader.h"
 
 #include "catalogue/BoardSelection.h"
-#include "platform/Log.h"
 #include "support/EventLoopWait.h"
+#include "support/ProgramLog.h"
 #include "support/RecordingSink.h"
 
 #include <QLoggingCategory>
@@ -501,42 +501,27 @@ TEST_F(PageLoaderTest, IntegrationThatFindsThePagePastItsLimitEndsTheLoadAsTheLi
     EXPECT_EQ(browser.reveals, 2);
 }
 
-namespace {
-
-QStringList* g_logged = nullptr;
-QtMessageHandler g_nextHandler = nullptr;
-
-void keepProgramLog(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (g_logged && context.category && QByteArrayView(context.category).startsWith("nivaro."))
-        g_logged->append(QString::fromLatin1(context.category) + QStringLiteral(": ") + message);
-    else if (g_nextHandler)
-        g_nextHandler(type, context, message);
-}
-
-} // namespace
-
 // Quiet by default; once on, the log tells each step of a load with its
 // size and time, and nothing of what the page says.
 TEST_F(PageLoaderTest, TheLogTellsALoadsStepsAndNothingOfThePage)
 {
-    QStringList logged;
-    g_logged = &logged;
-    g_nextHandler = qInstallMessageHandler(keepProgramLog);
     const QString page = QStringLiteral("<html><body>Продаю лес, тел. 55-12-34</body></html>");
-    loader.DownloadBegin();
-    loader.ProgressChange(-1, 100);
-    answerRequests(page);
-    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
-
-    enableProgramLog();
-    loader.DownloadBegin();
-    loader.ProgressChange(-1, 100);
-    answerRequests(page);
-    qInstallMessageHandler(g_nextHandler);
-    g_logged = nullptr;
-    QLoggingCategory::setFilterRules(QString());
-    const QString log = logged.join(u'\n');
+    QString log;
+    {
+        ProgramLog quiet;
+        QLoggingCategory::setFilterRules(QString()); // as the program starts without --verbose
+        loader.DownloadBegin();
+        loader.ProgressChange(-1, 100);
+        answerRequests(page);
+        EXPECT_TRUE(quiet.text().isEmpty()) << quiet.text().toStdString();
+    }
+    {
+        ProgramLog verbose;
+        loader.DownloadBegin();
+        loader.ProgressChange(-1, 100);
+        answerRequests(page);
+        log = verbose.text();
+    }
     const QString load = QStringLiteral("load %1").arg(loader.generation());
     EXPECT_TRUE(log.contains(QStringLiteral("nivaro.loading: ") + load + QStringLiteral(" began")))
         << log.toStdString();
