@@ -20,6 +20,7 @@
 
 #include "GeneratedPages.h"
 #include "catalogue/SiteTable.h"
+#include "common/Alternation.h"
 #include "common/ChromiumInnerHtml.h"
 #include "html/Document.h"
 #include "integration/PageIntegration.h"
@@ -281,11 +282,7 @@ ProcessRun runProcess(const std::vector<std::string>& arguments)
     return launcher().run(arguments);
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
 
 // The tool's and the bare parse's median seconds, by kind and size in MiB
 // of characters, for the growth from one size to the next.

@@ -83,17 +83,6 @@ const QString FirstPaintObserver
                      "    if (e.name === 'first-contentful-paint') console.warn('nivaro-bench-first'); });"
                      "}).observe({ type: 'paint', buffered: true }); } catch (e) {}");
 
-// Lets what a load left running end (the window reads back the body its
-// write replaced, a renderer frees the page before) before the next is
-// timed: half a second of events.
-void settle()
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-}
-
 bool waitUntil(const std::function<bool()>& condition, int ms = 60000)
 {
     QElapsedTimer clock;
@@ -101,6 +90,14 @@ bool waitUntil(const std::function<bool()>& condition, int ms = 60000)
     while (!condition() && clock.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     return condition();
+}
+
+// Lets what a load left running end (the window reads back the body its
+// write replaced, a renderer frees the page before) before the next is
+// timed: half a second of events.
+void settle()
+{
+    (void)waitUntil([] { return false; }, 500);
 }
 
 struct Stage

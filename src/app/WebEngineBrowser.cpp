@@ -6,7 +6,6 @@
 #include "view/LinkHandling.h"
 #include "view/LoadFailure.h"
 
-#include <QDateTime>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -80,7 +79,11 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, QObject* parent)
 
     m_watchdog.setLoadRunning([this] { return m_running; });
     connect(&m_watchdog, &RendererWatchdog::pingWanted, this, [this] { runScript(PingScript); });
-    connect(&m_watchdog, &RendererWatchdog::stuck, this, &WebEngineBrowser::endUnansweringRenderer);
+    connect(&m_watchdog, &RendererWatchdog::stuck, this, [this](bool stop, qint64 silentMs) {
+        qCDebug(lcWindow) << "renderer ended:" << (stop ? "a Stop" : "the page") << "unanswered for" << silentMs
+                          << "ms";
+        endUnansweringRenderer();
+    });
 }
 
 void WebEngineBrowser::runScript(const QString& script, std::function<void(const QVariant&)> answer)

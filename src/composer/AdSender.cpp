@@ -115,6 +115,28 @@ AdSender::~AdSender()
     }
 }
 
+namespace {
+
+// What came of a send, in the log's words.
+const char* logWord(SendResult::Outcome outcome)
+{
+    switch (outcome) {
+    case SendResult::Outcome::Sent:
+        return "sent";
+    case SendResult::Outcome::HttpError:
+        return "refused";
+    case SendResult::Outcome::NetworkError:
+        return "no connection";
+    case SendResult::Outcome::TimedOut:
+        return "timed out";
+    case SendResult::Outcome::Cancelled:
+        return "cancelled";
+    }
+    return "";
+}
+
+} // namespace
+
 void AdSender::send(const QList<Item>& items)
 {
     if (isRunning())
@@ -203,10 +225,9 @@ void AdSender::onReplyFinished(int row)
     m_results[row] = result;
     // The board and what came of it: the request's address holds the ad's
     // fields, so only its site is named.
-    static constexpr const char* Outcomes[] = { "sent", "refused", "no connection", "timed out", "cancelled" };
-    qCDebug(lcComposer).noquote().nospace() << "send to " << m_items[row].url.host() << ":" << m_items[row].url.port(80)
-                                            << " (board " << m_items[row].key << "): " << Outcomes[int(result.outcome)]
-                                            << ", HTTP " << result.httpStatus << ", " << p.clock.elapsed() << " ms";
+    qCDebug(lcComposer).noquote().nospace()
+        << "send to " << m_items[row].url.host() << ":" << m_items[row].url.port(80) << " (board " << m_items[row].key
+        << "): " << logWord(result.outcome) << ", HTTP " << result.httpStatus << ", " << p.clock.elapsed() << " ms";
     reply->deleteLater();
     --m_open;
 

@@ -92,9 +92,9 @@ Element* firstCell(Element& ad)
 
 // The mark is the program's, not the board's: its word is drawn by the style
 // sheet (generated content), so it is seen but not selected, copied or
-// found as the ad's text, and it is left out of print.
-// The "новое" mark, put first into `cell` as an element of its own: no
-// markup of the cell is written or read again for it.
+// found as the ad's text, and it is left out of print. It goes first into the
+// cell as an element of its own: no markup of the cell is written or read
+// again for it.
 void addNewMark(Element& cell)
 {
     if (Element* mark = cell.prependElement(u"span")) {

@@ -285,18 +285,7 @@ void DomDocument::insertChild(DomNode* parent, DomNode* child, DomNode* before)
     // something a walk over a list does.
     if (child->isElement())
         notifyLists(parent, [](LiveElementList&) { return false; });
-    if (!before) {
-        parent->appendChild(child);
-        return;
-    }
-    child->parent = parent;
-    child->nextSibling = before;
-    child->previousSibling = before->previousSibling;
-    if (before->previousSibling)
-        before->previousSibling->nextSibling = child;
-    else
-        parent->firstChild = child;
-    before->previousSibling = child;
+    parent->insertBefore(child, before);
 }
 
 void DomDocument::replaceChildren(DomNode* parent, DomNode* holder)

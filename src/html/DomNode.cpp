@@ -14,6 +14,22 @@ void DomNode::appendChild(DomNode* child)
     lastChild = child;
 }
 
+void DomNode::insertBefore(DomNode* child, DomNode* before)
+{
+    if (!before) {
+        appendChild(child);
+        return;
+    }
+    child->parent = this;
+    child->nextSibling = before;
+    child->previousSibling = before->previousSibling;
+    if (before->previousSibling)
+        before->previousSibling->nextSibling = child;
+    else
+        firstChild = child;
+    before->previousSibling = child;
+}
+
 void DomNode::detach()
 {
     if (!parent)

@@ -32,6 +32,9 @@ public:
 
     // Links a detached node as the last child.
     void appendChild(DomNode* child);
+    // Links a detached node before `before`, one of the children; last when
+    // that is null.
+    void insertBefore(DomNode* child, DomNode* before);
     // Unlinks this node from its parent; it keeps its own children.
     void detach();
 

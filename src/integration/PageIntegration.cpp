@@ -2,6 +2,7 @@
 
 #include "integration/RuleContext.h"
 #include "integration/Rules.h"
+#include "platform/Log.h"
 
 namespace nivaro {
 
@@ -162,6 +163,7 @@ IntegrationOutcome PageIntegration::integrate(html::Document& document, const QS
             made.emplace(document, m_host, m_sites, m_bodyWrite);
         RuleContext& context = *made;
         applyRule(*outcome.kind, context);
+        qCDebug(lcIntegration).noquote() << "a page of kind" << siteKindName(*outcome.kind) << "rewritten";
         outcome.status = Status::Rewritten;
         outcome.body = context.writtenBody();
         outcome.heading = context.writtenHeading();

@@ -1,7 +1,5 @@
 #include "loading/RendererWatchdog.h"
 
-#include "platform/Log.h"
-
 #include <QElapsedTimer>
 #include <utility>
 
@@ -105,8 +103,6 @@ void RendererWatchdog::check()
         const qint64 silent = stopUnanswered ? t - m_stoppedAt
             : silentTooLong                  ? t - m_awaitedSince
                                              : m_answerLimit.count();
-        qCDebug(lcLoading) << "renderer stuck:" << (stopUnanswered ? "a Stop" : "the page") << "unanswered for"
-                           << silent << "ms";
         reset();
         Q_EMIT stuck(stopUnanswered, silent);
         return;

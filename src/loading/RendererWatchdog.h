@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDeadlineTimer>
 #include <QObject>
 #include <QTimer>
 #include <chrono>
@@ -23,7 +22,6 @@ public:
 
     // As long as a plain browser would be left to show a page.
     void setAnswerLimit(std::chrono::milliseconds limit) { m_answerLimit = limit; }
-    std::chrono::milliseconds answerLimit() const { return m_answerLimit; }
     // The user asked for the Stop.
     void setStopLimit(std::chrono::milliseconds limit) { m_stopLimit = limit; }
     // Whether a load is running now (asked at every look).

@@ -141,8 +141,6 @@ void ShownPageIntegration::integrate(quint64 generation, const QString& address,
     if ((m_loader.PageIntegrated() || m_gaveUp == generation)
         && !documentMarkup.contains(ErrorPageText, Qt::CaseInsensitive))
         return;
-    if (const std::optional<SiteKind> kind = m_sites.recognise(address))
-        qCDebug(lcLoading).noquote() << "load" << generation << "is a page of kind" << siteKindName(*kind);
     HandOff handOff { generation, address, documentMarkup };
     if (m_running) {
         // A newer load's page waits for the running one to end.
@@ -277,11 +275,11 @@ void ShownPageIntegration::handBack(std::shared_ptr<Rewrite> rewrite)
                     // The rest is in too: what reads the written page (the
                     // marks of its ads, the original/rewritten switch) may.
                     answers.whole = [self, generation, outcome](bool whole) {
-                        if (self)
-                            qCDebug(lcLoading) << "load" << generation << (whole ? "written whole" : "written in part")
-                                               << "after" << self->m_loader.msSinceBegin() << "ms";
-                        if (self)
-                            Q_EMIT self->finished(generation, whole ? outcome : IntegrationOutcome {});
+                        if (!self)
+                            return;
+                        qCDebug(lcLoading) << "load" << generation << (whole ? "written whole" : "written in part")
+                                           << "after" << self->m_loader.msSinceBegin() << "ms";
+                        Q_EMIT self->finished(generation, whole ? outcome : IntegrationOutcome {});
                     };
                     m_writer(generation, std::exchange(rewrite->writeScripts, BodyWriteScripts {}), std::move(answers));
                 }
