@@ -18,7 +18,6 @@
 // KeptAfterBigPage: resident memory the process keeps after 50 MB pages on two
 // threads and then small pages on four (kept_MiB <= 256).
 
-#include "GeneratedPages.h"
 #include "catalogue/SiteTable.h"
 #include "common/Alternation.h"
 #include "common/ChromiumInnerHtml.h"
@@ -26,6 +25,7 @@
 #include "integration/PageIntegration.h"
 #include "integration/UnshownPageHost.h"
 #include "platform/HeapPolicy.h"
+#include "support/GeneratedPages.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -107,7 +107,7 @@ Run integrateOnce(benchmark::State* state, const QString& markup, const QString&
 
 void integrateGenerated(benchmark::State& state, SiteKind kind, int tenthsOfMB)
 {
-    const QString markup = bench::generatedPage(kind, MB * tenthsOfMB / 10);
+    const QString markup = generated::page(kind, MB * tenthsOfMB / 10);
     const QString address = SiteTable::defaults().prefixes(kind).value(0) + QStringLiteral("page");
     // The process's first page of a size grows the heap to what such a page
     // needs, once; the program pays that once too, not for every page.
@@ -295,7 +295,7 @@ std::map<std::pair<SiteKind, int>, std::pair<double, double>>& toolRoadTimes()
 void toolRoad(benchmark::State& state, SiteKind kind, int mebi)
 {
     QTemporaryDir dir;
-    const QString markup = bench::generatedPage(kind, mebi * MB);
+    const QString markup = generated::page(kind, mebi * MB);
     const QString path = dir.filePath(QStringLiteral("page.html"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(markup.toUtf8()) < 0) {
@@ -426,7 +426,7 @@ void keptAfterBigPage(benchmark::State& state)
 {
     const SiteKind kind = SiteKind::EquipmentBoard;
     const QString address = SiteTable::defaults().prefixes(kind).value(0) + QStringLiteral("page");
-    const QString small = bench::generatedPage(kind, MB / 2);
+    const QString small = generated::page(kind, MB / 2);
     constexpr int kThreads = 4;
     PageThreads threads(kThreads);
     double kept = 0;
@@ -438,7 +438,7 @@ void keptAfterBigPage(benchmark::State& state)
         const double before = residentMiB();
         // Big pages on two of the threads, then small pages on all of them.
         for (int i = 0; i < 2; ++i) {
-            const QString big = bench::generatedPage(kind, 50 * MB);
+            const QString big = generated::page(kind, 50 * MB);
             threads.rewrite(i, big, address);
         }
         for (int round = 0; round < 2; ++round)

@@ -17,10 +17,10 @@
 #include "common/Alternation.h"
 #include "common/Heartbeat.h"
 #include "common/WindowBenchMain.h"
-#include "integration/GeneratedPages.h"
 #include "loading/PageLoader.h"
 #include "loading/ShownPageIntegration.h"
 #include "support/FindWidget.h"
+#include "support/GeneratedPages.h"
 #include "support/LoopbackServer.h"
 
 #include <QApplication>
@@ -257,7 +257,7 @@ void WindowAgainstPlainView(benchmark::State& state)
     const bool slowed = state.range(2) != 0;
     stage.window->browser().setCoverPages(cover);
     // The generated page is UTF-8 with Cyrillic text: bytes, not characters, count.
-    QString page = bench::generatedPage(SiteKind::ZBookHost, characters);
+    QString page = generated::page(SiteKind::ZBookHost, characters);
     const QByteArray bytes = page.toUtf8();
     stage.server.setAnswer(fromOrigin(bytes, slowed));
     // The floor: the window's rewritten page, served straight to a plain

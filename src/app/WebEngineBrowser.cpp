@@ -19,8 +19,9 @@ namespace nivaro {
 
 namespace {
 
-// The page's address and its whole document, kept in the page to be read in
-// pieces; an unreadable document or body gives the empty markup.
+// The page's address, its whole document (kept in the page to be read in
+// pieces) and whether it is laid out in quirks mode; an unreadable document
+// or body gives the empty markup.
 QString readPageScript()
 {
     static const QString script = QStringLiteral(R"((function () {
@@ -30,7 +31,7 @@ QString readPageScript()
     if (!document.documentElement || !document.body)
       return [address, null];
 )") + storedTextStatements(QStringLiteral("document.documentElement.outerHTML"))
-        + QStringLiteral(R"(    return [address, stored];
+        + QStringLiteral(R"(    return [address, stored, document.compatMode === 'BackCompat'];
   } catch (e) {
     return [address, null];
   }
@@ -290,18 +291,39 @@ std::optional<bool> WebEngineBrowser::busy() const
 
 void WebEngineBrowser::requestPage(quint64 generation)
 {
+    QPointer<WebEngineBrowser> self(this);
+    readPage([self, generation](const QString& address, const std::optional<QString>& markup, bool) {
+        if (self && self->m_loader)
+            self->m_loader->pageRead(generation, address, markup.value_or(QString()));
+    });
+}
+
+void WebEngineBrowser::readPrefix(std::function<void(std::optional<PagePreview::Prefix>)> done)
+{
+    readPage([done = std::move(done)](const QString& address, const std::optional<QString>& markup, bool quirks) {
+        if (!markup || markup->isEmpty())
+            done(std::nullopt);
+        else
+            done(PagePreview::Prefix { address, *markup, quirks });
+    });
+}
+
+void WebEngineBrowser::readPage(
+    std::function<void(const QString& address, const std::optional<QString>& markup, bool quirks)> done)
+{
     if (!m_view)
         return;
     QPointer<WebEngineBrowser> self(this);
-    runScript(readPageScript(), [self, generation](const QVariant& result) {
-        if (!self || !self->m_loader)
+    runScript(readPageScript(), [self, done = std::move(done)](const QVariant& result) mutable {
+        if (!self)
             return;
         const QVariantList parts = result.toList();
         const QString address = parts.value(0).toString();
-        self->readStoredText(parts.value(1), [self, generation, address](const std::optional<QString>& markup) {
-            if (self && self->m_loader)
-                self->m_loader->pageRead(generation, address, markup.value_or(QString()));
-        });
+        const bool quirks = parts.value(2).toBool();
+        self->readStoredText(
+            parts.value(1), [address, quirks, done = std::move(done)](const std::optional<QString>& markup) {
+                done(address, markup, quirks);
+            });
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "integration/BodyWriteScript.h"
 #include "loading/PageBrowser.h"
+#include "loading/PagePreview.h"
 #include "loading/RendererWatchdog.h"
 
 #include <QDeadlineTimer>
@@ -52,6 +53,8 @@ public:
     void goBack() override;
     std::optional<bool> busy() const override;
     void requestPage(quint64 generation) override;
+    // What the page holds so far, for its preview while it downloads.
+    void readPrefix(std::function<void(std::optional<PagePreview::Prefix>)> done);
     quint64 pageWindow() const override { return m_pageWindow; }
     void revealPage() override;
 
@@ -110,6 +113,9 @@ private:
     // Runs `script` in the program's script world; the answer is awaited by
     // the watchdog.
     void runScript(const QString& script, std::function<void(const QVariant&)> answer = {});
+    // Reads the page's address, its document's markup (null when it could
+    // not be read whole) and its mode.
+    void readPage(std::function<void(const QString& address, const std::optional<QString>& markup, bool quirks)> done);
     // Reads a text the page keeps (see storedTextStatements) in pieces and
     // hands it to `done`; null when it could not be read whole.
     void readStoredText(const QVariant& stored, std::function<void(const std::optional<QString>&)> done);

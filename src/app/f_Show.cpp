@@ -9,6 +9,7 @@
 #include "app/MessageBoxMessages.h"
 #include "app/PageCommands.h"
 #include "app/PageContextMenu.h"
+#include "app/PagePreviewView.h"
 #include "app/PrintHandler.h"
 #include "app/SettingsDialog.h"
 #include "app/WebEngineBrowser.h"
@@ -16,9 +17,11 @@
 #include "app/about/frmAbout.h"
 #include "app/composer/InputForm.h"
 #include "composer/AdArchive.h"
+#include "digest/BoardAds.h"
 #include "digest/SeenAds.h"
 #include "integration/PageVersions.h"
 #include "loading/PageLoader.h"
+#include "loading/PagePreview.h"
 #include "platform/Settings.h"
 #include "platform/WordProcessorHandOff.h"
 #include "view/LoadFailure.h"
@@ -199,6 +202,7 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
     m_ownSink = std::make_unique<MarkIntegrated>(*this);
     m_loader->setIntegrationSink(m_ownSink.get());
     installPageIntegration(*this);
+    buildPagePreview();
 
     TMR = new QTimer(this);
     TMR->setObjectName(QStringLiteral("TMR"));
@@ -514,6 +518,38 @@ void f_Show::buildBrowserArea()
     connect(InputForm1, &InputForm::openBoardRequested, this, &f_Show::openWindowPage);
 }
 
+void f_Show::buildPagePreview()
+{
+    // While a board page downloads, its ads so far stand in the waiting
+    // notice's place, rewritten; the page's final rewrite replaces them.
+    m_preview = new PagePreviewView(*this, *txtSplash, Web->page()->profile());
+    m_previewing = new PagePreview(
+        *m_loader, m_boards, m_boards.sites(),
+        [this](
+            std::function<void(std::optional<PagePreview::Prefix>)> done) { m_browser->readPrefix(std::move(done)); },
+        this);
+    m_previewing->setAdCounter(
+        [](SiteKind kind, const QString& body) { return countAds(kind, body, PagePreview::ParseLimit); });
+    connect(m_previewing, &PagePreview::preview, this, [this](const PreviewPage& page) {
+        if (m_loader->Loading() && page.generation == m_loader->generation())
+            m_preview->show(page);
+    });
+    connect(m_preview, &PagePreviewView::painted, this, [this](quint64 generation, qsizetype ads) {
+        if (generation == m_loader->generation() && m_loader->Loading())
+            showStatus(previewStatus(ads));
+    });
+    // The page's end (or a new load) takes the preview down: the rewritten
+    // page, or whatever the load ended with, is in its place by then.
+    connect(m_loader, &PageLoader::loadingChanged, this, [this](bool) {
+        const bool wasShowing = m_preview->generation() != 0;
+        m_preview->end();
+        if (wasShowing && statusText().startsWith(PreviewStatusStart))
+            showPageStatus();
+    });
+    connect(m_preview, &PagePreviewView::linkFollowed, this,
+        [this](const QUrl& url) { m_loader->OpenAddress(url.toString()); });
+}
+
 void f_Show::buildOptionsPanel()
 {
     picOptions = new QWidget(this);
@@ -736,6 +772,8 @@ void f_Show::layoutPass()
     picToolbar->setGeometry(out.toolbar);
     picStatus->setGeometry(out.status);
     Web->setGeometry(out.browser);
+    if (m_preview)
+        m_preview->view().setGeometry(out.browser);
     if (findBar && !out.findBar.isEmpty())
         findBar->setGeometry(out.findBar);
     txtSplash->setGeometry(out.splash);

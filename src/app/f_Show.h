@@ -33,6 +33,8 @@ class ElidedLabel;
 class DigestCommands;
 class ExternalLinks;
 class PageCommands;
+class PagePreview;
+class PagePreviewView;
 class PageVersions;
 class PageLoader;
 class PrintDialogs;
@@ -122,6 +124,7 @@ private:
     void buildStatusBar();
     void buildBrowserArea();
     void buildOptionsPanel();
+    void buildPagePreview();
     void startUp();
     void layoutPass();
     void showBoardsOnPanel();
@@ -177,6 +180,8 @@ private:
 
     BoardSelection m_boards;
     WebEngineBrowser* m_browser = nullptr;
+    PagePreview* m_previewing = nullptr;
+    PagePreviewView* m_preview = nullptr;
     PageLoader* m_loader = nullptr;
     BrowserShortcutFilter* m_shortcuts = nullptr;
     std::unique_ptr<PageIntegrationSink> m_ownSink;

@@ -157,7 +157,24 @@ void makeAddressesAbsolute(Element& body, const QUrl& base)
     }
 }
 
+// A document around a rewritten body's markup.
+html::ParseResult parseBody(const QString& bodyMarkup, std::chrono::milliseconds timeLimit)
+{
+    QString page = QStringLiteral("<!DOCTYPE html><html><head></head><body>");
+    page += bodyMarkup;
+    page += QStringLiteral("</body></html>");
+    return html::Document::parse(page, { timeLimit });
+}
+
 } // namespace
+
+qsizetype countAds(SiteKind kind, const QString& bodyMarkup, std::chrono::milliseconds timeLimit)
+{
+    html::ParseResult parsed = parseBody(bodyMarkup, timeLimit);
+    if (!parsed.document || !parsed.document->body())
+        return 0;
+    return findAds(kind, *parsed.document->body()).size();
+}
 
 QList<Element*> findAds(SiteKind kind, Element& body)
 {
@@ -206,12 +223,9 @@ MarkedBody markAds(SiteKind kind, const QString& bodyMarkup, const MarkOptions& 
                                  : std::max(std::chrono::milliseconds(1),
                                      std::chrono::ceil<std::chrono::milliseconds>(until.remainingTimeAsDuration()));
     };
-    QString page = QStringLiteral("<!DOCTYPE html><html><head></head><body>");
-    page += bodyMarkup;
-    page += QStringLiteral("</body></html>");
     if (until.hasExpired())
         return marked;
-    html::ParseResult parsed = html::Document::parse(page, { left() });
+    html::ParseResult parsed = parseBody(bodyMarkup, left());
     if (!parsed.document || !parsed.document->body())
         return marked;
     Element& body = *parsed.document->body();

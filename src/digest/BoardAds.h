@@ -37,6 +37,10 @@ AdLayout adLayout(SiteKind kind);
 // page order. Elements without any text are left out.
 QList<html::Element*> findAds(SiteKind kind, html::Element& body);
 
+// How many ads a rewritten body's markup shows (findAds over its parse);
+// 0 when it cannot be parsed within `timeLimit`.
+qsizetype countAds(SiteKind kind, const QString& bodyMarkup, std::chrono::milliseconds timeLimit);
+
 // The fingerprint of an ad: its text with runs of white space made one blank,
 // trimmed and case-folded, hashed; 16 hex digits. The same ad gives the same
 // print on every load; a changed word gives another.

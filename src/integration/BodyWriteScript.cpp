@@ -17,6 +17,8 @@ constexpr QStringView StoredTextCountName = u"__nivaroTextCount";
 // The body write in pieces under way: its id and the elements its pieces
 // left open, from the body down.
 constexpr QStringView PiecesName = u"__nivaroPieces";
+// The number of the last numbered write that has been painted.
+constexpr QStringView PaintedWriteName = u"__nivaroPainted";
 
 QString revealStatements()
 {
@@ -282,6 +284,26 @@ QString bodyWriteScript(const PageBody& body, BodyAttributeWrite how, bool readB
 {
     // Never cut: the whole markup is the first piece.
     return bodyWriteScripts(body, how, readBefore, 0, std::numeric_limits<qsizetype>::max()).first;
+}
+
+QString numberedBodyWriteScript(const PageBody& body, quint64 number)
+{
+    // Put together by concatenation: an arg() after the body is in would
+    // read a "%1" of the page's text as its own.
+    return QStringLiteral("(function () {\n  var written = ") + bodyWriteScript(body, BodyAttributeWrite::Set, false)
+        + QStringLiteral(" !== null;\n"
+                         "  requestAnimationFrame(function () {\n"
+                         "    setTimeout(function () { window.%1 = %2; }, 0);\n"
+                         "  });\n"
+                         "  return written;\n"
+                         "})()")
+              .arg(PaintedWriteName)
+              .arg(number);
+}
+
+QString paintedWriteScript()
+{
+    return QStringLiteral("window.%1 || 0").arg(PaintedWriteName);
 }
 
 } // namespace nivaro

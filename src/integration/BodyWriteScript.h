@@ -83,6 +83,14 @@ QString storedTextLengthScript(qint64 key);
 // `last` piece's reading forgets the text.
 QString storedTextPieceScript(qint64 key, qint64 from, qint64 length, bool last);
 
+// For a page shown in place of another while that loads: bodyWriteScript
+// (attributes set, nothing read before), whole, marked `number`, which
+// paintedWriteScript then answers once a frame has been painted with it.
+// Answers true, or false when the document has no body.
+QString numberedBodyWriteScript(const PageBody& body, quint64 number);
+// The number of the last numbered write painted; 0 for none.
+QString paintedWriteScript();
+
 // `text` as a JavaScript string literal, in double quotes.
 QString javaScriptString(QStringView text);
 

@@ -193,6 +193,8 @@ void PageLoader::RecheckPage()
     const std::optional<bool> busy = m_browser.busy();
     if (busy.has_value() && !*busy)
         handOff();
+    else if (busy.value_or(false) && m_loading && !m_arrived)
+        Q_EMIT stillLoading(m_generation);
     m_rechecking = false;
 }
 
@@ -208,6 +210,7 @@ void PageLoader::arrived()
         return;
     m_arrived = true;
     qCDebug(lcLoading) << "load" << m_generation << "arrived after" << msSinceBegin() << "ms";
+    Q_EMIT pageArrived(m_generation);
 }
 
 void PageLoader::workStarted()

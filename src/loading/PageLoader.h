@@ -123,6 +123,11 @@ Q_SIGNALS:
     // The page of `generation` passed its time limit before it was rewritten
     // and is shown as loaded; answers and rewrites for it are stale now.
     void timeLimitPassed(quint64 generation);
+    // A tick of the re-check timer while the page of `generation` still
+    // downloads.
+    void stillLoading(quint64 generation);
+    // The page of `generation` has arrived (its download ended or was stopped).
+    void pageArrived(quint64 generation);
 
 private:
     void handOff();

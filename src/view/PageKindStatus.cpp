@@ -47,4 +47,10 @@ QString pageKindStatus(const SiteTable& sites, const QString& address)
     return QStringLiteral("Эта страница не относится ни к одной известной доске объявлений.");
 }
 
+QString previewStatus(qsizetype ads)
+{
+    return PreviewStatusStart.toString()
+        + QStringLiteral(": показаны пришедшие объявления (%1), остальные появятся, когда она загрузится.").arg(ads);
+}
+
 } // namespace nivaro

@@ -5,6 +5,7 @@
 #include "digest/BoardRewrite.h"
 #include "sampleboards/HtmlText.h"
 #include "sampleboards/SamplePages.h"
+#include "support/SampleBoardPage.h"
 
 #include <QStringDecoder>
 #include <gtest/gtest.h>
@@ -22,23 +23,13 @@ struct SamplePage
 
 SamplePage samplePage(const SiteTable& sites, SiteKind kind, int count, int seed = 3)
 {
-    sample::SampleBoard board;
-    board.caption = QStringLiteral("Доска для проверки");
-    board.key = QStringLiteral("row4");
-    board.viewPath = QStringLiteral("forum/topic.php?t=1");
-    for (const SectionEntry& section : sections())
-        for (const BoardEntry& entry : section.boards)
-            if (entry.kind == kind)
-                board.viewPath = entry.viewAddress(sites).mid(sites.baseAddress(kind).size());
-    board.ads = sample::seededAds(0, seed, count);
-    const QList<sample::SampleBoard> all { board };
-    const sample::PageContext context { kind, sites, all };
+    const nivaro::testing::SampleBoardPage sample = nivaro::testing::sampleBoardPage(sites, kind, count, seed);
     const sample::Charset charset = kind == SiteKind::ForumSite ? sample::Charset::Utf8 : sample::Charset::Windows1251;
     SamplePage page;
-    page.fetched.bytes = sample::encodePage(sample::boardPage(context, board), charset);
-    page.fetched.address = sites.baseAddress(kind) + board.viewPath;
-    page.fetched.caption = board.caption;
-    page.ads = board.ads;
+    page.fetched.bytes = sample::encodePage(sample.markup, charset);
+    page.fetched.address = sample.address;
+    page.fetched.caption = sample.board.caption;
+    page.ads = sample.board.ads;
     return page;
 }
 

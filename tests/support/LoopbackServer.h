@@ -45,6 +45,10 @@ public:
         // answer at this rate (0: at once, whole).
         int firstByteMs = 0;
         qint64 bytesPerSecond = 0;
+        // With a gate: the body's first `gateAt` bytes go at once, the rest
+        // once the test opens the gate (never, if it does not).
+        std::shared_ptr<std::atomic_bool> gate {};
+        qsizetype gateAt = 0;
     };
     // A page whose charset is UTF-8, named in its Content-Type.
     static Answer utf8Page(QByteArray body, int pauseMs = 0)
@@ -216,6 +220,21 @@ private:
         for (const QByteArray& line : answer.headers)
             reply += line + "\r\n";
         reply += "\r\n";
+        if (answer.gate) {
+            socket.write(reply + answer.body.left(answer.gateAt));
+            auto* poll = new QTimer(&socket);
+            poll->setInterval(10);
+            QObject::connect(poll, &QTimer::timeout, &socket,
+                [&socket, poll, gate = answer.gate, rest = answer.body.mid(answer.gateAt)] {
+                    if (!*gate)
+                        return;
+                    poll->stop();
+                    socket.write(rest);
+                    socket.disconnectFromHost();
+                });
+            poll->start();
+            return;
+        }
         if (answer.firstByteMs > 0 || answer.bytesPerSecond > 0) {
             sendPaced(socket, reply + answer.body, answer.firstByteMs, answer.bytesPerSecond);
             return;

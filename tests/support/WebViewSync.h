@@ -20,7 +20,8 @@ inline bool loadHtmlSync(QWebEngineView& view, const QString& html, int ms = 300
 // `wait(answered)`, which returns once the predicate `answered` holds or it
 // gives up; `answered` (when given) tells an answer from giving up.
 template <typename Wait>
-QVariant evaluateJavaScriptWith(QWebEngineView& view, const QString& script, bool* answered, Wait wait)
+QVariant evaluateJavaScriptWith(
+    QWebEngineView& view, const QString& script, bool* answered, Wait wait, quint32 world = 0 /* the page's own */)
 {
     // The answer may come after a time-out: it lands in state of its own.
     struct Answer
@@ -29,7 +30,7 @@ QVariant evaluateJavaScriptWith(QWebEngineView& view, const QString& script, boo
         bool done = false;
     };
     auto answer = std::make_shared<Answer>();
-    view.page()->runJavaScript(script, [answer](const QVariant& r) {
+    view.page()->runJavaScript(script, world, [answer](const QVariant& r) {
         answer->value = r;
         answer->done = true;
     });
@@ -42,7 +43,8 @@ QVariant evaluateJavaScriptWith(QWebEngineView& view, const QString& script, boo
 // Runs `script` in the view's page and waits up to `ms` for its answer;
 // `answered` (when given) tells an answer from a time-out.
 inline QVariant evaluateJavaScriptSync(
-    QWebEngineView& view, const QString& script, int ms = 20000, bool* answered = nullptr)
+    QWebEngineView& view, const QString& script, int ms = 20000, bool* answered = nullptr, quint32 world = 0)
 {
-    return evaluateJavaScriptWith(view, script, answered, [ms](const auto& done) { (void)QTest::qWaitFor(done, ms); });
+    return evaluateJavaScriptWith(
+        view, script, answered, [ms](const auto& done) { (void)QTest::qWaitFor(done, ms); }, world);
 }

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-namespace nivaro::bench {
+namespace nivaro::generated {
 
 struct PageShape
 {
@@ -37,7 +37,8 @@ inline PageShape shapeOf(SiteKind kind)
         return { layout.repeated(6), table, QString() };
     case SiteKind::GuestbookHost:
         return { QStringLiteral("<p>шапка</p><a name=\"top\"></a>"),
-            QStringLiteral("<p><b>Андрей</b> (Челябинск): продаём арматуру А500С со склада.</p><hr size=\"1\">\n"),
+            QStringLiteral("<table width=\"95%\"><tr><td><b>Андрей</b> (Челябинск)</td></tr>"
+                           "<tr><td>Продаём арматуру А500С со склада.</td></tr></table><hr size=\"1\">\n"),
             QStringLiteral("<a name=\"write\"></a><form><input name=\"n\"></form>") };
     case SiteKind::WebForum:
         return { QStringLiteral("<p>шапка</p><hr>\n"),
@@ -71,18 +72,18 @@ inline PageShape shapeOf(SiteKind kind)
 }
 
 // A whole page of at least `characters` characters.
-inline QString generatedPage(SiteKind kind, qsizetype characters)
+inline QString page(SiteKind kind, qsizetype characters)
 {
     const PageShape shape = shapeOf(kind);
-    QString page = QStringLiteral("<html><head><meta charset=\"utf-8\"><title>Доска</title></head><body>");
-    page += shape.head;
-    const qsizetype entries = qMax<qsizetype>(1, (characters - page.size()) / shape.entry.size());
-    page.reserve(page.size() + entries * shape.entry.size() + shape.tail.size() + 32);
+    QString markup = QStringLiteral("<html><head><meta charset=\"utf-8\"><title>Доска</title></head><body>");
+    markup += shape.head;
+    const qsizetype entries = qMax<qsizetype>(1, (characters - markup.size()) / shape.entry.size());
+    markup.reserve(markup.size() + entries * shape.entry.size() + shape.tail.size() + 32);
     for (qsizetype i = 0; i < entries; ++i)
-        page += shape.entry;
-    page += shape.tail;
-    page += QStringLiteral("</body></html>");
-    return page;
+        markup += shape.entry;
+    markup += shape.tail;
+    markup += QStringLiteral("</body></html>");
+    return markup;
 }
 
-} // namespace nivaro::bench
+} // namespace nivaro::generated

@@ -1,0 +1,168 @@
+#include "app/PagePreviewView.h"
+
+#include "integration/BodyWriteScript.h"
+
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+#include <QWidget>
+
+namespace nivaro {
+
+namespace {
+
+// How often the view asks whether the latest write has been painted.
+constexpr int PaintPollMs = 8;
+
+// The preview's page: its own document only; a link followed goes to the
+// program's page instead.
+class PreviewWebPage final : public QWebEnginePage
+{
+public:
+    PreviewWebPage(QWebEngineProfile* profile, PagePreviewView& owner)
+        : QWebEnginePage(profile, &owner)
+        , m_owner(owner)
+    { }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        if (type == NavigationTypeTyped || type == NavigationTypeOther)
+            return isMainFrame;
+        Q_EMIT m_owner.linkFollowed(url);
+        return false;
+    }
+    // A link meant for a new window is the page's too.
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+
+private:
+    PagePreviewView& m_owner;
+};
+
+} // namespace
+
+PagePreviewView::PagePreviewView(QWidget& parent, QWidget& cover, QWebEngineProfile* profile)
+    : QObject(&parent)
+    , m_view(new QWebEngineView(&parent))
+    , m_cover(&cover)
+{
+    m_view->setObjectName(QStringLiteral("webPreview"));
+    auto* page = new PreviewWebPage(profile, *this);
+    m_view->setPage(page);
+    m_view->hide();
+    m_paintPoll.setInterval(PaintPollMs);
+    connect(&m_paintPoll, &QTimer::timeout, this, &PagePreviewView::askPainted);
+    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        // A document given up for a newer one ends too, not ok.
+        if (!ok || m_generation == 0 || m_documentReady)
+            return;
+        m_documentReady = true;
+        write();
+    });
+}
+
+PagePreviewView::~PagePreviewView() = default;
+
+QString PagePreviewView::emptyDocument(const PreviewPage& page)
+{
+    QString document = page.quirks ? QString() : QStringLiteral("<!DOCTYPE html>");
+    // The page's scripts stay in the page: the preview shows what they would
+    // have to work on, not what they do, so its own policy runs none of them
+    // (a handler attribute the rule kept included); the program's scripts run
+    // in a world of their own, which the policy does not bind.
+    document += QStringLiteral(
+        "<html><head><meta charset=\"utf-8\">"
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'; object-src 'none'\">");
+    document += page.head;
+    document += QStringLiteral("</head><body></body></html>");
+    return document;
+}
+
+void PagePreviewView::show(const PreviewPage& page)
+{
+    if (!m_view)
+        return;
+    if (page.generation != m_generation) {
+        // The first preview of a load: its document first, the body once
+        // that has loaded. It is painted out of sight, under what covers
+        // the page's place now, and comes up over it once it is.
+        end();
+        m_generation = page.generation;
+        m_documentReady = false;
+        m_pending = page;
+        if (m_cover)
+            m_view->stackUnder(m_cover);
+        m_view->show();
+        m_view->page()->setHtml(emptyDocument(page), QUrl(page.address));
+        return;
+    }
+    m_pending = page;
+    write();
+}
+
+void PagePreviewView::write()
+{
+    if (!m_view || !m_documentReady || m_writing || !m_pending)
+        return;
+    const PreviewPage page = std::move(*m_pending);
+    m_pending.reset();
+    m_writing = true;
+    const quint64 number = ++m_written;
+    const quint64 generation = m_generation;
+    m_view->page()->runJavaScript(numberedBodyWriteScript(page.body, number), QWebEngineScript::ApplicationWorld,
+        [self = QPointer<PagePreviewView>(this), generation, ads = page.ads](const QVariant&) {
+            if (!self || self->m_generation != generation)
+                return;
+            self->m_writing = false;
+            self->m_writtenAds = ads;
+            if (self->m_pending)
+                self->write();
+            else
+                self->m_paintPoll.start();
+        });
+}
+
+void PagePreviewView::askPainted()
+{
+    if (!m_view || m_generation == 0) {
+        m_paintPoll.stop();
+        return;
+    }
+    const quint64 generation = m_generation;
+    const quint64 number = m_written;
+    m_paintPoll.stop();
+    m_view->page()->runJavaScript(paintedWriteScript(), QWebEngineScript::ApplicationWorld,
+        [self = QPointer<PagePreviewView>(this), generation, number](const QVariant& painted) {
+            if (!self || self->m_generation != generation || self->m_writing)
+                return;
+            if (painted.toULongLong() < number) {
+                self->m_paintPoll.start();
+                return;
+            }
+            if (self->m_cover)
+                self->m_cover->stackUnder(self->m_view);
+            Q_EMIT self->painted(generation, self->m_writtenAds);
+        });
+}
+
+void PagePreviewView::end()
+{
+    m_paintPoll.stop();
+    m_generation = 0;
+    m_documentReady = false;
+    m_writing = false;
+    m_pending.reset();
+    if (!m_view || m_view->isHidden())
+        return;
+    m_view->hide();
+    // Its renderer lets go of the last preview's document.
+    m_view->page()->setHtml(QString());
+}
+
+bool PagePreviewView::showing() const
+{
+    return m_generation != 0 && m_view && m_view->isVisible();
+}
+
+} // namespace nivaro

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "loading/PagePreview.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEngineView>
+#include <optional>
+
+class QWebEngineProfile;
+class QWidget;
+
+namespace nivaro {
+
+// The preview of a board page that is still downloading, shown in a view of
+// its own over the page's place: the page itself stays covered and keeps
+// loading untouched, its scripts its own, until its final rewrite replaces
+// the preview. The preview's document is the page's style sheets and the
+// rewritten body, laid out in the page's mode; none of the page's scripts
+// run in it. A link followed in it is handed on, to be opened in the page.
+class PagePreviewView : public QObject
+{
+    Q_OBJECT
+public:
+    // `cover` is what covers the page's place while it loads (the splash
+    // box): the preview is painted under it and then comes up over it.
+    PagePreviewView(QWidget& parent, QWidget& cover, QWebEngineProfile* profile);
+    ~PagePreviewView() override;
+
+    QWebEngineView& view() { return *m_view; }
+
+    // Writes `page` into the preview (a later preview of the same load
+    // replaces an earlier one's body); the view comes up once it has
+    // painted it.
+    void show(const PreviewPage& page);
+    // Hides the preview and forgets its load.
+    void end();
+    // Whether a preview is up.
+    bool showing() const;
+    // The load of the preview written or being written; 0 for none.
+    quint64 generation() const { return m_generation; }
+
+    // The document a preview is written into: the page's doctype, style
+    // sheets and base, an empty body.
+    static QString emptyDocument(const PreviewPage& page);
+
+Q_SIGNALS:
+    // The preview of `generation` has been painted with `ads` ads.
+    void painted(quint64 generation, qsizetype ads);
+    void linkFollowed(const QUrl& url);
+
+private:
+    void write();
+    void askPainted();
+
+    QPointer<QWebEngineView> m_view;
+    QPointer<QWidget> m_cover;
+    quint64 m_generation = 0;
+    bool m_documentReady = false;
+    bool m_writing = false;
+    quint64 m_written = 0; // numbers the writes
+    qsizetype m_writtenAds = 0;
+    std::optional<PreviewPage> m_pending;
+    QTimer m_paintPoll;
+};
+
+} // namespace nivaro

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "catalogue/SiteKind.h"
+#include "catalogue/SiteTable.h"
+#include "integration/IntegrationOutcome.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace nivaro {
+
+class BoardSelection;
+class PageLoader;
+
+// A board page's ads rewritten from what has arrived of it, to be shown in
+// the waiting notice's place while the rest downloads.
+struct PreviewPage
+{
+    quint64 generation = 0;
+    QString address;
+    // Whether the page's document is laid out in quirks mode: the preview
+    // must be laid out as the rewritten page will be.
+    bool quirks = false;
+    // The page's own style sheets and base, as elements for a head: the
+    // rewritten body keeps the page's head.
+    QString head;
+    PageBody body;
+    qsizetype ads = 0;
+};
+
+// While a board page downloads, takes what the browser has parsed of it now
+// and then, rewrites that with the board's rule on a worker, and offers the
+// result once it shows at least one ad. The final rewrite does not depend on
+// it: it is made from the whole page at the hand-off, as always, and
+// replaces the preview. A preview never reports anything to the window (no
+// notices, no kept-nothing text, no marks): those belong to the final page.
+//
+// Each look reads and parses everything that has arrived so far, so looks
+// are spaced to keep the program's share of the time small: the next starts
+// no sooner than `Spacing` times what the last one took, and never sooner
+// than the loader's next tick. The looks end when the page has arrived; one
+// under way then is dropped.
+class PagePreview : public QObject
+{
+    Q_OBJECT
+public:
+    // What the page holds so far, as the browser read it.
+    struct Prefix
+    {
+        QString address;
+        QString markup;
+        bool quirks = false;
+    };
+    // Asks the browser for what the page holds so far; `done` gets nothing
+    // when it could not be read.
+    using PrefixReader = std::function<void(std::function<void(std::optional<Prefix>)> done)>;
+    // How many ads a rewritten body of `kind` shows; runs on the worker.
+    using AdCounter = std::function<qsizetype(SiteKind kind, const QString& bodyMarkup)>;
+
+    PagePreview(PageLoader& loader, const BoardSelection& boards, SiteTable sites, PrefixReader reader,
+        QObject* parent = nullptr);
+    ~PagePreview() override;
+
+    // Without a counter every rewritten body counts as showing ads.
+    void setAdCounter(AdCounter counter) { m_counter = std::move(counter); }
+
+    static constexpr int Spacing = 4;
+    // A prefix whose parse takes longer ends the previews of its load: the
+    // page is too big or too complex to be rewritten in pieces.
+    static constexpr std::chrono::milliseconds ParseLimit { 1000 };
+
+    // How many looks were started, for tests and benchmarks.
+    int looksStarted() const { return m_looksStarted; }
+
+    // The rewrite of one prefix, as the worker makes it: nothing when it
+    // shows no ad yet (or the rule keeps nothing of it). `timedOut` is set
+    // when its parse passed `limit`.
+    static std::optional<PreviewPage> rewritePrefix(const Prefix& prefix, const SiteTable& sites,
+        const QString& caption, const AdCounter& counter, std::chrono::milliseconds limit, bool* timedOut = nullptr);
+
+Q_SIGNALS:
+    // Show this in place of the waiting notice; a later one of the same load
+    // replaces it.
+    void preview(const nivaro::PreviewPage& page);
+
+private:
+    void look(quint64 generation);
+    void rewrite(quint64 generation, Prefix prefix);
+    void lookEnded(quint64 generation);
+    // Whether looks at the page of `generation` still count: its load is the
+    // latest and the page has not arrived.
+    bool current(quint64 generation) const;
+
+    PageLoader& m_loader;
+    const BoardSelection& m_boards;
+    SiteTable m_sites;
+    PrefixReader m_reader;
+    AdCounter m_counter;
+    // The load the looks are for, and whether they have ended for it.
+    quint64 m_generation = 0;
+    bool m_ended = true;
+    bool m_looking = false;
+    QElapsedTimer m_since; // since the last look began
+    qint64 m_wait = 0; // ms the next look waits after the last one began
+    // Set when the page has arrived: a rewrite under way for it is dropped.
+    std::shared_ptr<std::atomic_bool> m_cancel;
+    int m_looksStarted = 0;
+    QString m_lastMarkup; // of the last look that was rewritten
+};
+
+} // namespace nivaro

@@ -1,0 +1,194 @@
+// A board page that arrives slowly, in the real window: its ads that have
+// arrived are shown rewritten while the rest downloads, and the page ends as
+// it would have without them. Each kind's board is served by a site of its
+// own, its page held back half-way until the test lets the rest go.
+
+#include "app/PagePreviewView.h"
+#include "app/WebEngineBrowser.h"
+#include "app/f_Show.h"
+#include "catalogue/BoardSelection.h"
+#include "catalogue/Catalogue.h"
+#include "loading/PageLoader.h"
+#include "loading/ShownPageIntegration.h"
+#include "support/FindWidget.h"
+#include "support/LoopbackServer.h"
+#include "support/SampleBoardPage.h"
+#include "support/WebViewSync.h"
+#include "view/PageKindStatus.h"
+
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+#include <array>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace nivaro;
+
+namespace {
+
+// The body as the user reads it, and its ads, the new-ad marks left out
+// (a page seen before has none).
+const QString ReadBodyScript = QStringLiteral(
+    "(function () { var b = document.body; if (!b) return '';"
+    " var c = b.cloneNode(true); c.querySelectorAll('.nivaro-new').forEach(function (e) { e.remove(); });"
+    " c.querySelectorAll('style').forEach(function (e) { e.remove(); });"
+    " return b.getAttribute('bgcolor') + '|' + c.innerHTML; })()");
+
+class PagePreviews : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        SiteTable sites = SiteTable::defaults();
+        for (const SiteKind kind : AllSiteKinds) {
+            auto& server = s_servers[static_cast<int>(kind)];
+            server = std::make_unique<LoopbackServer>();
+            if (!server->listening() || !sites.setBaseAddress(kind, server->base()))
+                return;
+        }
+        s_sites = std::make_unique<SiteTable>(sites);
+        s_window = std::make_unique<f_Show>(sites);
+        s_window->show();
+        if (!QTest::qWaitForWindowExposed(s_window.get())
+            || !QTest::qWaitFor([] { return !s_window->loader().Starting(); }, 20000))
+            s_window.reset();
+    }
+    static void TearDownTestSuite()
+    {
+        s_window.reset();
+        for (auto& server : s_servers)
+            server.reset();
+    }
+    void SetUp() override { ASSERT_TRUE(s_window) << "the window did not start"; }
+
+    f_Show& window() { return *s_window; }
+    PagePreviewView& preview() { return *window().findChild<PagePreviewView*>(); }
+    LoopbackServer& server(SiteKind kind) { return *s_servers[static_cast<int>(kind)]; }
+
+    // Opens the catalogue's first board of `kind`, or its address where the
+    // catalogue has none of the kind (a forum is reached by its topics).
+    void open(SiteKind kind, const nivaro::testing::SampleBoardPage& page)
+    {
+        for (int section = 0; section < SectionCount; ++section) {
+            window().boards().clickSection(section);
+            for (int i = 0; i < BoardSelection::slotCount(); ++i) {
+                window().boards().clickBoard(i);
+                if (s_sites->matches(kind, window().boards().SelectedBoardURL())) {
+                    widget<QToolButton>(window(), "cmdOpen").click();
+                    return;
+                }
+            }
+        }
+        window().loader().OpenAddress(page.address);
+    }
+
+    // Serves `page` for the board, its first half at once and the rest when
+    // the gate opens; none: whole at once.
+    void serve(SiteKind kind, const nivaro::testing::SampleBoardPage& page, std::shared_ptr<std::atomic_bool> gate)
+    {
+        LoopbackServer::Answer answer = LoopbackServer::utf8Page(page.markup.toUtf8());
+        if (gate) {
+            answer.gate = gate;
+            answer.gateAt = answer.body.size() / 2;
+        }
+        server(kind).route(page.target(), answer);
+    }
+
+    // Waits until the rewrite of the current load is in the page whole,
+    // then reads the page.
+    QString shownBody(QSignalSpy& finished)
+    {
+        const auto done = [&] {
+            for (const QList<QVariant>& signal : finished)
+                if (signal.at(0).toULongLong() == window().loader().generation())
+                    return true;
+            return false;
+        };
+        if (!QTest::qWaitFor(done, 30000))
+            return QStringLiteral("(not rewritten)");
+        return evaluateJavaScriptSync(widget<QWebEngineView>(window(), "Web"), ReadBodyScript).toString();
+    }
+
+    ShownPageIntegration& integration() { return *window().findChild<ShownPageIntegration*>(); }
+
+    QString previewBody()
+    {
+        return evaluateJavaScriptSync(
+            preview().view(), ReadBodyScript, 20000, nullptr, QWebEngineScript::ApplicationWorld)
+            .toString();
+    }
+
+    static inline std::unique_ptr<SiteTable> s_sites;
+    static inline std::unique_ptr<f_Show> s_window;
+    static inline std::array<std::unique_ptr<LoopbackServer>, SiteKindCount> s_servers;
+};
+
+TEST_F(PagePreviews, EachKindsAdsAppearBeforeThePageEndsAndTheFinalPageIsTheSame)
+{
+    for (const SiteKind kind : AllSiteKinds) {
+        SCOPED_TRACE(siteKindName(kind).toStdString());
+        const auto page = nivaro::testing::sampleBoardPage(*s_sites, kind, 10);
+        // Today's road: the page whole at once.
+        serve(kind, page, nullptr);
+        QSignalSpy firstFinished(&integration(), &ShownPageIntegration::finished);
+        open(kind, page);
+        const QString whole = shownBody(firstFinished);
+        ASSERT_TRUE(whole.contains(page.board.ads.first().name.toHtmlEscaped()))
+            << whole.left(300).toStdString() << " " << page.target().toStdString() << " "
+            << server(kind).requestLines().join(' ').toStdString()
+            << window().boards().SelectedBoardURL().toStdString();
+
+        auto gate = std::make_shared<std::atomic_bool>(false);
+        serve(kind, page, gate);
+        QSignalSpy painted(&preview(), &PagePreviewView::painted);
+        QSignalSpy finished(&integration(), &ShownPageIntegration::finished);
+        open(kind, page);
+        ASSERT_TRUE(painted.wait(20000) || !painted.isEmpty()) << "no preview while the page downloads";
+        // Up over the waiting notice, with some of the ads, while the page
+        // still loads.
+        EXPECT_TRUE(window().loader().Loading());
+        EXPECT_TRUE(preview().showing());
+        EXPECT_GT(painted.first().at(1).value<qsizetype>(), 0);
+        const QString shown = previewBody();
+        EXPECT_TRUE(shown.contains(page.board.ads.first().name.toHtmlEscaped())) << shown.left(300).toStdString();
+        EXPECT_FALSE(shown.contains(page.board.ads.last().name.toHtmlEscaped()));
+        EXPECT_TRUE(window().statusText().startsWith(PreviewStatusStart));
+
+        *gate = true;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window().loader().Loading(); }, 30000));
+        EXPECT_FALSE(preview().showing());
+        EXPECT_EQ(shownBody(finished), whole);
+        EXPECT_FALSE(window().statusText().startsWith(PreviewStatusStart));
+    }
+    EXPECT_EQ(window().browser().renderersEnded(), 0);
+}
+
+TEST_F(PagePreviews, APageThatNeverEndsKeepsItsAdsShownAndStopStillHandsItOff)
+{
+    const SiteKind kind = SiteKind::ZBookHost;
+    const auto page = nivaro::testing::sampleBoardPage(*s_sites, kind, 10);
+    serve(kind, page, std::make_shared<std::atomic_bool>(false));
+    QSignalSpy painted(&preview(), &PagePreviewView::painted);
+    QSignalSpy finished(&integration(), &ShownPageIntegration::finished);
+    open(kind, page);
+    ASSERT_TRUE(painted.wait(20000) || !painted.isEmpty());
+    // Later looks find the same ads; the preview stays up.
+    QTest::qWait(1000);
+    EXPECT_TRUE(window().loader().Loading());
+    EXPECT_TRUE(preview().showing());
+
+    widget<QToolButton>(window(), "cmdStop").click();
+    EXPECT_FALSE(window().loader().Loading());
+    EXPECT_FALSE(preview().showing());
+    // The page as far as it came is rewritten, as Stop always does.
+    const QString shown = shownBody(finished);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("#669999|"))) << shown.left(300).toStdString();
+    EXPECT_TRUE(shown.contains(page.board.ads.first().name.toHtmlEscaped()));
+    EXPECT_FALSE(widget<QPlainTextEdit>(window(), "txtSplash").isVisible());
+}
+
+} // namespace

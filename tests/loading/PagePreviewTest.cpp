@@ -1,0 +1,218 @@
+// The ads of a board page rewritten from what has arrived of it, while the
+// rest downloads: what a prefix of each kind's page gives, and when looks are
+// taken and dropped.
+
+#include "loading/PagePreview.h"
+
+#include "catalogue/BoardSelection.h"
+#include "digest/BoardAds.h"
+#include "integration/PageIntegration.h"
+#include "integration/UnshownPageHost.h"
+#include "loading/PageBrowser.h"
+#include "loading/PageLoader.h"
+#include "support/EventLoopWait.h"
+#include "support/SampleBoardPage.h"
+
+#include <gtest/gtest.h>
+
+using namespace nivaro;
+
+namespace {
+
+const PagePreview::AdCounter CountAds
+    = [](SiteKind kind, const QString& body) { return countAds(kind, body, std::chrono::seconds(5)); };
+
+// Lets what is under way (a worker's rewrite, its answer) end.
+void settle()
+{
+    (void)waitFor([] { return false; }, 200);
+}
+
+const SiteTable Sites = SiteTable::defaults();
+
+// The final rewrite of a whole page, as the window makes it.
+IntegrationOutcome rewriteWhole(const QString& address, const QString& markup)
+{
+    html::ParseResult parsed = html::Document::parse(markup);
+    parsed.document->setAddress(address);
+    UnshownPageHost host(QStringLiteral("Доска"));
+    PageIntegration integration(host, Sites, BodyWrite::ResultOnly);
+    return integration.IntegratePage(*parsed.document);
+}
+
+TEST(PagePreviewRewrite, APrefixOfEachKindsPageShowsTheAdsThatHaveArrived)
+{
+    for (const SiteKind kind : AllSiteKinds) {
+        SCOPED_TRACE(siteKindName(kind).toStdString());
+        const nivaro::testing::SampleBoardPage whole = nivaro::testing::sampleBoardPage(Sites, kind, 10);
+        // Cut in the middle of the listing, inside a tag, as a download stops
+        // anywhere.
+        const QString prefix = whole.markup.left(whole.markup.size() / 2 + 7);
+        const std::optional<PreviewPage> page = PagePreview::rewritePrefix(
+            { whole.address, prefix, true }, Sites, QStringLiteral("Доска"), CountAds, std::chrono::seconds(5));
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page->quirks);
+        const IntegrationOutcome final = rewriteWhole(whole.address, whole.markup);
+        ASSERT_TRUE(final.body);
+        EXPECT_EQ(CountAds(kind, final.body->markup), 10);
+        // Some of the ads, not all, and laid out as the final page is.
+        EXPECT_GT(page->ads, 0);
+        EXPECT_LT(page->ads, 10);
+        EXPECT_EQ(page->body.attributes, final.body->attributes);
+        EXPECT_TRUE(page->body.markup.startsWith(final.heading)) << page->body.markup.left(200).toStdString();
+    }
+}
+
+TEST(PagePreviewRewrite, NothingIsShownBeforeTheFirstAdOrForAPageOfNoKind)
+{
+    const nivaro::testing::SampleBoardPage zbook = nivaro::testing::sampleBoardPage(Sites, SiteKind::ZBookHost, 10);
+    const struct
+    {
+        const char* what;
+        QString address;
+        QString markup;
+    } cases[] = {
+        { "the head only", zbook.address, zbook.markup.left(zbook.markup.indexOf(QStringLiteral("<body"))) },
+        { "the listing not begun", zbook.address, zbook.markup.left(zbook.markup.indexOf(QStringLiteral("<table"))) },
+        { "a page of no board", QStringLiteral("http://127.0.0.1:1/elsewhere"), zbook.markup },
+        { "nothing read", zbook.address, QString() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(PagePreview::rewritePrefix(
+            { c.address, c.markup, false }, Sites, QString(), CountAds, std::chrono::seconds(5)));
+    }
+}
+
+TEST(PagePreviewRewrite, ThePagesStyleSheetsGoAlongAndItsScriptsDoNot)
+{
+    const nivaro::testing::SampleBoardPage trade = nivaro::testing::sampleBoardPage(Sites, SiteKind::TradeBoard, 10);
+    QString markup = trade.markup;
+    markup.insert(markup.indexOf(QStringLiteral("<head>")) + 6,
+        QStringLiteral("<base href=\"http://board.example/x/\"><style>td { color: red }</style>"
+                       "<link rel=\"stylesheet\" href=\"/s.css?a=1&amp;b=2\" media=\"screen\">"
+                       "<link rel=\"icon\" href=\"/i.ico\"><script>document.title = 'x'</script>"
+                       "<link rel=stylesheet href='\" onload=alert(1) x=\"'>"));
+    const std::optional<PreviewPage> page = PagePreview::rewritePrefix(
+        { trade.address, markup, false }, Sites, QString(), CountAds, std::chrono::seconds(5));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->head,
+        QStringLiteral("<base href=\"http://board.example/x/\"><style>td { color: red }</style>"
+                       "<link rel=\"stylesheet\" href=\"/s.css?a=1&amp;b=2\" media=\"screen\">"
+                       "<link rel=\"stylesheet\" href=\"&quot; onload=alert(1) x=&quot;\">"));
+}
+
+// A browser whose page is still downloading; it answers prefix reads with
+// whatever the test holds.
+struct DownloadingBrowser final : PageBrowser
+{
+    std::optional<BrowserError> navigate(const QString&) override { return std::nullopt; }
+    void stop() override { }
+    void goBack() override { }
+    std::optional<bool> busy() const override { return true; }
+    void requestPage(quint64) override { }
+    quint64 pageWindow() const override { return 1; }
+    void revealPage() override { }
+};
+
+struct QuietView final : LoadingView
+{
+    void setHourglass(bool) override { }
+    void processPendingEvents() override { }
+    void setSplashText(const QString&) override { }
+    QString splashText() const override { return {}; }
+    void setSplashVisible(bool) override { }
+    void setProgressWidth(int) override { }
+    void setProgressVisible(bool) override { }
+    int statusInnerWidth() const override { return 100; }
+    int progressLeft() const override { return 0; }
+    void setRecheckTimerEnabled(bool) override { }
+    void focusToolbar() override { }
+    void closeOptions() override { }
+};
+
+struct PagePreviewLooks : ::testing::Test
+{
+    DownloadingBrowser browser;
+    QuietView view;
+    BoardSelection boards { SiteTable::defaults() };
+    PageLoader loader { browser, view, boards };
+    int reads = 0;
+    const nivaro::testing::SampleBoardPage zbook = nivaro::testing::sampleBoardPage(Sites, SiteKind::ZBookHost, 10);
+    // A read answered later, when the test says.
+    std::function<void(std::optional<PagePreview::Prefix>)> heldRead;
+    bool holdReads = false;
+    PagePreview preview { loader, boards, SiteTable::defaults(),
+        [this](std::function<void(std::optional<PagePreview::Prefix>)> done) {
+            ++reads;
+            if (holdReads)
+                heldRead = std::move(done);
+            else
+                done(PagePreview::Prefix { zbook.address, zbook.markup, false });
+        } };
+    QList<PreviewPage> shown;
+    void SetUp() override
+    {
+        QObject::connect(&preview, &PagePreview::preview, [this](const PreviewPage& page) { shown.append(page); });
+    }
+};
+
+TEST_F(PagePreviewLooks, TicksWhileThePageDownloadsShowItsAdsUntilItArrives)
+{
+    loader.DownloadBegin();
+    loader.RecheckPage();
+    ASSERT_TRUE(waitFor([&] { return shown.count() == 1; }, 10000));
+    const auto page = shown.at(0);
+    EXPECT_EQ(page.generation, loader.generation());
+    EXPECT_GT(page.ads, 0);
+    // One look at a time: a tick while one is under way takes none.
+    holdReads = true;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            loader.RecheckPage();
+            return reads == 2;
+        },
+        10000));
+    loader.RecheckPage();
+    EXPECT_EQ(reads, 2);
+    // The page arrives: the look under way is dropped, and no tick looks again.
+    loader.ProgressChange(-1, 100);
+    heldRead(PagePreview::Prefix { zbook.address, zbook.markup, false });
+    loader.RecheckPage();
+    settle();
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(shown.count(), 1);
+}
+
+TEST_F(PagePreviewLooks, ALookOfAnEarlierLoadIsNeverShown)
+{
+    holdReads = true;
+    loader.DownloadBegin();
+    loader.RecheckPage();
+    ASSERT_EQ(reads, 1);
+    loader.DownloadBegin();
+    heldRead(PagePreview::Prefix { zbook.address, zbook.markup, false });
+    settle();
+    EXPECT_EQ(shown.count(), 0);
+    // The new load looks for itself.
+    holdReads = false;
+    loader.RecheckPage();
+    ASSERT_TRUE(waitFor([&] { return shown.count() == 1; }, 10000));
+    EXPECT_EQ(shown.at(0).generation, loader.generation());
+}
+
+TEST_F(PagePreviewLooks, APageOfNoBoardIsLookedAtOnce)
+{
+    loader.DownloadBegin();
+    holdReads = true;
+    loader.RecheckPage();
+    heldRead(PagePreview::Prefix { QStringLiteral("http://127.0.0.1:1/elsewhere"), zbook.markup, false });
+    for (int i = 0; i < 5; ++i) {
+        settle();
+        loader.RecheckPage();
+    }
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(shown.count(), 0);
+}
+
+} // namespace
