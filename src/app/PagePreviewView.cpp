@@ -1,12 +1,17 @@
 #include "app/PagePreviewView.h"
 
 #include "integration/BodyWriteScript.h"
+#include "view/PageKindStatus.h"
 
+#include <QEvent>
+#include <QLabel>
+#include <QStyle>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <QWidget>
+#include <algorithm>
 
 namespace nivaro {
 
@@ -51,6 +56,15 @@ PagePreviewView::PagePreviewView(QWidget& parent, QWidget& cover, QWebEngineProf
     auto* page = new PreviewWebPage(profile, *this);
     m_view->setPage(page);
     m_view->hide();
+    // The line that says the page is still coming, over the preview's
+    // bottom right corner, where the rest will be: it takes no room from the
+    // page, which lays out as the final one will.
+    m_notice = new QLabel(m_view);
+    m_notice->setObjectName(QStringLiteral("lblPreviewNotice"));
+    m_notice->setStyleSheet(QStringLiteral("QLabel { background-color: rgb(255,255,225); color: black;"
+                                           " border: 1px solid rgb(0,128,128); padding: 2px 6px; }"));
+    m_notice->hide();
+    m_view->installEventFilter(this);
     m_paintPoll.setInterval(PaintPollMs);
     connect(&m_paintPoll, &QTimer::timeout, this, &PagePreviewView::askPainted);
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
@@ -75,7 +89,15 @@ QString PagePreviewView::emptyDocument(const PreviewPage& page)
         "<html><head><meta charset=\"utf-8\">"
         "<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'; object-src 'none'\">");
     document += page.head;
-    document += QStringLiteral("</head><body></body></html>");
+    document += QStringLiteral("</head><body");
+    for (const BodyAttribute& attribute : page.pageBodyAttributes) {
+        // Only a name the page's body had, each value as text.
+        if (!std::all_of(attribute.name.cbegin(), attribute.name.cend(), [](QChar c) { return c.isLetter(); }))
+            continue;
+        document += QLatin1Char(' ') + attribute.name + QStringLiteral("=\"") + attribute.value.toHtmlEscaped()
+            + QLatin1Char('"');
+    }
+    document += QStringLiteral("></body></html>");
     return document;
 }
 
@@ -142,6 +164,10 @@ void PagePreviewView::askPainted()
             }
             if (self->m_cover)
                 self->m_cover->stackUnder(self->m_view);
+            self->m_notice->setText(previewNotice(self->m_writtenAds));
+            self->placeNotice();
+            self->m_notice->show();
+            self->m_notice->raise();
             Q_EMIT self->painted(generation, self->m_writtenAds);
         });
 }
@@ -155,9 +181,33 @@ void PagePreviewView::end()
     m_pending.reset();
     if (!m_view || m_view->isHidden())
         return;
+    m_notice->hide();
     m_view->hide();
     // Its renderer lets go of the last preview's document.
     m_view->page()->setHtml(QString());
+}
+
+bool PagePreviewView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::Resize)
+        placeNotice();
+    return QObject::eventFilter(watched, event);
+}
+
+void PagePreviewView::placeNotice()
+{
+    if (!m_view)
+        return;
+    m_notice->adjustSize();
+    // Clear of the page's scroll bar.
+    const int margin = m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 6;
+    m_notice->move(std::max(0, m_view->width() - m_notice->width() - margin),
+        std::max(0, m_view->height() - m_notice->height() - margin));
+}
+
+QString PagePreviewView::noticeText() const
+{
+    return m_notice->isVisible() ? m_notice->text() : QString();
 }
 
 bool PagePreviewView::showing() const

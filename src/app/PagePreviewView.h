@@ -9,6 +9,7 @@
 #include <QWebEngineView>
 #include <optional>
 
+class QLabel;
 class QWebEngineProfile;
 class QWidget;
 
@@ -39,6 +40,8 @@ public:
     void end();
     // Whether a preview is up.
     bool showing() const;
+    // The line over the preview while it is up; empty when it is not.
+    QString noticeText() const;
     // The load of the preview written or being written; 0 for none.
     quint64 generation() const { return m_generation; }
 
@@ -51,12 +54,17 @@ Q_SIGNALS:
     void painted(quint64 generation, qsizetype ads);
     void linkFollowed(const QUrl& url);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void write();
+    void placeNotice();
     void askPainted();
 
     QPointer<QWebEngineView> m_view;
     QPointer<QWidget> m_cover;
+    QLabel* m_notice = nullptr;
     quint64 m_generation = 0;
     bool m_documentReady = false;
     bool m_writing = false;

@@ -298,6 +298,11 @@ void WebEngineBrowser::requestPage(quint64 generation)
     });
 }
 
+void WebEngineBrowser::scrollTo(int y)
+{
+    runScript(QStringLiteral("window.scrollTo(0, %1); true").arg(y));
+}
+
 void WebEngineBrowser::readPrefix(std::function<void(std::optional<PagePreview::Prefix>)> done)
 {
     readPage([done = std::move(done)](const QString& address, const std::optional<QString>& markup, bool quirks) {

@@ -53,6 +53,8 @@ public:
     void goBack() override;
     std::optional<bool> busy() const override;
     void requestPage(quint64 generation) override;
+    // Scrolls the shown page to `y` pixels from its top (as far as it reaches).
+    void scrollTo(int y);
     // What the page holds so far, for its preview while it downloads.
     void readPrefix(std::function<void(std::optional<PagePreview::Prefix>)> done);
     quint64 pageWindow() const override { return m_pageWindow; }

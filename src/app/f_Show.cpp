@@ -22,6 +22,7 @@
 #include "integration/PageVersions.h"
 #include "loading/PageLoader.h"
 #include "loading/PagePreview.h"
+#include "loading/ShownPageIntegration.h"
 #include "platform/Settings.h"
 #include "platform/WordProcessorHandOff.h"
 #include "view/LoadFailure.h"
@@ -201,8 +202,7 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
     connect(m_digest, &DigestCommands::barShownChanged, this, &f_Show::layoutPass);
     m_ownSink = std::make_unique<MarkIntegrated>(*this);
     m_loader->setIntegrationSink(m_ownSink.get());
-    installPageIntegration(*this);
-    buildPagePreview();
+    buildPagePreview(*installPageIntegration(*this));
 
     TMR = new QTimer(this);
     TMR->setObjectName(QStringLiteral("TMR"));
@@ -518,7 +518,7 @@ void f_Show::buildBrowserArea()
     connect(InputForm1, &InputForm::openBoardRequested, this, &f_Show::openWindowPage);
 }
 
-void f_Show::buildPagePreview()
+void f_Show::buildPagePreview(ShownPageIntegration& integration)
 {
     // While a board page downloads, its ads so far stand in the waiting
     // notice's place, rewritten; the page's final rewrite replaces them.
@@ -534,17 +534,24 @@ void f_Show::buildPagePreview()
         if (m_loader->Loading() && page.generation == m_loader->generation())
             m_preview->show(page);
     });
-    connect(m_preview, &PagePreviewView::painted, this, [this](quint64 generation, qsizetype ads) {
-        if (generation == m_loader->generation() && m_loader->Loading())
-            showStatus(previewStatus(ads));
-    });
     // The page's end (or a new load) takes the preview down: the rewritten
-    // page, or whatever the load ended with, is in its place by then.
-    connect(m_loader, &PageLoader::loadingChanged, this, [this](bool) {
-        const bool wasShowing = m_preview->generation() != 0;
+    // page, or whatever the load ended with, is in its place by then. The
+    // user who scrolled the preview finds the page where the preview was:
+    // as far as the first screen reaches now, the rest once it is in.
+    connect(m_loader, &PageLoader::loadingChanged, this, [this](bool loading) {
+        const quint64 previewed = m_preview->generation();
+        const int scrolled = int(m_preview->view().page()->scrollPosition().y());
         m_preview->end();
-        if (wasShowing && statusText().startsWith(PreviewStatusStart))
-            showPageStatus();
+        m_previewScroll = {};
+        if (loading || previewed != m_loader->generation() || scrolled <= 0)
+            return;
+        m_previewScroll = { previewed, scrolled };
+        m_browser->scrollTo(scrolled);
+    });
+    connect(&integration, &ShownPageIntegration::finished, this, [this](quint64 generation) {
+        if (m_previewScroll.generation == generation && generation == m_loader->generation())
+            m_browser->scrollTo(m_previewScroll.y);
+        m_previewScroll = {};
     });
     connect(m_preview, &PagePreviewView::linkFollowed, this,
         [this](const QUrl& url) { m_loader->OpenAddress(url.toString()); });

@@ -35,6 +35,7 @@ class ExternalLinks;
 class PageCommands;
 class PagePreview;
 class PagePreviewView;
+class ShownPageIntegration;
 class PageVersions;
 class PageLoader;
 class PrintDialogs;
@@ -124,7 +125,7 @@ private:
     void buildStatusBar();
     void buildBrowserArea();
     void buildOptionsPanel();
-    void buildPagePreview();
+    void buildPagePreview(ShownPageIntegration& integration);
     void startUp();
     void layoutPass();
     void showBoardsOnPanel();
@@ -182,6 +183,12 @@ private:
     WebEngineBrowser* m_browser = nullptr;
     PagePreview* m_previewing = nullptr;
     PagePreviewView* m_preview = nullptr;
+    // Where the user had scrolled the preview of the load that just ended.
+    struct PreviewScroll
+    {
+        quint64 generation = 0;
+        int y = 0;
+    } m_previewScroll;
     PageLoader* m_loader = nullptr;
     BrowserShortcutFilter* m_shortcuts = nullptr;
     std::unique_ptr<PageIntegrationSink> m_ownSink;

@@ -52,6 +52,21 @@ QString headForLook(html::Document& document)
     return head;
 }
 
+// The body attributes that shape the look.
+QList<BodyAttribute> bodyLook(html::Document& document)
+{
+    static const QStringList names { QStringLiteral("bgcolor"), QStringLiteral("text"), QStringLiteral("link"),
+        QStringLiteral("vlink"), QStringLiteral("alink"), QStringLiteral("background"), QStringLiteral("style"),
+        QStringLiteral("class"), QStringLiteral("leftmargin"), QStringLiteral("topmargin"),
+        QStringLiteral("marginwidth"), QStringLiteral("marginheight") };
+    QList<BodyAttribute> look;
+    if (const html::Element* body = document.body())
+        for (const QString& name : names)
+            if (const std::optional<QString> value = body->attribute(name))
+                look.append({ name, *value });
+    return look;
+}
+
 } // namespace
 
 PagePreview::PagePreview(
@@ -95,6 +110,7 @@ std::optional<PreviewPage> PagePreview::rewritePrefix(const Prefix& prefix, cons
     page.address = prefix.address;
     page.quirks = prefix.quirks;
     page.head = headForLook(*parsed.document);
+    page.pageBodyAttributes = bodyLook(*parsed.document);
     // A host of its own: the rule's requests of the window (stop the load,
     // a notice) are not the preview's to carry out.
     UnshownPageHost host(caption);

@@ -30,6 +30,10 @@ struct PreviewPage
     // The page's own style sheets and base, as elements for a head: the
     // rewritten body keeps the page's head.
     QString head;
+    // The look's attributes of the page's own body (its colours, margins,
+    // background), which the rewritten body keeps: the rule's own
+    // attributes (in `body`) are set over them.
+    QList<BodyAttribute> pageBodyAttributes;
     PageBody body;
     qsizetype ads = 0;
 };

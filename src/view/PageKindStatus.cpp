@@ -47,10 +47,9 @@ QString pageKindStatus(const SiteTable& sites, const QString& address)
     return QStringLiteral("Эта страница не относится ни к одной известной доске объявлений.");
 }
 
-QString previewStatus(qsizetype ads)
+QString previewNotice(qsizetype ads)
 {
-    return PreviewStatusStart.toString()
-        + QStringLiteral(": показаны пришедшие объявления (%1), остальные появятся, когда она загрузится.").arg(ads);
+    return QStringLiteral("Страница ещё загружается: показано объявлений — %1").arg(ads);
 }
 
 } // namespace nivaro

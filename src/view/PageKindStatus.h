@@ -17,9 +17,8 @@ QString siteKindDescription(SiteKind kind);
 // known board; empty for pages that are no web page (the blank start page).
 QString pageKindStatus(const SiteTable& sites, const QString& address);
 
-// The status bar's line while the ads that have arrived of a board page are
-// shown before the rest (`ads` of them): it begins with PreviewStatusStart.
-inline constexpr QStringView PreviewStatusStart = u"Страница ещё загружается";
-QString previewStatus(qsizetype ads);
+// The line over a board page's ads that have arrived (`ads` of them),
+// shown before the rest.
+QString previewNotice(qsizetype ads);
 
 } // namespace nivaro

@@ -156,15 +156,35 @@ TEST_F(PagePreviews, EachKindsAdsAppearBeforeThePageEndsAndTheFinalPageIsTheSame
         const QString shown = previewBody();
         EXPECT_TRUE(shown.contains(page.board.ads.first().name.toHtmlEscaped())) << shown.left(300).toStdString();
         EXPECT_FALSE(shown.contains(page.board.ads.last().name.toHtmlEscaped()));
-        EXPECT_TRUE(window().statusText().startsWith(PreviewStatusStart));
+        EXPECT_EQ(preview().noticeText(), previewNotice(painted.first().at(1).value<qsizetype>()));
 
         *gate = true;
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window().loader().Loading(); }, 30000));
         EXPECT_FALSE(preview().showing());
         EXPECT_EQ(shownBody(finished), whole);
-        EXPECT_FALSE(window().statusText().startsWith(PreviewStatusStart));
+        EXPECT_TRUE(preview().noticeText().isEmpty());
     }
     EXPECT_EQ(window().browser().renderersEnded(), 0);
+}
+
+TEST_F(PagePreviews, ThePageEndsWhereTheUserScrolledItsPreview)
+{
+    const SiteKind kind = SiteKind::ZBookHost;
+    const auto page = nivaro::testing::sampleBoardPage(*s_sites, kind, 10);
+    auto gate = std::make_shared<std::atomic_bool>(false);
+    serve(kind, page, gate);
+    QSignalSpy painted(&preview(), &PagePreviewView::painted);
+    QSignalSpy finished(&integration(), &ShownPageIntegration::finished);
+    open(kind, page);
+    ASSERT_TRUE(painted.wait(20000) || !painted.isEmpty());
+    (void)evaluateJavaScriptSync(preview().view(), QStringLiteral("window.scrollTo(0, 120); true"), 20000, nullptr,
+        QWebEngineScript::ApplicationWorld);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview().view().page()->scrollPosition().y() >= 119; }, 10000));
+    *gate = true;
+    (void)shownBody(finished);
+    QWebEngineView& web = widget<QWebEngineView>(window(), "Web");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return web.page()->scrollPosition().y() >= 119; }, 10000))
+        << web.page()->scrollPosition().y();
 }
 
 TEST_F(PagePreviews, APageThatNeverEndsKeepsItsAdsShownAndStopStillHandsItOff)
