@@ -10,6 +10,7 @@
 //
 // Run it on a display (or QT_QPA_PLATFORM=offscreen, the default here).
 
+#include "app/PagePreviewView.h"
 #include "app/Startup.h"
 #include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
@@ -18,6 +19,7 @@
 #include "common/Heartbeat.h"
 #include "common/WindowBenchMain.h"
 #include "loading/PageLoader.h"
+#include "loading/PagePreview.h"
 #include "loading/ShownPageIntegration.h"
 #include "support/FindWidget.h"
 #include "support/GeneratedPages.h"
@@ -146,6 +148,9 @@ struct Stage
     qint64 lastWrittenAfter = 0;
     qint64 lastFirstScreenAfter = 0;
     qint64 lastUncoveredAfter = 0;
+    // The first ads on screen: the preview painted while the page still
+    // downloads, or else the rewritten first screen.
+    qint64 lastFirstAdsAfter = 0;
     // Of the last openPlain: its first contentful paint, from its start.
     qint64 lastPlainFirstAfter = 0;
 
@@ -172,6 +177,11 @@ struct Stage
                       widget<QWebEngineView>(*window, "Web").page()->runJavaScript(FirstScreenProbe);
                   }
               });
+        qint64 previewAt = 0;
+        auto previewed = QObject::connect(&window->pagePreviewView(), &PagePreviewView::painted, window.get(), [&] {
+            if (previewAt == 0)
+                previewAt = g_clock.nsecsElapsed();
+        });
         g_paintedAt = 0;
         g_firstAt = 0;
         const qint64 start = g_clock.nsecsElapsed();
@@ -184,8 +194,11 @@ struct Stage
         const qint64 end = std::max(g_paintedAt, uncoveredAt);
         QObject::disconnect(connection);
         QObject::disconnect(uncovered);
+        QObject::disconnect(previewed);
         lastWrittenAfter = writtenAt - start;
         lastFirstScreenAfter = std::max(g_firstAt, uncoveredAt) - start;
+        lastFirstAdsAfter
+            = previewAt > start ? std::min(previewAt - start, lastFirstScreenAfter) : lastFirstScreenAfter;
         lastUncoveredAfter = uncoveredAt - start;
         return done ? end - start : -1;
     }
@@ -234,15 +247,27 @@ struct Stage
 
 Stage* g_stage = nullptr;
 
-// A board far off: the first byte after 100 ms, then 1 MB a second.
-LoopbackServer::Answer fromOrigin(QByteArray page, bool slowed)
+// How a board's answer travels: at once, or as from a far board (the first
+// byte after a delay, then at a rate).
+struct Network
+{
+    int firstByteMs = 0;
+    qint64 bytesPerSecond = 0;
+};
+constexpr Network Near {};
+constexpr Network Far { 100, 1 << 20 };
+constexpr Network Slow { 300, 250 * 1024 };
+
+LoopbackServer::Answer fromOrigin(QByteArray page, Network network)
 {
     LoopbackServer::Answer answer = LoopbackServer::utf8Page(std::move(page));
-    if (slowed) {
-        answer.firstByteMs = 100;
-        answer.bytesPerSecond = 1 << 20;
-    }
+    answer.firstByteMs = network.firstByteMs;
+    answer.bytesPerSecond = network.bytesPerSecond;
     return answer;
+}
+LoopbackServer::Answer fromOrigin(QByteArray page, bool slowed)
+{
+    return fromOrigin(std::move(page), slowed ? Far : Near);
 }
 
 void WindowAgainstPlainView(benchmark::State& state)
@@ -273,7 +298,7 @@ void WindowAgainstPlainView(benchmark::State& state)
         return;
     }
     bench::Heartbeat heartbeat;
-    std::vector<double> window, plain, written, first, uncovered, plainFirst, floor, floorFirst;
+    std::vector<double> window, plain, written, first, uncovered, plainFirst, floor, floorFirst, before, firstAds;
     double stallMs = 0, plainStallMs = 0;
     for (auto _ : state) {
         // The plain view's own stalls are the browser engine's work on this
@@ -287,6 +312,7 @@ void WindowAgainstPlainView(benchmark::State& state)
         heartbeat.start();
         const qint64 windowNs = stage.openInWindow();
         const double stall = heartbeat.stopMs();
+        const qint64 firstAdsNs = stage.lastFirstAdsAfter;
         if (plainNs < 0 || windowNs < 0) {
             state.SkipWithError(plainNs < 0 ? "the plain view did not paint the page within a minute"
                     : stage.window->browser().renderersEnded() > 0
@@ -304,6 +330,17 @@ void WindowAgainstPlainView(benchmark::State& state)
             state.SkipWithError("the plain view did not paint the rewritten page within a minute");
             return;
         }
+        // The window as it was before it showed pages in part.
+        settle();
+        stage.window->pagePreview().setEnabled(false);
+        const qint64 beforeNs = stage.openInWindow();
+        stage.window->pagePreview().setEnabled(true);
+        if (beforeNs < 0) {
+            state.SkipWithError("the window did not paint the page within a minute");
+            return;
+        }
+        before.push_back(double(beforeNs));
+        firstAds.push_back(double(firstAdsNs));
         state.SetIterationTime(double(windowNs) / 1e9);
         window.push_back(double(windowNs));
         written.push_back(double(stage.lastWrittenAfter));
@@ -325,6 +362,10 @@ void WindowAgainstPlainView(benchmark::State& state)
     state.counters["first_ms"] = ms(first);
     state.counters["plain_first_ms"] = ms(plainFirst);
     state.counters["first/plain_first"] = median(first) / median(plainFirst);
+    // The first ads on screen, shown while the rest downloads or with the
+    // rewritten first screen.
+    state.counters["first_ads_ms"] = ms(firstAds);
+    state.counters["first_ads/plain_first"] = median(firstAds) / median(plainFirst);
     state.counters["floor_first_ms"] = ms(floorFirst);
     state.counters["first/floor_first"] = median(first) / median(floorFirst);
     // Of that, Open until the first piece is in the page and the splash box
@@ -338,6 +379,8 @@ void WindowAgainstPlainView(benchmark::State& state)
     state.counters["window/plain"] = median(window) / median(plain);
     state.counters["floor_ms"] = ms(floor);
     state.counters["window/floor"] = median(window) / median(floor);
+    state.counters["before_ms"] = ms(before);
+    state.counters["window/before"] = median(window) / median(before);
     // Where the window's time goes: Open until the rewritten body is in the
     // page whole (download under the cover, page read, parse, rule, marks,
     // write-back), against the plain view.
@@ -350,10 +393,93 @@ void WindowAgainstPlainView(benchmark::State& state)
 // Characters of the page in KiB (about 0.5 and 5 MB of UTF-8: page_bytes
 // says), whether documents start covered (the program's way) or are laid out
 // as they load, and whether the board answers at once or as a far one does.
-// Each iteration runs the plain view, the window and the floor in turn.
+// Each iteration runs the plain view, the window, the floor and the window
+// without its preview of a page that is still coming in turn.
 BENCHMARK(WindowAgainstPlainView)
     ->ArgsProduct({ { 380, 3800 }, { 1, 0 }, { 0, 1 } })
     ->ArgNames({ "KiB", "cover", "slowed" })
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// A board reached over a real network, its page shown while it downloads:
+// the first ads on screen (the preview painted, or the rewritten first screen
+// where there is none) against the plain view's first contentful paint, and
+// the whole rewritten page against the plain view's whole page; by turns, in
+// each iteration, the plain view, the window as it shows pages in part and
+// the window as it did before (the whole page awaited).
+void PreviewAgainstPlainView(benchmark::State& state)
+{
+    Stage& stage = *g_stage;
+    if (!stage.ready) {
+        state.SkipWithError("the window did not start");
+        return;
+    }
+    const qsizetype characters = qsizetype(state.range(0)) * 1024;
+    const Network network = state.range(1) == 0 ? Far : Slow;
+    stage.window->browser().setCoverPages(true);
+    const QByteArray bytes = generated::page(SiteKind::ZBookHost, characters).toUtf8();
+    stage.server.setAnswer(fromOrigin(bytes, network));
+    PagePreview& preview = stage.window->pagePreview();
+    // Once before the timed runs, so that each finds the ads seen before.
+    if (stage.openInWindow() < 0) {
+        state.SkipWithError("the window did not paint the page within a minute");
+        return;
+    }
+    bench::Heartbeat heartbeat;
+    std::vector<double> firstAds, whole, before, beforeFirst, plain, plainFirst;
+    double stallMs = 0;
+    int previewed = 0;
+    for (auto _ : state) {
+        settle();
+        const qint64 plainNs = stage.openPlain();
+        const qint64 plainFirstNs = stage.lastPlainFirstAfter;
+        settle();
+        preview.setEnabled(true);
+        heartbeat.start();
+        const qint64 windowNs = stage.openInWindow();
+        stallMs = std::max(stallMs, heartbeat.stopMs());
+        const qint64 firstAdsNs = stage.lastFirstAdsAfter;
+        if (firstAdsNs < stage.lastFirstScreenAfter)
+            ++previewed;
+        settle();
+        preview.setEnabled(false);
+        const qint64 beforeNs = stage.openInWindow();
+        preview.setEnabled(true);
+        if (plainNs < 0 || windowNs < 0 || beforeNs < 0) {
+            state.SkipWithError("a page was not painted within a minute");
+            return;
+        }
+        state.SetIterationTime(double(firstAdsNs) / 1e9);
+        firstAds.push_back(double(firstAdsNs));
+        whole.push_back(double(windowNs));
+        before.push_back(double(beforeNs));
+        firstAds.push_back(double(firstAdsNs));
+        beforeFirst.push_back(double(stage.lastFirstScreenAfter));
+        plain.push_back(double(plainNs));
+        plainFirst.push_back(double(plainFirstNs));
+    }
+    using bench::median;
+    const auto ms = [](const std::vector<double>& ns) { return median(ns) / 1e6; };
+    state.counters["page_bytes"] = double(bytes.size());
+    state.counters["previewed_runs"] = previewed;
+    state.counters["first_ads_ms"] = ms(firstAds);
+    state.counters["plain_first_ms"] = ms(plainFirst);
+    state.counters["first_ads/plain_first"] = median(firstAds) / median(plainFirst);
+    state.counters["before_first_ms"] = ms(beforeFirst);
+    state.counters["window_ms"] = ms(whole);
+    state.counters["plain_ms"] = ms(plain);
+    state.counters["window/plain"] = median(whole) / median(plain);
+    state.counters["before_ms"] = ms(before);
+    state.counters["window/before"] = median(whole) / median(before);
+    state.counters["stall_max_ms"] = stallMs;
+}
+
+// Characters of the page in KiB (about 0.3 and 1 MB of UTF-8: page_bytes
+// says); the network: 0 for 100 ms then 1 MB/s, 1 for 300 ms then 250 KB/s.
+BENCHMARK(PreviewAgainstPlainView)
+    ->ArgsProduct({ { 190, 640 }, { 0, 1 } })
+    ->ArgNames({ "KiB", "network" })
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

@@ -19,6 +19,9 @@ namespace {
 
 // How often the view asks whether the latest write has been painted.
 constexpr int PaintPollMs = 8;
+// A document handed to the view whole is kept small (the engine takes at
+// most 2 MB in one).
+constexpr qsizetype MaxDocumentCharacters = 512 * 1024;
 
 // The preview's page: its own document only; a link followed goes to the
 // program's page instead.
@@ -72,13 +75,19 @@ PagePreviewView::PagePreviewView(QWidget& parent, QWidget& cover, QWebEngineProf
         if (!ok || m_generation == 0 || m_documentReady)
             return;
         m_documentReady = true;
-        write();
+        if (m_pending) {
+            write();
+            return;
+        }
+        // The document came with its first body: it is marked as a write.
+        m_writing = true;
+        markWritten();
     });
 }
 
 PagePreviewView::~PagePreviewView() = default;
 
-QString PagePreviewView::emptyDocument(const PreviewPage& page)
+QString PagePreviewView::document(const PreviewPage& page, bool withBody)
 {
     QString document = page.quirks ? QString() : QStringLiteral("<!DOCTYPE html>");
     // The page's scripts stay in the page: the preview shows what they would
@@ -97,7 +106,10 @@ QString PagePreviewView::emptyDocument(const PreviewPage& page)
         document += QLatin1Char(' ') + attribute.name + QStringLiteral("=\"") + attribute.value.toHtmlEscaped()
             + QLatin1Char('"');
     }
-    document += QStringLiteral("></body></html>");
+    document += QLatin1Char('>');
+    if (withBody)
+        document += page.body.markup;
+    document += QStringLiteral("</body></html>");
     return document;
 }
 
@@ -112,11 +124,26 @@ void PagePreviewView::show(const PreviewPage& page)
         end();
         m_generation = page.generation;
         m_documentReady = false;
-        m_pending = page;
         if (m_cover)
             m_view->stackUnder(m_cover);
         m_view->show();
-        m_view->page()->setHtml(emptyDocument(page), QUrl(page.address));
+        // The first body goes in with the document, in one load, unless the
+        // document would be too big to be handed over whole; then it is
+        // written once the empty document is in. The rule's attributes go
+        // with the document too.
+        PreviewPage first = page;
+        for (const BodyAttribute& attribute : page.body.attributes) {
+            first.pageBodyAttributes.removeIf([&](const BodyAttribute& a) { return a.name == attribute.name; });
+            first.pageBodyAttributes.append(attribute);
+        }
+        const QString whole = document(first, true);
+        m_writtenAds = page.ads;
+        if (whole.size() > MaxDocumentCharacters) {
+            m_pending = page;
+            m_view->page()->setHtml(document(first, false), QUrl(page.address));
+        } else {
+            m_view->page()->setHtml(whole, QUrl(page.address));
+        }
         return;
     }
     m_pending = page;
@@ -136,13 +163,28 @@ void PagePreviewView::write()
         [self = QPointer<PagePreviewView>(this), generation, ads = page.ads](const QVariant&) {
             if (!self || self->m_generation != generation)
                 return;
-            self->m_writing = false;
             self->m_writtenAds = ads;
-            if (self->m_pending)
-                self->write();
-            else
-                self->m_paintPoll.start();
+            self->writeEnded();
         });
+}
+
+void PagePreviewView::markWritten()
+{
+    const quint64 generation = m_generation;
+    m_view->page()->runJavaScript(paintedMarkScript(++m_written), QWebEngineScript::ApplicationWorld,
+        [self = QPointer<PagePreviewView>(this), generation](const QVariant&) {
+            if (self && self->m_generation == generation)
+                self->writeEnded();
+        });
+}
+
+void PagePreviewView::writeEnded()
+{
+    m_writing = false;
+    if (m_pending)
+        write();
+    else
+        m_paintPoll.start();
 }
 
 void PagePreviewView::askPainted()

@@ -45,9 +45,9 @@ public:
     // The load of the preview written or being written; 0 for none.
     quint64 generation() const { return m_generation; }
 
-    // The document a preview is written into: the page's doctype, style
-    // sheets and base, an empty body.
-    static QString emptyDocument(const PreviewPage& page);
+    // The document of a preview: the page's doctype, style sheets and base,
+    // its body's attributes, and the rewritten body's markup or nothing.
+    static QString document(const PreviewPage& page, bool withBody);
 
 Q_SIGNALS:
     // The preview of `generation` has been painted with `ads` ads.
@@ -59,6 +59,9 @@ protected:
 
 private:
     void write();
+    // The document loaded with its body counts as a write.
+    void markWritten();
+    void writeEnded();
     void placeNotice();
     void askPainted();
 

@@ -19,24 +19,51 @@ namespace nivaro {
 
 namespace {
 
-// The page's address, its whole document (kept in the page to be read in
-// pieces) and whether it is laid out in quirks mode; an unreadable document
-// or body gives the empty markup.
-QString readPageScript()
+// The page's address, its document (kept in the page to be read in pieces),
+// whether it is laid out in quirks mode and when its navigation began; an
+// unreadable document or body gives the empty markup. With a `limit`, the
+// document is written out only until about that many characters: the
+// elements after are left out, the ones it stops inside are closed.
+QString readPageScript(qsizetype limit = 0)
 {
-    static const QString script = QStringLiteral(R"((function () {
+    static const QString whole = QStringLiteral("document.documentElement.outerHTML");
+    // An element without element children is written whole (its text is
+    // small, and raw text keeps its own rules); one with them as its bare
+    // tags around its children, each while the limit holds.
+    static const QString shortened = QStringLiteral(R"((function (limit) {
+    var out = [], size = 0;
+    function add(text) { out.push(text); size += text.length; }
+    function escaped(text) {
+      return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/\u00a0/g, '&nbsp;');
+    }
+    function element(node) {
+      if (node.firstElementChild === null) { add(node.outerHTML); return; }
+      var shell = node.cloneNode(false).outerHTML;
+      var end = shell.lastIndexOf('</');
+      add(end < 0 ? shell : shell.slice(0, end));
+      for (var child = node.firstChild; child && size < limit; child = child.nextSibling) {
+        if (child.nodeType === 1) element(child);
+        else if (child.nodeType === 3) add(escaped(child.data));
+        else if (child.nodeType === 8) add('<!--' + child.data + '-->');
+      }
+      if (end >= 0) add(shell.slice(end));
+    }
+    element(document.documentElement);
+    return out.join('');
+  })(%1))");
+    const QString markup = limit > 0 ? shortened.arg(limit) : whole;
+    return QStringLiteral(R"((function () {
   var address = '';
   try { address = String(document.location.href); } catch (e) {}
   try {
     if (!document.documentElement || !document.body)
       return [address, null];
-)") + storedTextStatements(QStringLiteral("document.documentElement.outerHTML"))
-        + QStringLiteral(R"(    return [address, stored, document.compatMode === 'BackCompat'];
+)") + storedTextStatements(markup)
+        + QStringLiteral(R"(    return [address, stored, document.compatMode === 'BackCompat', performance.timeOrigin];
   } catch (e) {
     return [address, null];
   }
 })())");
-    return script;
 }
 
 // Characters in one piece of a page-sized text read from the page: a few
@@ -292,7 +319,7 @@ std::optional<bool> WebEngineBrowser::busy() const
 void WebEngineBrowser::requestPage(quint64 generation)
 {
     QPointer<WebEngineBrowser> self(this);
-    readPage([self, generation](const QString& address, const std::optional<QString>& markup, bool) {
+    readPage(0, [self, generation](const QString& address, const std::optional<QString>& markup, const PageFacts&) {
         if (self && self->m_loader)
             self->m_loader->pageRead(generation, address, markup.value_or(QString()));
     });
@@ -303,31 +330,32 @@ void WebEngineBrowser::scrollTo(int y)
     runScript(QStringLiteral("window.scrollTo(0, %1); true").arg(y));
 }
 
-void WebEngineBrowser::readPrefix(std::function<void(std::optional<PagePreview::Prefix>)> done)
+void WebEngineBrowser::readPrefix(qsizetype limit, std::function<void(std::optional<PagePreview::Prefix>)> done)
 {
-    readPage([done = std::move(done)](const QString& address, const std::optional<QString>& markup, bool quirks) {
-        if (!markup || markup->isEmpty())
-            done(std::nullopt);
-        else
-            done(PagePreview::Prefix { address, *markup, quirks });
-    });
+    readPage(limit,
+        [done = std::move(done)](const QString& address, const std::optional<QString>& markup, const PageFacts& facts) {
+            if (!markup || markup->isEmpty())
+                done(std::nullopt);
+            else
+                done(PagePreview::Prefix { address, *markup, facts.quirks, facts.startedMs });
+        });
 }
 
-void WebEngineBrowser::readPage(
-    std::function<void(const QString& address, const std::optional<QString>& markup, bool quirks)> done)
+void WebEngineBrowser::readPage(qsizetype limit,
+    std::function<void(const QString& address, const std::optional<QString>& markup, const PageFacts& facts)> done)
 {
     if (!m_view)
         return;
     QPointer<WebEngineBrowser> self(this);
-    runScript(readPageScript(), [self, done = std::move(done)](const QVariant& result) mutable {
+    runScript(readPageScript(limit), [self, done = std::move(done)](const QVariant& result) mutable {
         if (!self)
             return;
         const QVariantList parts = result.toList();
         const QString address = parts.value(0).toString();
-        const bool quirks = parts.value(2).toBool();
+        const PageFacts facts { parts.value(2).toBool(), qint64(parts.value(3).toDouble()) };
         self->readStoredText(
-            parts.value(1), [address, quirks, done = std::move(done)](const std::optional<QString>& markup) {
-                done(address, markup, quirks);
+            parts.value(1), [address, facts, done = std::move(done)](const std::optional<QString>& markup) {
+                done(address, markup, facts);
             });
     });
 }

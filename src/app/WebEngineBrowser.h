@@ -55,8 +55,9 @@ public:
     void requestPage(quint64 generation) override;
     // Scrolls the shown page to `y` pixels from its top (as far as it reaches).
     void scrollTo(int y);
-    // What the page holds so far, for its preview while it downloads.
-    void readPrefix(std::function<void(std::optional<PagePreview::Prefix>)> done);
+    // What the page holds so far, for its preview while it downloads; with a
+    // `limit`, its first `limit` characters or so, closed.
+    void readPrefix(qsizetype limit, std::function<void(std::optional<PagePreview::Prefix>)> done);
     quint64 pageWindow() const override { return m_pageWindow; }
     void revealPage() override;
 
@@ -115,9 +116,18 @@ private:
     // Runs `script` in the program's script world; the answer is awaited by
     // the watchdog.
     void runScript(const QString& script, std::function<void(const QVariant&)> answer = {});
+    // What is read of a page besides its address and markup: whether it is
+    // laid out in quirks mode, and when its navigation began (ms since the
+    // epoch).
+    struct PageFacts
+    {
+        bool quirks = false;
+        qint64 startedMs = 0;
+    };
     // Reads the page's address, its document's markup (null when it could
-    // not be read whole) and its mode.
-    void readPage(std::function<void(const QString& address, const std::optional<QString>& markup, bool quirks)> done);
+    // not be read whole) and those facts; with a `limit`, as readPrefix.
+    void readPage(qsizetype limit,
+        std::function<void(const QString& address, const std::optional<QString>& markup, const PageFacts& facts)> done);
     // Reads a text the page keeps (see storedTextStatements) in pieces and
     // hands it to `done`; null when it could not be read whole.
     void readStoredText(const QVariant& stored, std::function<void(const std::optional<QString>&)> done);

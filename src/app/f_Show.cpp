@@ -525,8 +525,9 @@ void f_Show::buildPagePreview(ShownPageIntegration& integration)
     m_preview = new PagePreviewView(*this, *txtSplash, Web->page()->profile());
     m_previewing = new PagePreview(
         *m_loader, m_boards, m_boards.sites(),
-        [this](
-            std::function<void(std::optional<PagePreview::Prefix>)> done) { m_browser->readPrefix(std::move(done)); },
+        [this](qsizetype limit, std::function<void(std::optional<PagePreview::Prefix>)> done) {
+            m_browser->readPrefix(limit, std::move(done));
+        },
         this);
     m_previewing->setAdCounter(
         [](SiteKind kind, const QString& body) { return countAds(kind, body, PagePreview::ParseLimit); });

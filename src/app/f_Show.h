@@ -86,6 +86,9 @@ public:
         std::function<void(bool)> whole);
     // The shown page's original and rewritten looks, which chkOriginal switches.
     PageVersions& pageVersions() { return *m_versions; }
+    // A board page's ads shown while it downloads.
+    PagePreview& pagePreview() { return *m_previewing; }
+    PagePreviewView& pagePreviewView() { return *m_preview; }
     // The section digest, the filter over the shown page's ads and the new ads' marks.
     DigestCommands& digestCommands() { return *m_digest; }
     // Links on the page to no web page (mailto:, tel:, …).

@@ -288,17 +288,20 @@ QString bodyWriteScript(const PageBody& body, BodyAttributeWrite how, bool readB
 
 QString numberedBodyWriteScript(const PageBody& body, quint64 number)
 {
-    // Put together by concatenation: an arg() after the body is in would
-    // read a "%1" of the page's text as its own.
     return QStringLiteral("(function () {\n  var written = ") + bodyWriteScript(body, BodyAttributeWrite::Set, false)
-        + QStringLiteral(" !== null;\n"
-                         "  requestAnimationFrame(function () {\n"
-                         "    setTimeout(function () { window.%1 = %2; }, 0);\n"
-                         "  });\n"
-                         "  return written;\n"
-                         "})()")
-              .arg(PaintedWriteName)
-              .arg(number);
+        + QStringLiteral(" !== null;\n  return written && ") + paintedMarkScript(number) + QStringLiteral(";\n})()");
+}
+
+QString paintedMarkScript(quint64 number)
+{
+    return QStringLiteral("(function () {\n"
+                          "  requestAnimationFrame(function () {\n"
+                          "    setTimeout(function () { window.%1 = %2; }, 0);\n"
+                          "  });\n"
+                          "  return true;\n"
+                          "})()")
+        .arg(PaintedWriteName)
+        .arg(number);
 }
 
 QString paintedWriteScript()

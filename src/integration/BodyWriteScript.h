@@ -88,6 +88,9 @@ QString storedTextPieceScript(qint64 key, qint64 from, qint64 length, bool last)
 // paintedWriteScript then answers once a frame has been painted with it.
 // Answers true, or false when the document has no body.
 QString numberedBodyWriteScript(const PageBody& body, quint64 number);
+// Marks what the document shows now `number`, for paintedWriteScript, once
+// a frame has been painted with it. Answers true.
+QString paintedMarkScript(quint64 number);
 // The number of the last numbered write painted; 0 for none.
 QString paintedWriteScript();
 

@@ -4,6 +4,7 @@
 #include "loading/PageIntegrationSink.h"
 #include "platform/Log.h"
 
+#include <QDateTime>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -130,6 +131,7 @@ void PageLoader::DownloadBegin()
     m_arrived = false;
     m_workStarted = false;
     m_beganAt = std::chrono::steady_clock::now();
+    m_beganAtMs = QDateTime::currentMSecsSinceEpoch();
     qCDebug(lcLoading) << "load" << m_generation << "began";
     setLoading(true);
 }

@@ -71,6 +71,8 @@ public:
     QDeadlineTimer deadline() const;
     // Milliseconds since the latest download began, for the log.
     qint64 msSinceBegin() const;
+    // When it began, in ms since the epoch, as a page's own clock tells it.
+    qint64 beganAtMs() const { return m_beganAtMs; }
 
     // For page integration: stop the browser, let pending events run.
     void stopLoading() { m_browser.stop(); }
@@ -108,6 +110,10 @@ public:
     // The browser's page stopped answering and was ended, or crashed: the
     // load ends with the failure notice.
     void browserFailed();
+
+    // The latest page is still downloading (it has not arrived, and the load
+    // has not ended).
+    bool downloading() const { return m_loading && !m_arrived; }
 
     // The download is over and the load ends once integration is done with
     // its page; the splash box still covers the page meanwhile.
@@ -159,6 +165,7 @@ private:
     // the program works on it.
     bool m_arrived = false;
     std::chrono::steady_clock::time_point m_beganAt;
+    qint64 m_beganAtMs = 0;
     bool m_workStarted = false;
     std::chrono::steady_clock::time_point m_workStartedAt;
     QTimer m_limitTimer;

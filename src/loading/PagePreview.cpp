@@ -15,6 +15,10 @@ namespace nivaro {
 
 namespace {
 
+// A document's navigation begins a little before the window hears that its
+// load began; one that began longer before is the page before.
+constexpr std::chrono::milliseconds DocumentStartSlack { 250 };
+
 // The elements of the document's head that shape the look of its body: its
 // base, its style elements and the style sheets it links, written out again.
 // Scripts stay out: the preview runs none of the page's.
@@ -78,11 +82,25 @@ PagePreview::PagePreview(
     , m_reader(std::move(reader))
 {
     connect(&m_loader, &PageLoader::stillLoading, this, &PagePreview::look);
+    m_firstLooks.setInterval(FirstLooks);
+    connect(&m_firstLooks, &QTimer::timeout, this, [this] {
+        if (m_loader.downloading())
+            look(m_loader.generation());
+        else
+            m_firstLooks.stop();
+    });
+    connect(&m_loader, &PageLoader::loadingChanged, this, [this](bool loading) {
+        if (loading && m_enabled)
+            m_firstLooks.start();
+        else
+            m_firstLooks.stop();
+    });
     connect(&m_loader, &PageLoader::pageArrived, this, [this](quint64 generation) {
         if (generation != m_generation)
             return;
         m_ended = true;
         m_lastMarkup.clear();
+        m_firstLooks.stop();
         if (m_cancel)
             *m_cancel = true;
     });
@@ -137,8 +155,9 @@ void PagePreview::look(quint64 generation)
         m_wait = 0;
         m_cancel.reset();
         m_lastMarkup.clear();
+        m_shown = false;
     }
-    if (m_ended || m_looking || !m_reader)
+    if (!m_enabled || m_ended || m_looking || !m_reader)
         return;
     if (m_since.isValid() && m_since.elapsed() < m_wait)
         return;
@@ -146,10 +165,15 @@ void PagePreview::look(quint64 generation)
     m_since.start();
     ++m_looksStarted;
     QPointer<PagePreview> self(this);
-    m_reader([self, generation](std::optional<Prefix> prefix) {
+    m_reader(m_shown ? 0 : FirstLookCharacters, [self, generation](std::optional<Prefix> prefix) {
         if (!self)
             return;
         if (!prefix || !self->current(generation)) {
+            self->lookEnded(generation);
+            return;
+        }
+        // The document before is still shown: the new one is not in yet.
+        if (prefix->startedMs < self->m_loader.beganAtMs() - DocumentStartSlack.count()) {
             self->lookEnded(generation);
             return;
         }
@@ -188,6 +212,10 @@ void PagePreview::rewrite(quint64 generation, Prefix prefix)
         page->generation = generation;
         qCDebug(lcLoading) << "load" << generation << "shown in part with" << page->ads << "ads after"
                            << m_loader.msSinceBegin() << "ms";
+        // The first ads are up: the loader's ticks are soon enough for more,
+        // which read the whole page.
+        m_firstLooks.stop();
+        m_shown = true;
         Q_EMIT preview(*page);
     });
     watcher->setFuture(

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -45,11 +46,12 @@ struct PreviewPage
 // replaces the preview. A preview never reports anything to the window (no
 // notices, no kept-nothing text, no marks): those belong to the final page.
 //
-// Each look reads and parses everything that has arrived so far, so looks
-// are spaced to keep the program's share of the time small: the next starts
-// no sooner than `Spacing` times what the last one took, and never sooner
-// than the loader's next tick. The looks end when the page has arrived; one
-// under way then is dropped.
+// Until the first ads are shown the page is looked at every `FirstLooks`,
+// so that they come up as soon as they have arrived; after that on the
+// loader's ticks. Each look reads and parses everything that has arrived so
+// far, so looks are spaced to keep the program's share of the time small:
+// the next starts no sooner than `Spacing` times what the last one took. The
+// looks end when the page has arrived; one under way then is dropped.
 class PagePreview : public QObject
 {
     Q_OBJECT
@@ -60,10 +62,14 @@ public:
         QString address;
         QString markup;
         bool quirks = false;
+        // When the document's navigation began, in ms since the epoch: a
+        // read early in a load can still find the page before.
+        qint64 startedMs = 0;
     };
-    // Asks the browser for what the page holds so far; `done` gets nothing
-    // when it could not be read.
-    using PrefixReader = std::function<void(std::function<void(std::optional<Prefix>)> done)>;
+    // Asks the browser for what the page holds so far, its first `limit`
+    // characters or so (0: all of it); `done` gets nothing when it could not
+    // be read.
+    using PrefixReader = std::function<void(qsizetype limit, std::function<void(std::optional<Prefix>)> done)>;
     // How many ads a rewritten body of `kind` shows; runs on the worker.
     using AdCounter = std::function<qsizetype(SiteKind kind, const QString& bodyMarkup)>;
 
@@ -71,10 +77,20 @@ public:
         QObject* parent = nullptr);
     ~PagePreview() override;
 
+    // Off, no page is looked at before it has arrived (as the program was
+    // before it showed pages in part; benchmarks compare the two).
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    bool isEnabled() const { return m_enabled; }
+
     // Without a counter every rewritten body counts as showing ads.
     void setAdCounter(AdCounter counter) { m_counter = std::move(counter); }
 
     static constexpr int Spacing = 4;
+    static constexpr std::chrono::milliseconds FirstLooks { 20 };
+    // Until the first ads are shown a look reads only this much of the page:
+    // a screenful of ads is in it, and a look at a big page costs no more
+    // than one at a small one.
+    static constexpr qsizetype FirstLookCharacters = 256 * 1024;
     // A prefix whose parse takes longer ends the previews of its load: the
     // page is too big or too complex to be rewritten in pieces.
     static constexpr std::chrono::milliseconds ParseLimit { 1000 };
@@ -106,6 +122,7 @@ private:
     SiteTable m_sites;
     PrefixReader m_reader;
     AdCounter m_counter;
+    bool m_enabled = true;
     // The load the looks are for, and whether they have ended for it.
     quint64 m_generation = 0;
     bool m_ended = true;
@@ -116,6 +133,8 @@ private:
     std::shared_ptr<std::atomic_bool> m_cancel;
     int m_looksStarted = 0;
     QString m_lastMarkup; // of the last look that was rewritten
+    bool m_shown = false; // whether ads of the load have been offered
+    QTimer m_firstLooks;
 };
 
 } // namespace nivaro

@@ -211,4 +211,45 @@ TEST_F(PagePreviews, APageThatNeverEndsKeepsItsAdsShownAndStopStillHandsItOff)
     EXPECT_FALSE(widget<QPlainTextEdit>(window(), "txtSplash").isVisible());
 }
 
+// The beginning of a big page, as the first looks read it: closed where it
+// stops, each text as the page holds it.
+TEST(PagePreviewRead, TheBeginningOfABigPageIsReadClosedAndAsItStands)
+{
+    QWebEngineView view;
+    WebEngineBrowser browser(&view);
+    QString rows;
+    for (int i = 0; i < 2000; ++i)
+        rows += QStringLiteral("<tr><td>ряд %1 &amp; &lt;b&gt;&nbsp;x</td><td><b>ООО</b> <!--c--></td></tr>").arg(i);
+    ASSERT_TRUE(loadHtmlSync(view,
+        QStringLiteral("<html><head><style>td { color: red }</style></head><body bgcolor=\"#fff\"><p>шапка</p>"
+                       "<table border=\"1\"><tbody>")
+            + rows + QStringLiteral("</tbody></table><p>подвал</p></body></html>")));
+    const auto read = [&](qsizetype limit) {
+        std::optional<PagePreview::Prefix> prefix;
+        bool done = false;
+        browser.readPrefix(limit, [&](std::optional<PagePreview::Prefix> p) {
+            prefix = std::move(p);
+            done = true;
+        });
+        (void)QTest::qWaitFor([&] { return done; }, 20000);
+        return prefix.value_or(PagePreview::Prefix {}).markup;
+    };
+    const QString whole = evaluateJavaScriptSync(view, QStringLiteral("document.documentElement.outerHTML")).toString();
+    EXPECT_EQ(read(0), whole);
+    const QString begun = read(4096);
+    EXPECT_GE(begun.size(), 4096);
+    EXPECT_LT(begun.size(), 4096 + 200);
+    // What it holds is the page's own beginning, to the cut, then the open
+    // elements' end tags.
+    qsizetype cut = 0;
+    while (cut < begun.size() && begun[cut] == whole[cut])
+        ++cut;
+    cut = begun.lastIndexOf(QLatin1Char('<'), cut); // the tag where they part
+    EXPECT_GT(cut, 4000);
+    EXPECT_EQ(begun.mid(cut), QStringLiteral("</tr></tbody></table></body></html>"))
+        << begun.mid(cut - 40).toStdString();
+    EXPECT_TRUE(begun.contains(QStringLiteral("ряд 0 &amp; &lt;b&gt;&nbsp;x")));
+    EXPECT_FALSE(begun.contains(QStringLiteral("подвал")));
+}
+
 } // namespace

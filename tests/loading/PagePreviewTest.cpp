@@ -13,6 +13,7 @@
 #include "support/EventLoopWait.h"
 #include "support/SampleBoardPage.h"
 
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 using namespace nivaro;
@@ -102,6 +103,12 @@ TEST(PagePreviewRewrite, ThePagesStyleSheetsGoAlongAndItsScriptsDoNot)
                        "<link rel=\"stylesheet\" href=\"&quot; onload=alert(1) x=&quot;\">"));
 }
 
+// What a page whose navigation began now holds.
+PagePreview::Prefix now(const QString& address, const QString& markup)
+{
+    return { address, markup, false, QDateTime::currentMSecsSinceEpoch() };
+}
+
 // A browser whose page is still downloading; it answers prefix reads with
 // whatever the test holds.
 struct DownloadingBrowser final : PageBrowser
@@ -138,19 +145,28 @@ struct PagePreviewLooks : ::testing::Test
     BoardSelection boards { SiteTable::defaults() };
     PageLoader loader { browser, view, boards };
     int reads = 0;
+    QList<qsizetype> limits;
     const nivaro::testing::SampleBoardPage zbook = nivaro::testing::sampleBoardPage(Sites, SiteKind::ZBookHost, 10);
     // A read answered later, when the test says.
     std::function<void(std::optional<PagePreview::Prefix>)> heldRead;
     bool holdReads = false;
     PagePreview preview { loader, boards, SiteTable::defaults(),
-        [this](std::function<void(std::optional<PagePreview::Prefix>)> done) {
+        [this](qsizetype limit, std::function<void(std::optional<PagePreview::Prefix>)> done) {
             ++reads;
+            limits.append(limit);
             if (holdReads)
                 heldRead = std::move(done);
             else
-                done(PagePreview::Prefix { zbook.address, zbook.markup, false });
+                done(now(zbook.address, zbook.markup));
         } };
     QList<PreviewPage> shown;
+    // Reads are answered at once again, the one held first.
+    void release()
+    {
+        holdReads = false;
+        if (heldRead)
+            std::exchange(heldRead, {})(now(zbook.address, zbook.markup));
+    }
     void SetUp() override
     {
         QObject::connect(&preview, &PagePreview::preview, [this](const PreviewPage& page) { shown.append(page); });
@@ -165,6 +181,8 @@ TEST_F(PagePreviewLooks, TicksWhileThePageDownloadsShowItsAdsUntilItArrives)
     const auto page = shown.at(0);
     EXPECT_EQ(page.generation, loader.generation());
     EXPECT_GT(page.ads, 0);
+    // The first look reads the page's beginning only; once ads are up, all of it.
+    EXPECT_EQ(limits.value(0), PagePreview::FirstLookCharacters);
     // One look at a time: a tick while one is under way takes none.
     holdReads = true;
     ASSERT_TRUE(waitFor(
@@ -175,9 +193,10 @@ TEST_F(PagePreviewLooks, TicksWhileThePageDownloadsShowItsAdsUntilItArrives)
         10000));
     loader.RecheckPage();
     EXPECT_EQ(reads, 2);
+    EXPECT_EQ(limits.value(1), 0);
     // The page arrives: the look under way is dropped, and no tick looks again.
     loader.ProgressChange(-1, 100);
-    heldRead(PagePreview::Prefix { zbook.address, zbook.markup, false });
+    std::exchange(heldRead, {})(now(zbook.address, zbook.markup));
     loader.RecheckPage();
     settle();
     EXPECT_EQ(reads, 2);
@@ -191,14 +210,35 @@ TEST_F(PagePreviewLooks, ALookOfAnEarlierLoadIsNeverShown)
     loader.RecheckPage();
     ASSERT_EQ(reads, 1);
     loader.DownloadBegin();
-    heldRead(PagePreview::Prefix { zbook.address, zbook.markup, false });
+    std::exchange(heldRead, {})(now(zbook.address, zbook.markup));
     settle();
     EXPECT_EQ(shown.count(), 0);
     // The new load looks for itself.
-    holdReads = false;
+    release();
     loader.RecheckPage();
     ASSERT_TRUE(waitFor([&] { return shown.count() == 1; }, 10000));
     EXPECT_EQ(shown.at(0).generation, loader.generation());
+}
+
+TEST_F(PagePreviewLooks, ThePageBeforeIsNeverShownForTheNewOne)
+{
+    holdReads = true;
+    loader.DownloadBegin();
+    loader.RecheckPage();
+    // The new document is not in yet: the window still holds the page before.
+    PagePreview::Prefix before = now(zbook.address, zbook.markup);
+    before.startedMs -= 5000;
+    std::exchange(heldRead, {})(before);
+    settle();
+    EXPECT_TRUE(shown.isEmpty());
+    // Once it is, its ads are shown.
+    release();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            loader.RecheckPage();
+            return shown.size() == 1;
+        },
+        10000));
 }
 
 TEST_F(PagePreviewLooks, APageOfNoBoardIsLookedAtOnce)
@@ -206,7 +246,7 @@ TEST_F(PagePreviewLooks, APageOfNoBoardIsLookedAtOnce)
     loader.DownloadBegin();
     holdReads = true;
     loader.RecheckPage();
-    heldRead(PagePreview::Prefix { QStringLiteral("http://127.0.0.1:1/elsewhere"), zbook.markup, false });
+    std::exchange(heldRead, {})(now(QStringLiteral("http://127.0.0.1:1/elsewhere"), zbook.markup));
     for (int i = 0; i < 5; ++i) {
         settle();
         loader.RecheckPage();
