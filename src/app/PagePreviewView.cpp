@@ -204,6 +204,7 @@ void PagePreviewView::askPainted()
                 self->m_paintPoll.start();
                 return;
             }
+            self->m_up = true;
             if (self->m_cover)
                 self->m_cover->stackUnder(self->m_view);
             self->m_notice->setText(previewNotice(self->m_writtenAds));
@@ -218,6 +219,7 @@ void PagePreviewView::end()
 {
     m_paintPoll.stop();
     m_generation = 0;
+    m_up = false;
     m_documentReady = false;
     m_writing = false;
     m_pending.reset();
@@ -254,7 +256,7 @@ QString PagePreviewView::noticeText() const
 
 bool PagePreviewView::showing() const
 {
-    return m_generation != 0 && m_view && m_view->isVisible();
+    return m_up && m_view && m_view->isVisible();
 }
 
 } // namespace nivaro

@@ -38,7 +38,7 @@ public:
     void show(const PreviewPage& page);
     // Hides the preview and forgets its load.
     void end();
-    // Whether a preview is up.
+    // Whether a preview is up (painted, over the waiting notice).
     bool showing() const;
     // The line over the preview while it is up; empty when it is not.
     QString noticeText() const;
@@ -69,6 +69,7 @@ private:
     QPointer<QWidget> m_cover;
     QLabel* m_notice = nullptr;
     quint64 m_generation = 0;
+    bool m_up = false;
     bool m_documentReady = false;
     bool m_writing = false;
     quint64 m_written = 0; // numbers the writes

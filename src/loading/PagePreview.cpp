@@ -82,8 +82,8 @@ PagePreview::PagePreview(
     , m_reader(std::move(reader))
 {
     connect(&m_loader, &PageLoader::stillLoading, this, &PagePreview::look);
-    m_firstLooks.setInterval(FirstLooks);
     connect(&m_firstLooks, &QTimer::timeout, this, [this] {
+        m_firstLooks.setInterval(FirstLooks);
         if (m_loader.downloading())
             look(m_loader.generation());
         else
@@ -91,7 +91,7 @@ PagePreview::PagePreview(
     });
     connect(&m_loader, &PageLoader::loadingChanged, this, [this](bool loading) {
         if (loading && m_enabled)
-            m_firstLooks.start();
+            m_firstLooks.start(FirstLookAfter);
         else
             m_firstLooks.stop();
     });
@@ -157,7 +157,7 @@ void PagePreview::look(quint64 generation)
         m_lastMarkup.clear();
         m_shown = false;
     }
-    if (!m_enabled || m_ended || m_looking || !m_reader)
+    if (!m_enabled || m_ended || m_looking || !m_reader || m_loader.msSinceBegin() < FirstLookAfter.count())
         return;
     if (m_since.isValid() && m_since.elapsed() < m_wait)
         return;
@@ -237,7 +237,9 @@ void PagePreview::lookEnded(quint64 generation)
     if (generation != m_generation)
         return;
     m_looking = false;
-    m_wait = Spacing * m_since.elapsed();
+    // The first looks read a bounded beginning of the page and come one at a
+    // time; the later ones read all of it and keep their distance.
+    m_wait = m_shown ? Spacing * m_since.elapsed() : 0;
 }
 
 } // namespace nivaro

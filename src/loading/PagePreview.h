@@ -46,12 +46,17 @@ struct PreviewPage
 // replaces the preview. A preview never reports anything to the window (no
 // notices, no kept-nothing text, no marks): those belong to the final page.
 //
-// Until the first ads are shown the page is looked at every `FirstLooks`,
-// so that they come up as soon as they have arrived; after that on the
-// loader's ticks. Each look reads and parses everything that has arrived so
-// far, so looks are spaced to keep the program's share of the time small:
-// the next starts no sooner than `Spacing` times what the last one took. The
-// looks end when the page has arrived; one under way then is dropped.
+// A page that arrives within `FirstLookAfter` is not looked at: its final
+// rewrite comes about as soon as a first look could (a plain browser paints
+// such a page no sooner), and looks would only hold it up. After that, until
+// the first ads are shown, the page is looked at every `FirstLooks`, so that
+// they come up as soon as they have arrived; such a look reads only the
+// page's beginning (FirstLookCharacters). Then, on the loader's ticks, each
+// look reads and parses everything that has arrived so far, so they are
+// spaced to keep the program's share of the time small: the next starts no
+// sooner than `Spacing` times what the last one took. One look runs at a
+// time. The looks end when the page has arrived; one under way then is
+// dropped.
 class PagePreview : public QObject
 {
     Q_OBJECT
@@ -86,6 +91,7 @@ public:
     void setAdCounter(AdCounter counter) { m_counter = std::move(counter); }
 
     static constexpr int Spacing = 4;
+    static constexpr std::chrono::milliseconds FirstLookAfter { 100 };
     static constexpr std::chrono::milliseconds FirstLooks { 20 };
     // Until the first ads are shown a look reads only this much of the page:
     // a screenful of ads is in it, and a look at a big page costs no more

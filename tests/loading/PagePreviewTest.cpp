@@ -61,6 +61,17 @@ TEST(PagePreviewRewrite, APrefixOfEachKindsPageShowsTheAdsThatHaveArrived)
         EXPECT_LT(page->ads, 10);
         EXPECT_EQ(page->body.attributes, final.body->attributes);
         EXPECT_TRUE(page->body.markup.startsWith(final.heading)) << page->body.markup.left(200).toStdString();
+        // Cut before the first ad has come, the page shows none: the notice stays.
+        const sample::SampleAd& ad = whole.board.ads.first();
+        qsizetype firstAd = whole.markup.size();
+        for (const QString& field : { ad.name, ad.date, ad.city, ad.text })
+            if (const qsizetype at = whole.markup.indexOf(field.toHtmlEscaped()); !field.isEmpty() && at > 0)
+                firstAd = std::min(firstAd, at);
+        ASSERT_LT(firstAd, whole.markup.size());
+        const std::optional<PreviewPage> early
+            = PagePreview::rewritePrefix({ whole.address, whole.markup.left(firstAd), true }, Sites,
+                QStringLiteral("Доска"), CountAds, std::chrono::seconds(5));
+        EXPECT_FALSE(early) << early->ads << " " << early->body.markup.toStdString();
     }
 }
 
@@ -167,6 +178,12 @@ struct PagePreviewLooks : ::testing::Test
         if (heldRead)
             std::exchange(heldRead, {})(now(zbook.address, zbook.markup));
     }
+    // The first look of a load, which comes once it has been downloading
+    // for a moment.
+    bool firstLook()
+    {
+        return waitFor([&] { return reads == 1; }, 10000);
+    }
     void SetUp() override
     {
         QObject::connect(&preview, &PagePreview::preview, [this](const PreviewPage& page) { shown.append(page); });
@@ -207,8 +224,7 @@ TEST_F(PagePreviewLooks, ALookOfAnEarlierLoadIsNeverShown)
 {
     holdReads = true;
     loader.DownloadBegin();
-    loader.RecheckPage();
-    ASSERT_EQ(reads, 1);
+    ASSERT_TRUE(firstLook());
     loader.DownloadBegin();
     std::exchange(heldRead, {})(now(zbook.address, zbook.markup));
     settle();
@@ -224,7 +240,7 @@ TEST_F(PagePreviewLooks, ThePageBeforeIsNeverShownForTheNewOne)
 {
     holdReads = true;
     loader.DownloadBegin();
-    loader.RecheckPage();
+    ASSERT_TRUE(firstLook());
     // The new document is not in yet: the window still holds the page before.
     PagePreview::Prefix before = now(zbook.address, zbook.markup);
     before.startedMs -= 5000;
@@ -245,7 +261,7 @@ TEST_F(PagePreviewLooks, APageOfNoBoardIsLookedAtOnce)
 {
     loader.DownloadBegin();
     holdReads = true;
-    loader.RecheckPage();
+    ASSERT_TRUE(firstLook());
     std::exchange(heldRead, {})(now(QStringLiteral("http://127.0.0.1:1/elsewhere"), zbook.markup));
     for (int i = 0; i < 5; ++i) {
         settle();
