@@ -10,6 +10,7 @@
 #include "catalogue/Catalogue.h"
 #include "loading/PageLoader.h"
 #include "loading/ShownPageIntegration.h"
+#include "support/EventLoopWait.h"
 #include "support/FindWidget.h"
 #include "support/LoopbackServer.h"
 #include "support/SampleBoardPage.h"
@@ -29,6 +30,13 @@
 using namespace nivaro;
 
 namespace {
+
+// The answer of `script` in `view`'s page (in `world`), waited for awake.
+QVariant evaluate(QWebEngineView& view, const QString& script, quint32 world = 0)
+{
+    return evaluateJavaScriptWith(
+        view, script, nullptr, [](const auto& done) { (void)waitAwake(done, 20000); }, world);
+}
 
 // The body as the user reads it, and its ads, the new-ad marks left out
 // (a page seen before has none).
@@ -54,7 +62,7 @@ protected:
         s_window = std::make_unique<f_Show>(sites);
         s_window->show();
         if (!QTest::qWaitForWindowExposed(s_window.get())
-            || !QTest::qWaitFor([] { return !s_window->loader().Starting(); }, 20000))
+            || !waitAwake([] { return !s_window->loader().Starting(); }, 20000))
             s_window.reset();
     }
     static void TearDownTestSuite()
@@ -108,18 +116,16 @@ protected:
                     return true;
             return false;
         };
-        if (!QTest::qWaitFor(done, 30000))
+        if (!waitAwake(done, 30000))
             return QStringLiteral("(not rewritten)");
-        return evaluateJavaScriptSync(widget<QWebEngineView>(window(), "Web"), ReadBodyScript).toString();
+        return evaluate(widget<QWebEngineView>(window(), "Web"), ReadBodyScript).toString();
     }
 
     ShownPageIntegration& integration() { return *window().findChild<ShownPageIntegration*>(); }
 
     QString previewBody()
     {
-        return evaluateJavaScriptSync(
-            preview().view(), ReadBodyScript, 20000, nullptr, QWebEngineScript::ApplicationWorld)
-            .toString();
+        return evaluate(preview().view(), ReadBodyScript, QWebEngineScript::ApplicationWorld).toString();
     }
 
     static inline std::unique_ptr<SiteTable> s_sites;
@@ -147,7 +153,7 @@ TEST_F(PagePreviews, EachKindsAdsAppearBeforeThePageEndsAndTheFinalPageIsTheSame
         QSignalSpy painted(&preview(), &PagePreviewView::painted);
         QSignalSpy finished(&integration(), &ShownPageIntegration::finished);
         open(kind, page);
-        ASSERT_TRUE(painted.wait(20000) || !painted.isEmpty()) << "no preview while the page downloads";
+        ASSERT_TRUE(waitAwake([&] { return !painted.isEmpty(); }, 20000)) << "no preview while the page downloads";
         // Up over the waiting notice, with some of the ads, while the page
         // still loads.
         EXPECT_TRUE(window().loader().Loading());
@@ -159,7 +165,7 @@ TEST_F(PagePreviews, EachKindsAdsAppearBeforeThePageEndsAndTheFinalPageIsTheSame
         EXPECT_EQ(preview().noticeText(), previewNotice(painted.first().at(1).value<qsizetype>()));
 
         *gate = true;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window().loader().Loading(); }, 30000));
+        ASSERT_TRUE(waitAwake([&] { return !window().loader().Loading(); }, 30000));
         EXPECT_FALSE(preview().showing());
         EXPECT_EQ(shownBody(finished), whole);
         EXPECT_TRUE(preview().noticeText().isEmpty());
@@ -176,14 +182,14 @@ TEST_F(PagePreviews, ThePageEndsWhereTheUserScrolledItsPreview)
     QSignalSpy painted(&preview(), &PagePreviewView::painted);
     QSignalSpy finished(&integration(), &ShownPageIntegration::finished);
     open(kind, page);
-    ASSERT_TRUE(painted.wait(20000) || !painted.isEmpty());
-    (void)evaluateJavaScriptSync(preview().view(), QStringLiteral("window.scrollTo(0, 120); true"), 20000, nullptr,
-        QWebEngineScript::ApplicationWorld);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview().view().page()->scrollPosition().y() >= 119; }, 10000));
+    ASSERT_TRUE(waitAwake([&] { return !painted.isEmpty(); }, 20000));
+    (void)evaluate(
+        preview().view(), QStringLiteral("window.scrollTo(0, 120); true"), QWebEngineScript::ApplicationWorld);
+    ASSERT_TRUE(waitAwake([&] { return preview().view().page()->scrollPosition().y() >= 119; }, 10000));
     *gate = true;
     (void)shownBody(finished);
     QWebEngineView& web = widget<QWebEngineView>(window(), "Web");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return web.page()->scrollPosition().y() >= 119; }, 10000))
+    EXPECT_TRUE(waitAwake([&] { return web.page()->scrollPosition().y() >= 119; }, 10000))
         << web.page()->scrollPosition().y();
 }
 
@@ -195,9 +201,9 @@ TEST_F(PagePreviews, APageThatNeverEndsKeepsItsAdsShownAndStopStillHandsItOff)
     QSignalSpy painted(&preview(), &PagePreviewView::painted);
     QSignalSpy finished(&integration(), &ShownPageIntegration::finished);
     open(kind, page);
-    ASSERT_TRUE(painted.wait(20000) || !painted.isEmpty());
+    ASSERT_TRUE(waitAwake([&] { return !painted.isEmpty(); }, 20000));
     // Later looks find the same ads; the preview stays up.
-    QTest::qWait(1000);
+    (void)waitAwake([] { return false; }, 1000);
     EXPECT_TRUE(window().loader().Loading());
     EXPECT_TRUE(preview().showing());
 
@@ -231,10 +237,10 @@ TEST(PagePreviewRead, TheBeginningOfABigPageIsReadClosedAndAsItStands)
             prefix = std::move(p);
             done = true;
         });
-        (void)QTest::qWaitFor([&] { return done; }, 20000);
+        (void)waitAwake([&] { return done; }, 20000);
         return prefix.value_or(PagePreview::Prefix {}).markup;
     };
-    const QString whole = evaluateJavaScriptSync(view, QStringLiteral("document.documentElement.outerHTML")).toString();
+    const QString whole = evaluate(view, QStringLiteral("document.documentElement.outerHTML")).toString();
     EXPECT_EQ(read(0), whole);
     const QString begun = read(4096);
     EXPECT_GE(begun.size(), 4096);
