@@ -226,6 +226,106 @@ QString fromUtf8(const char* data, std::size_t length)
     return text;
 }
 
+// The texts of raw text elements as the page wrote them, by element, where
+// the parser made them otherwise: given an end tag other than the element's
+// own inside such a text, it decodes the text's character references, and
+// what the page wrote as text ("&lt;/noscript&gt;&lt;b&gt;") would come out
+// of the model as markup. Read from the markup itself, from the text's start
+// to the element's own end tag (as the tokenizer ends raw text), its line
+// ends and NULs as the input stream makes them.
+using RawTexts = QHash<const myhtml_tree_node_t*, QByteArray>;
+
+bool holdsRawText(const myhtml_tree_node_t* node)
+{
+    if (node->ns != MyHTML_NAMESPACE_HTML)
+        return false;
+    switch (node->tag_id) {
+    case MyHTML_TAG_STYLE:
+    case MyHTML_TAG_XMP:
+    case MyHTML_TAG_IFRAME:
+    case MyHTML_TAG_NOEMBED:
+    case MyHTML_TAG_NOFRAMES:
+    case MyHTML_TAG_NOSCRIPT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Where the raw text of the element named `name` that starts at `begin` ends:
+// at its own end tag, else at the end of the markup.
+qsizetype rawTextEnd(const QByteArray& utf8, qsizetype begin, QByteArrayView name)
+{
+    for (qsizetype at = utf8.indexOf("</", begin); at >= 0; at = utf8.indexOf("</", at + 2)) {
+        const qsizetype after = at + 2 + name.size();
+        if (after > utf8.size())
+            break;
+        if (QByteArrayView(utf8).sliced(at + 2, name.size()).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (after == utf8.size() || std::strchr("\t\n\f\r />", utf8[after]))
+            return at;
+    }
+    return utf8.size();
+}
+
+QByteArray inputStreamText(QByteArrayView raw)
+{
+    QByteArray text;
+    text.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '\r') {
+            text += '\n';
+            if (i + 1 < raw.size() && raw[i + 1] == '\n')
+                ++i;
+        } else if (c == '\0') {
+            text += "\xEF\xBF\xBD";
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+RawTexts rawTextsAsWritten(myhtml_tree_t* tree, const QByteArray& utf8)
+{
+    RawTexts texts;
+    myhtml_tree_node_t* root = myhtml_tree_get_document(tree);
+    myhtml_tree_node_t* node = root ? root->child : nullptr;
+    while (node) {
+        bool descend = node->child != nullptr;
+        if (holdsRawText(node) && node->child) {
+            descend = false;
+            QByteArray decoded;
+            bool onlyText = true;
+            for (const myhtml_tree_node_t* child = node->child; child && onlyText; child = child->next) {
+                onlyText = child->tag_id == MyHTML_TAG__TEXT && child->token;
+                if (onlyText)
+                    decoded.append(child->token->str.data, qsizetype(child->token->str.length));
+            }
+            const std::size_t begin = onlyText ? node->child->token->raw_begin : 0;
+            if (onlyText && begin < std::size_t(utf8.size())) {
+                std::size_t nameLength = 0;
+                const char* name = myhtml_tag_name_by_id(tree, node->tag_id, &nameLength);
+                const qsizetype end = rawTextEnd(utf8, qsizetype(begin), QByteArrayView(name, qsizetype(nameLength)));
+                QByteArray written
+                    = inputStreamText(QByteArrayView(utf8).sliced(qsizetype(begin), end - qsizetype(begin)));
+                if (written != decoded)
+                    texts.insert(node, std::move(written));
+            }
+        }
+        if (descend) {
+            node = node->child;
+            continue;
+        }
+        while (node && !node->next)
+            node = node->parent == root ? nullptr : node->parent;
+        if (node)
+            node = node->next;
+    }
+    return texts;
+}
+
 // Turns the parser's tree into the model's, iteratively, sharing tag
 // information and attribute names across elements. The parser's nodes, tokens
 // and strings are read as the library's own accessors read them, field by
@@ -234,10 +334,11 @@ QString fromUtf8(const char* data, std::size_t length)
 class TreeCopier
 {
 public:
-    TreeCopier(DomDocument& document, myhtml_tree_t* tree, Deadline deadline)
+    TreeCopier(DomDocument& document, myhtml_tree_t* tree, Deadline deadline, const RawTexts& rawTexts)
         : m_document(document)
         , m_tree(tree)
         , m_deadline(deadline)
+        , m_rawTexts(rawTexts)
     { }
 
     // Copies the children of `source` to `into`; false when the deadline
@@ -256,6 +357,13 @@ public:
             DomNode* copy = copyNode(node);
             if (copy)
                 parent->appendChild(copy);
+            if (copy && copy->isElement() && !m_rawTexts.isEmpty()) {
+                if (const auto written = m_rawTexts.constFind(node); written != m_rawTexts.constEnd()) {
+                    // Its text as the page wrote it, instead of the parser's.
+                    copy->appendChild(m_document.createStoredNodeFromUtf8(NodeKind::Text, *written));
+                    copy = nullptr;
+                }
+            }
             if (copy && copy->isElement()) {
                 if (myhtml_tree_node_t* child = node->child) {
                     node = child;
@@ -405,6 +513,7 @@ private:
     DomDocument& m_document;
     myhtml_tree_t* m_tree;
     Deadline m_deadline;
+    const RawTexts& m_rawTexts;
     // By tag id and namespace.
     std::vector<const TagInfo*> m_known;
     QHash<QByteArray, QString> m_attributeNames;
@@ -584,6 +693,7 @@ ParseStatus parseUtf8Markup(
     std::optional<HeapRoom> modelRoom;
     std::optional<ParserTree> parser;
     myhtml_tree_t* tree = nullptr;
+    RawTexts rawTexts;
     {
         const myhtml_namespace_t contextNs = context ? parserNamespace(context->info().ns) : MyHTML_NAMESPACE_HTML;
         // Markup that ends inside a tag loses that tag, as the standard's
@@ -638,13 +748,16 @@ ParseStatus parseUtf8Markup(
         }
         if (myhtml_parse_chunk_end(tree) != MyHTML_STATUS_OK)
             return ParseStatus::Failed;
-        // The tree holds copies of everything it needs from the markup; the
-        // UTF-8 copy goes before the model's tree is built beside it.
+        // Only decoded references make a parser's raw text differ.
+        if (utf8.contains('&'))
+            rawTexts = rawTextsAsWritten(tree, utf8);
+        // The tree holds copies of everything else it needs from the markup;
+        // the UTF-8 copy goes before the model's tree is built beside it.
         utf8 = QByteArray();
     }
     modelRoom.emplace(tags * kModelRoomPerTag);
 
-    TreeCopier copier(document, tree, deadline);
+    TreeCopier copier(document, tree, deadline, rawTexts);
     // A fragment's nodes are the children of the html element the parser
     // puts them in.
     myhtml_tree_node_t* root = context ? myhtml_tree_get_node_html(tree) : myhtml_tree_get_document(tree);

@@ -970,7 +970,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoundTrip,
             u"<iframe><b>f</b></iframe><noembed><b>e</b></noembed><noframes><b>n</b></noframes>",
             u"<script>if (a < b && c) s = \"</p><b>\";</script><style>a > b {}</style><xmp><b>&amp;</xmp>"
             u"<iframe><b>f</b></iframe><noembed><b>e</b></noembed><noframes><b>n</b></noframes>",
-            0 }),
+            0 },
+        // An end tag in raw text other than the element's own leaves its
+        // character references as they are: what was text stays text.
+        RoundTripCase { "RawTextBesideAnotherEndTag",
+            u"<style>a&amp;b</p></style><noscript>&lt;/noscript&gt;&lt;b&gt;x</p></noscript><xmp>&lt;</b>&gt;</xmp>"
+            u"<iframe>&amp;</i></iframe><noembed>&lt;b&gt;</p></noembed><noframes>&quot;</a></noframes>",
+            u"<style>a&amp;b</p></style><noscript>&lt;/noscript&gt;&lt;b&gt;x</p></noscript><xmp>&lt;</b>&gt;</xmp>"
+            u"<iframe>&amp;</i></iframe><noembed>&lt;b&gt;</p></noembed><noframes>&quot;</a></noframes>",
+            0 },
+        RoundTripCase { "TagManagersNoscript",
+            u"<noscript><iframe src=\"https://t.example/ns.html?id=G&amp;l=1\" "
+            u"height=\"0\"></iframe></noscript><b>z</b>",
+            u"<noscript><iframe src=\"https://t.example/ns.html?id=G&amp;l=1\" "
+            u"height=\"0\"></iframe></noscript><b>z</b>",
+            1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Children that a call gave a void element are no markup of it.
