@@ -100,7 +100,67 @@ bool mayCloseEarly(const myhtml_tree_node_t* node)
     }
 }
 
-// The tree builder's hooks: the bound on nesting (above), and the end tags'
+// The document's mode as the standard reads it from a doctype with a name
+// and ids; the parser reads no-quirks where the standard has quirks or
+// limited quirks for most legacy doctypes (HTML 4.01 Transitional without a
+// system id, HTML 4.0, 3.2, …), and a paragraph then ends before a table
+// that a browser puts inside it. The parser keeps a missing system id as an
+// empty one: an empty one given as "" counts as missing here.
+myhtml_tree_compat_mode doctypeMode(const myhtml_tree_doctype_t& doctype)
+{
+    const auto text = [](const char* value) {
+        return value ? QByteArrayView(value, qsizetype(std::strlen(value))) : QByteArrayView();
+    };
+    const QByteArrayView name = text(doctype.attr_name);
+    const QByteArrayView publicId = text(doctype.attr_public);
+    const QByteArrayView systemId = text(doctype.attr_system);
+    const auto is
+        = [](QByteArrayView value, QByteArrayView other) { return value.compare(other, Qt::CaseInsensitive) == 0; };
+    const auto startsWith = [](QByteArrayView value, QByteArrayView prefix) {
+        return value.size() >= prefix.size() && value.first(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
+    };
+    static constexpr QByteArrayView QuirksPrefixes[] = { "+//Silmaril//dtd html Pro v0r11 19970101//",
+        "-//AS//DTD HTML 3.0 asWedit + extensions//", "-//AdvaSoft Ltd//DTD HTML 3.0 asWedit + extensions//",
+        "-//IETF//DTD HTML 2.0 Level 1//", "-//IETF//DTD HTML 2.0 Level 2//", "-//IETF//DTD HTML 2.0 Strict Level 1//",
+        "-//IETF//DTD HTML 2.0 Strict Level 2//", "-//IETF//DTD HTML 2.0 Strict//", "-//IETF//DTD HTML 2.0//",
+        "-//IETF//DTD HTML 2.1E//", "-//IETF//DTD HTML 3.0//", "-//IETF//DTD HTML 3.2 Final//",
+        "-//IETF//DTD HTML 3.2//", "-//IETF//DTD HTML 3//", "-//IETF//DTD HTML Level 0//",
+        "-//IETF//DTD HTML Level 1//", "-//IETF//DTD HTML Level 2//", "-//IETF//DTD HTML Level 3//",
+        "-//IETF//DTD HTML Strict Level 0//", "-//IETF//DTD HTML Strict Level 1//",
+        "-//IETF//DTD HTML Strict Level 2//", "-//IETF//DTD HTML Strict Level 3//", "-//IETF//DTD HTML Strict//",
+        "-//IETF//DTD HTML//", "-//Metrius//DTD Metrius Presentational//",
+        "-//Microsoft//DTD Internet Explorer 2.0 HTML Strict//", "-//Microsoft//DTD Internet Explorer 2.0 HTML//",
+        "-//Microsoft//DTD Internet Explorer 2.0 Tables//", "-//Microsoft//DTD Internet Explorer 3.0 HTML Strict//",
+        "-//Microsoft//DTD Internet Explorer 3.0 HTML//", "-//Microsoft//DTD Internet Explorer 3.0 Tables//",
+        "-//Netscape Comm. Corp.//DTD HTML//", "-//Netscape Comm. Corp.//DTD Strict HTML//",
+        "-//O'Reilly and Associates//DTD HTML 2.0//", "-//O'Reilly and Associates//DTD HTML Extended 1.0//",
+        "-//O'Reilly and Associates//DTD HTML Extended Relaxed 1.0//", "-//SQ//DTD HTML 2.0 HoTMetaL + extensions//",
+        "-//SoftQuad Software//DTD HoTMetaL PRO 6.0::19990601::extensions to HTML 4.0//",
+        "-//SoftQuad//DTD HoTMetaL PRO 4.0::19971010::extensions to HTML 4.0//", "-//Spyglass//DTD HTML 2.0 Extended//",
+        "-//Sun Microsystems Corp.//DTD HotJava HTML//", "-//Sun Microsystems Corp.//DTD HotJava Strict HTML//",
+        "-//W3C//DTD HTML 3 1995-03-24//", "-//W3C//DTD HTML 3.2 Draft//", "-//W3C//DTD HTML 3.2 Final//",
+        "-//W3C//DTD HTML 3.2//", "-//W3C//DTD HTML 3.2S Draft//", "-//W3C//DTD HTML 4.0 Frameset//",
+        "-//W3C//DTD HTML 4.0 Transitional//", "-//W3C//DTD HTML Experimental 19960712//",
+        "-//W3C//DTD HTML Experimental 970421//", "-//W3C//DTD W3 HTML//", "-//W3O//DTD W3 HTML 3.0//",
+        "-//WebTechs//DTD Mozilla HTML 2.0//", "-//WebTechs//DTD Mozilla HTML//" };
+    constexpr QByteArrayView Html401Frameset("-//W3C//DTD HTML 4.01 Frameset//");
+    constexpr QByteArrayView Html401Transitional("-//W3C//DTD HTML 4.01 Transitional//");
+    if (!is(name, "html") || is(publicId, "-//W3O//DTD W3 HTML Strict 3.0//EN//")
+        || is(publicId, "-/W3C/DTD HTML 4.0 Transitional/EN") || is(publicId, "HTML")
+        || is(systemId, "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd")
+        || std::any_of(std::begin(QuirksPrefixes), std::end(QuirksPrefixes),
+            [&](QByteArrayView prefix) { return startsWith(publicId, prefix); })
+        || (systemId.isEmpty() && (startsWith(publicId, Html401Frameset) || startsWith(publicId, Html401Transitional))))
+        return MyHTML_TREE_COMPAT_MODE_QUIRKS;
+    if (startsWith(publicId, "-//W3C//DTD XHTML 1.0 Frameset//")
+        || startsWith(publicId, "-//W3C//DTD XHTML 1.0 Transitional//") || startsWith(publicId, Html401Frameset)
+        || startsWith(publicId, Html401Transitional))
+        return MyHTML_TREE_COMPAT_MODE_LIMITED_QUIRKS;
+    return MyHTML_TREE_COMPAT_MODE_NO_QUIRKS;
+}
+
+// The tree builder's hooks: the bound on nesting (above), the document's
+// mode by the standard's reading of its doctype (above), and the end tags'
 // tokens given back. The parser keeps every token it made until the tree is destroyed, end
 // tags too, though its tree keeps none of those: a third of a page's tokens
 // held beside the model's tree while it is copied. An end tag's token goes
@@ -122,6 +182,17 @@ private:
     static void* tokenDone(myhtml_tree_t* tree, myhtml_token_node_t* token, void* context)
     {
         auto* self = static_cast<EndTagRecycler*>(context);
+        // The doctype has been through the tree builder, which set the mode
+        // by its own reading: where that finds no quirks, the standard's
+        // list has its say, before anything the mode rules on.
+        if (!self->m_modeRead && tree->doctype.attr_name) {
+            self->m_modeRead = true;
+            if (tree->compat_mode != MyHTML_TREE_COMPAT_MODE_QUIRKS) {
+                const myhtml_tree_compat_mode mode = doctypeMode(tree->doctype);
+                if (mode != MyHTML_TREE_COMPAT_MODE_NO_QUIRKS)
+                    tree->compat_mode = mode;
+            }
+        }
         // The tree builder has taken every token before this one: past the
         // deepest nesting, the element last opened is closed again, and
         // what follows goes beside it.
@@ -150,6 +221,7 @@ private:
 
     myhtml_token_node_t* m_pending = nullptr;
     bool m_pendingTaken = false;
+    bool m_modeRead = false;
 };
 
 // One parse's tree; destroying it frees every byte the parser took.

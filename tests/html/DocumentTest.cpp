@@ -517,6 +517,41 @@ TEST(Serialize, AppendsUseTheRoomAString)
 
 // A page cut inside a tag loses that tag and is ended as any other page:
 // it has its head and body however early it was cut, in pieces too.
+// A paragraph ends before a table unless the doctype puts the document in
+// quirks mode, as legacy doctypes do; board pages carry exactly these.
+TEST(Document, ALegacyDoctypeKeepsATableInItsParagraph)
+{
+    const struct
+    {
+        const char* doctype;
+        bool nested;
+    } cases[] = {
+        { "", true },
+        { "<!DOCTYPE html>", false },
+        { "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">", true },
+        { "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+          "\"http://www.w3.org/TR/html4/loose.dtd\">",
+            false },
+        { "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Frameset//EN\">", true },
+        { "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">", true },
+        { "<!doctype html public \"-//w3c//dtd html 3.2 final//en\">", true },
+        { "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML 2.0//EN\">", true },
+        { "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+          "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">",
+            false },
+        { "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">", false },
+        { "  \n<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">", true },
+        { "<!DOCTYPE svg>", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.doctype);
+        auto document = parsed(QString::fromUtf8(c.doctype) + QStringLiteral("<p>a<table><tr><td>b</table>"));
+        EXPECT_EQ(document->body()->innerHTML(AttributeStyle::Standard).toStdString(),
+            c.nested ? "<p>a<table><tbody><tr><td>b</td></tr></tbody></table></p>"
+                     : "<p>a</p><table><tbody><tr><td>b</td></tr></tbody></table>");
+    }
+}
+
 TEST(Document, APageCutInsideATagIsEndedAsAnyOther)
 {
     const struct
