@@ -398,6 +398,29 @@ RawTexts rawTextsAsWritten(myhtml_tree_t* tree, const QByteArray& utf8)
     return texts;
 }
 
+// A doctype as the model keeps and writes it: its name, then its public and
+// system ids where the page gave them, so that a printed page is laid out
+// in the same mode as the page it came from.
+QString doctypeText(const myhtml_tree_doctype_t& doctype)
+{
+    const auto text = [](const char* value) { return value ? fromUtf8(value, std::strlen(value)) : QString(); };
+    const auto quoted = [](const QString& id) {
+        const QChar quote = id.contains(QLatin1Char('"')) ? QLatin1Char('\'') : QLatin1Char('"');
+        return quote + id + quote;
+    };
+    QString written = text(doctype.attr_name);
+    const QString publicId = text(doctype.attr_public);
+    const QString systemId = text(doctype.attr_system);
+    if (!publicId.isEmpty()) {
+        written += QStringLiteral(" PUBLIC ") + quoted(publicId);
+        if (!systemId.isEmpty())
+            written += QLatin1Char(' ') + quoted(systemId);
+    } else if (!systemId.isEmpty()) {
+        written += QStringLiteral(" SYSTEM ") + quoted(systemId);
+    }
+    return written;
+}
+
 // Turns the parser's tree into the model's, iteratively, sharing tag
 // information and attribute names across elements. The parser's nodes, tokens
 // and strings are read as the library's own accessors read them, field by
@@ -468,9 +491,7 @@ private:
                 text && text->data ? QByteArrayView(text->data, qsizetype(text->length)) : QByteArrayView());
         }
         case MyHTML_TAG__DOCTYPE:
-            return m_document.createNode(NodeKind::Doctype,
-                m_tree->doctype.attr_name ? fromUtf8(m_tree->doctype.attr_name, std::strlen(m_tree->doctype.attr_name))
-                                          : QString());
+            return m_document.createNode(NodeKind::Doctype, doctypeText(m_tree->doctype));
         case MyHTML_TAG__UNDEF:
         case MyHTML_TAG__END_OF_FILE:
             return nullptr;

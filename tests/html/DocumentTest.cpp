@@ -552,6 +552,30 @@ TEST(Document, ALegacyDoctypeKeepsATableInItsParagraph)
     }
 }
 
+// The document keeps its doctype's ids as the page wrote them.
+TEST(Document, TheDoctypeKeepsItsIds)
+{
+    const struct
+    {
+        const char* doctype;
+        const char* written;
+    } cases[] = {
+        { "<!DOCTYPE html>", "<!DOCTYPE html>" },
+        { "<!doctype HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">",
+            "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">" },
+        { "<!DOCTYPE html PUBLIC '-//W3C//DTD HTML 3.2 Final//EN'>",
+            "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">" },
+        { "<!DOCTYPE html SYSTEM \"about:legacy-compat\">", "<!DOCTYPE html SYSTEM \"about:legacy-compat\">" },
+        { "<!DOCTYPE html PUBLIC 'a \"b\"'>", "<!DOCTYPE html PUBLIC 'a \"b\"'>" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.doctype);
+        auto document = parsed(QString::fromUtf8(c.doctype) + QStringLiteral("<p>x"));
+        EXPECT_EQ(document->outerHTML(AttributeStyle::Standard).toStdString(),
+            std::string(c.written) + "<html><head></head><body><p>x</p></body></html>");
+    }
+}
+
 TEST(Document, APageCutInsideATagIsEndedAsAnyOther)
 {
     const struct

@@ -42,7 +42,11 @@ TEST(IntegrateTool, RewritesASavedPageWithTheGivenCaption)
         = runTool({ QStringLiteral("--address"), addressOf(SiteKind::ZBookHost, QStringLiteral("row1/z.html")),
             QStringLiteral("--caption"), QStringLiteral("Древесина сырье"), Pages + QStringLiteral("zbookhost.html") });
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.startsWith(QStringLiteral("<!DOCTYPE html><html>")));
+    // The page's doctype with its ids: the printed page is laid out in the
+    // same mode as the page.
+    EXPECT_TRUE(
+        run.out.startsWith(QStringLiteral("<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><html>")))
+        << run.out.left(100).toStdString();
     EXPECT_TRUE(run.out.contains(
         QStringLiteral("<body bgcolor=#669999 text=#000000 background=\"\" vlink=#003333 alink=#003333>")
         + caption(QStringLiteral("Древесина сырье")) + WhiteOpen));
