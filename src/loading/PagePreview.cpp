@@ -163,7 +163,6 @@ void PagePreview::look(quint64 generation)
         return;
     m_looking = true;
     m_since.start();
-    ++m_looksStarted;
     QPointer<PagePreview> self(this);
     m_reader(m_shown ? 0 : FirstLookCharacters, [self, generation](std::optional<Prefix> prefix) {
         if (!self)

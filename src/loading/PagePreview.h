@@ -101,9 +101,6 @@ public:
     // page is too big or too complex to be rewritten in pieces.
     static constexpr std::chrono::milliseconds ParseLimit { 1000 };
 
-    // How many looks were started, for tests and benchmarks.
-    int looksStarted() const { return m_looksStarted; }
-
     // The rewrite of one prefix, as the worker makes it: nothing when it
     // shows no ad yet (or the rule keeps nothing of it). `timedOut` is set
     // when its parse passed `limit`.
@@ -137,7 +134,6 @@ private:
     qint64 m_wait = 0; // ms the next look waits after the last one began
     // Set when the page has arrived: a rewrite under way for it is dropped.
     std::shared_ptr<std::atomic_bool> m_cancel;
-    int m_looksStarted = 0;
     QString m_lastMarkup; // of the last look that was rewritten
     bool m_shown = false; // whether ads of the load have been offered
     QTimer m_firstLooks;

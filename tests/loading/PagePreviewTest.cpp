@@ -11,6 +11,7 @@
 #include "loading/PageBrowser.h"
 #include "loading/PageLoader.h"
 #include "support/EventLoopWait.h"
+#include "support/QuietLoading.h"
 #include "support/SampleBoardPage.h"
 
 #include <QDateTime>
@@ -120,39 +121,10 @@ PagePreview::Prefix now(const QString& address, const QString& markup)
     return { address, markup, false, QDateTime::currentMSecsSinceEpoch() };
 }
 
-// A browser whose page is still downloading; it answers prefix reads with
-// whatever the test holds.
-struct DownloadingBrowser final : PageBrowser
-{
-    std::optional<BrowserError> navigate(const QString&) override { return std::nullopt; }
-    void stop() override { }
-    void goBack() override { }
-    std::optional<bool> busy() const override { return true; }
-    void requestPage(quint64) override { }
-    quint64 pageWindow() const override { return 1; }
-    void revealPage() override { }
-};
-
-struct QuietView final : LoadingView
-{
-    void setHourglass(bool) override { }
-    void processPendingEvents() override { }
-    void setSplashText(const QString&) override { }
-    QString splashText() const override { return {}; }
-    void setSplashVisible(bool) override { }
-    void setProgressWidth(int) override { }
-    void setProgressVisible(bool) override { }
-    int statusInnerWidth() const override { return 100; }
-    int progressLeft() const override { return 0; }
-    void setRecheckTimerEnabled(bool) override { }
-    void focusToolbar() override { }
-    void closeOptions() override { }
-};
-
 struct PagePreviewLooks : ::testing::Test
 {
-    DownloadingBrowser browser;
-    QuietView view;
+    nivaro::testing::QuietBrowser browser;
+    nivaro::testing::QuietView view;
     BoardSelection boards { SiteTable::defaults() };
     PageLoader loader { browser, view, boards };
     int reads = 0;
@@ -186,6 +158,8 @@ struct PagePreviewLooks : ::testing::Test
     }
     void SetUp() override
     {
+        // The page is still downloading.
+        browser.isBusy = true;
         QObject::connect(&preview, &PagePreview::preview, [this](const PreviewPage& page) { shown.append(page); });
     }
 };

@@ -8,6 +8,7 @@
 #include "integration/IntegrationTestSupport.h"
 #include "loading/PageBrowser.h"
 #include "loading/PageLoader.h"
+#include "support/QuietLoading.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -21,43 +22,6 @@ using namespace nivaro::testing;
 
 namespace {
 
-struct IdleBrowser final : PageBrowser
-{
-    QStringList* log = nullptr;
-    int stops = 0;
-    std::optional<BrowserError> navigate(const QString&) override { return std::nullopt; }
-    void stop() override
-    {
-        ++stops;
-        if (log)
-            *log << QStringLiteral("stop");
-    }
-    void goBack() override { }
-    std::optional<bool> busy() const override { return false; }
-    void requestPage(quint64) override { }
-    quint64 pageWindow() const override { return 1; }
-    int reveals = 0;
-    void revealPage() override { ++reveals; }
-};
-
-struct SilentView final : LoadingView
-{
-    QString splash;
-    bool splashVisible = false;
-    void setHourglass(bool) override { }
-    void processPendingEvents() override { }
-    void setSplashText(const QString& text) override { splash = text; }
-    QString splashText() const override { return splash; }
-    void setSplashVisible(bool visible) override { splashVisible = visible; }
-    void setProgressWidth(int) override { }
-    void setProgressVisible(bool) override { }
-    int statusInnerWidth() const override { return 100; }
-    int progressLeft() const override { return 0; }
-    void setRecheckTimerEnabled(bool) override { }
-    void focusToolbar() override { }
-    void closeOptions() override { }
-};
-
 struct Written
 {
     quint64 generation;
@@ -67,8 +31,8 @@ struct Written
 
 struct Window
 {
-    IdleBrowser browser;
-    SilentView view;
+    QuietBrowser browser;
+    QuietView view;
     BoardSelection boards { SiteTable::defaults() };
     PageLoader loader { browser, view, boards };
     QStringList log;
