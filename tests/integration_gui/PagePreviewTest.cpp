@@ -217,6 +217,29 @@ TEST_F(PagePreviews, APageThatNeverEndsKeepsItsAdsShownAndStopStillHandsItOff)
     EXPECT_FALSE(widget<QPlainTextEdit>(window(), "txtSplash").isVisible());
 }
 
+TEST_F(PagePreviews, ALinkFollowedInThePreviewOpensInTheWindow)
+{
+    const SiteKind kind = SiteKind::ZBookHost;
+    const auto page = nivaro::testing::sampleBoardPage(*s_sites, kind, 10);
+    serve(kind, page, std::make_shared<std::atomic_bool>(false));
+    server(kind).route("/elsewhere.html", LoopbackServer::utf8Page("<html><body><p>в другом месте</p></body></html>"));
+    QSignalSpy painted(&preview(), &PagePreviewView::painted);
+    open(kind, page);
+    ASSERT_TRUE(waitAwake([&] { return !painted.isEmpty(); }, 20000));
+    const QString target = server(kind).base() + QStringLiteral("elsewhere.html");
+    (void)evaluate(preview().view(),
+        QStringLiteral("var a = document.createElement('a'); a.href = '%1'; a.textContent = 'x';"
+                       " document.body.appendChild(a); a.click(); true")
+            .arg(target),
+        QWebEngineScript::ApplicationWorld);
+    QWebEngineView& web = widget<QWebEngineView>(window(), "Web");
+    EXPECT_TRUE(waitAwake([&] { return web.url() == QUrl(target) && !window().loader().Loading(); }, 20000))
+        << web.url().toString().toStdString();
+    EXPECT_FALSE(preview().showing());
+    // The preview's own view went nowhere.
+    EXPECT_NE(preview().view().url(), QUrl(target));
+}
+
 // The beginning of a big page, as the first looks read it: closed where it
 // stops, each text as the page holds it.
 TEST(PagePreviewRead, TheBeginningOfABigPageIsReadClosedAndAsItStands)
