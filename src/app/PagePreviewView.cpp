@@ -159,7 +159,10 @@ void PagePreviewView::write()
     m_writing = true;
     const quint64 number = ++m_written;
     const quint64 generation = m_generation;
-    m_view->page()->runJavaScript(numberedBodyWriteScript(page.body, number), QWebEngineScript::ApplicationWorld,
+    // The write, made on the worker, then its mark: two calls, so that no
+    // page-sized script is put together here.
+    m_view->page()->runJavaScript(page.bodyScript, QWebEngineScript::ApplicationWorld);
+    m_view->page()->runJavaScript(paintedMarkScript(number), QWebEngineScript::ApplicationWorld,
         [self = QPointer<PagePreviewView>(this), generation, ads = page.ads](const QVariant&) {
             if (!self || self->m_generation != generation)
                 return;

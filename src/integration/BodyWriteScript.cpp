@@ -286,12 +286,6 @@ QString bodyWriteScript(const PageBody& body, BodyAttributeWrite how, bool readB
     return bodyWriteScripts(body, how, readBefore, 0, std::numeric_limits<qsizetype>::max()).first;
 }
 
-QString numberedBodyWriteScript(const PageBody& body, quint64 number)
-{
-    return QStringLiteral("(function () {\n  var written = ") + bodyWriteScript(body, BodyAttributeWrite::Set, false)
-        + QStringLiteral(" !== null;\n  return written && ") + paintedMarkScript(number) + QStringLiteral(";\n})()");
-}
-
 QString paintedMarkScript(quint64 number)
 {
     return QStringLiteral("(function () {\n"

@@ -83,13 +83,9 @@ QString storedTextLengthScript(qint64 key);
 // `last` piece's reading forgets the text.
 QString storedTextPieceScript(qint64 key, qint64 from, qint64 length, bool last);
 
-// For a page shown in place of another while that loads: bodyWriteScript
-// (attributes set, nothing read before), whole, marked `number`, which
-// paintedWriteScript then answers once a frame has been painted with it.
-// Answers true, or false when the document has no body.
-QString numberedBodyWriteScript(const PageBody& body, quint64 number);
-// Marks what the document shows now `number`, for paintedWriteScript, once
-// a frame has been painted with it. Answers true.
+// For a page shown in place of another while that loads: marks what the
+// document shows now `number`, for paintedWriteScript, once a frame has been
+// painted with it. Answers true.
 QString paintedMarkScript(quint64 number);
 // The number of the last numbered write painted; 0 for none.
 QString paintedWriteScript();

@@ -2,6 +2,7 @@
 
 #include "catalogue/BoardSelection.h"
 #include "html/Document.h"
+#include "integration/BodyWriteScript.h"
 #include "integration/PageIntegration.h"
 #include "integration/UnshownPageHost.h"
 #include "loading/PageLoader.h"
@@ -140,6 +141,7 @@ std::optional<PreviewPage> PagePreview::rewritePrefix(const Prefix& prefix, cons
     if (page.ads <= 0)
         return std::nullopt;
     page.body = std::move(*outcome.body);
+    page.bodyScript = bodyWriteScript(page.body, BodyAttributeWrite::Set, false);
     return page;
 }
 
@@ -164,7 +166,7 @@ void PagePreview::look(quint64 generation)
     m_looking = true;
     m_since.start();
     QPointer<PagePreview> self(this);
-    m_reader(m_shown ? 0 : FirstLookCharacters, [self, generation](std::optional<Prefix> prefix) {
+    m_reader(m_shown ? LaterLookCharacters : FirstLookCharacters, [self, generation](std::optional<Prefix> prefix) {
         if (!self)
             return;
         if (!prefix || !self->current(generation)) {

@@ -36,6 +36,9 @@ struct PreviewPage
     // attributes (in `body`) are set over them.
     QList<BodyAttribute> pageBodyAttributes;
     PageBody body;
+    // The script that writes `body` into a document (bodyWriteScript), made
+    // where the body was: for a big page that is page-sized work.
+    QString bodyScript;
     qsizetype ads = 0;
 };
 
@@ -52,9 +55,9 @@ struct PreviewPage
 // the first ads are shown, the page is looked at every `FirstLooks`, so that
 // they come up as soon as they have arrived; such a look reads only the
 // page's beginning (FirstLookCharacters). Then, on the loader's ticks, each
-// look reads and parses everything that has arrived so far, so they are
-// spaced to keep the program's share of the time small: the next starts no
-// sooner than `Spacing` times what the last one took. One look runs at a
+// look reads and parses what has arrived so far, up to LaterLookCharacters,
+// so they are spaced to keep the program's share of the time small: the
+// next starts no sooner than `Spacing` times what the last one took. One look runs at a
 // time. The looks end when the page has arrived; one under way then is
 // dropped.
 class PagePreview : public QObject
@@ -97,6 +100,10 @@ public:
     // a screenful of ads is in it, and a look at a big page costs no more
     // than one at a small one.
     static constexpr qsizetype FirstLookCharacters = 256 * 1024;
+    // A later look reads at most this much: the preview is of a page's
+    // first ads, and a look at a page of many megabytes (its read, its parse,
+    // its write into the preview) would hold the window up.
+    static constexpr qsizetype LaterLookCharacters = 2 * 1024 * 1024;
     // A prefix whose parse takes longer ends the previews of its load: the
     // page is too big or too complex to be rewritten in pieces.
     static constexpr std::chrono::milliseconds ParseLimit { 1000 };

@@ -172,7 +172,7 @@ TEST_F(PagePreviewLooks, TicksWhileThePageDownloadsShowItsAdsUntilItArrives)
     const auto page = shown.at(0);
     EXPECT_EQ(page.generation, loader.generation());
     EXPECT_GT(page.ads, 0);
-    // The first look reads the page's beginning only; once ads are up, all of it.
+    // The first look reads the page's beginning only; once ads are up, more of it.
     EXPECT_EQ(limits.value(0), PagePreview::FirstLookCharacters);
     // One look at a time: a tick while one is under way takes none.
     holdReads = true;
@@ -184,7 +184,7 @@ TEST_F(PagePreviewLooks, TicksWhileThePageDownloadsShowItsAdsUntilItArrives)
         10000));
     loader.RecheckPage();
     EXPECT_EQ(reads, 2);
-    EXPECT_EQ(limits.value(1), 0);
+    EXPECT_EQ(limits.value(1), PagePreview::LaterLookCharacters);
     // The page arrives: the look under way is dropped, and no tick looks again.
     loader.ProgressChange(-1, 100);
     std::exchange(heldRead, {})(now(zbook.address, zbook.markup));
