@@ -19,11 +19,16 @@ namespace nivaro {
 
 namespace {
 
+// Up to this many characters a document's beginning is written out element
+// by element in the page.
+constexpr qsizetype WalkedLimit = 512 * 1024;
+
 // The page's address, its document (kept in the page to be read in pieces),
 // whether it is laid out in quirks mode and when its navigation began; an
-// unreadable document or body gives the empty markup. With a `limit`, the
-// document is written out only until about that many characters: the
-// elements after are left out, the ones it stops inside are closed.
+// unreadable document or body gives the empty markup. With a `limit`, only
+// about that many characters of the document are read: up to WalkedLimit
+// the elements after are left out and the ones it stops inside closed;
+// past it, the markup is cut there.
 QString readPageScript(qsizetype limit = 0)
 {
     static const QString whole = QStringLiteral("document.documentElement.outerHTML");
@@ -51,7 +56,13 @@ QString readPageScript(qsizetype limit = 0)
     element(document.documentElement);
     return out.join('');
   })(%1))");
-    const QString markup = limit > 0 ? shortened.arg(limit) : whole;
+    // A small limit is written out element by element, at a cost in step
+    // with the limit; a large one is cut from the engine's own serialisation
+    // of the whole document, which is faster than a walk of that size (its
+    // open elements are closed by the parse that reads it).
+    const QString markup = limit <= 0 ? whole
+        : limit <= WalkedLimit        ? shortened.arg(limit)
+                                      : QStringLiteral("%1.slice(0, %2)").arg(whole).arg(limit);
     return QStringLiteral(R"((function () {
   var address = '';
   try { address = String(document.location.href); } catch (e) {}

@@ -11,6 +11,7 @@
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 namespace nivaro {
 
@@ -240,7 +241,7 @@ void PagePreview::lookEnded(quint64 generation)
     m_looking = false;
     // The first looks read a bounded beginning of the page and come one at a
     // time; the later ones read all of it and keep their distance.
-    m_wait = m_shown ? Spacing * m_since.elapsed() : 0;
+    m_wait = m_shown ? std::max<qint64>(Spacing * m_since.elapsed(), LaterLooks.count()) : 0;
 }
 
 } // namespace nivaro

@@ -57,7 +57,8 @@ struct PreviewPage
 // page's beginning (FirstLookCharacters). Then, on the loader's ticks, each
 // look reads and parses what has arrived so far, up to LaterLookCharacters,
 // so they are spaced to keep the program's share of the time small: the
-// next starts no sooner than `Spacing` times what the last one took. One look runs at a
+// next starts no sooner than `Spacing` times what the last one took, nor
+// sooner than `LaterLooks`. One look runs at a
 // time. The looks end when the page has arrived; one under way then is
 // dropped.
 class PagePreview : public QObject
@@ -94,6 +95,10 @@ public:
     void setAdCounter(AdCounter counter) { m_counter = std::move(counter); }
 
     static constexpr int Spacing = 4;
+    // Once the first ads are up, more come no more often than this: a look
+    // reads what the engine is still parsing, and one every tick held a
+    // 5 MB page's arrival up by 70 % over loopback.
+    static constexpr std::chrono::milliseconds LaterLooks { 500 };
     static constexpr std::chrono::milliseconds FirstLookAfter { 100 };
     static constexpr std::chrono::milliseconds FirstLooks { 20 };
     // Until the first ads are shown a look reads only this much of the page:

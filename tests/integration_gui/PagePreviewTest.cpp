@@ -240,14 +240,14 @@ TEST_F(PagePreviews, ALinkFollowedInThePreviewOpensInTheWindow)
     EXPECT_NE(preview().view().url(), QUrl(target));
 }
 
-// The beginning of a big page, as the first looks read it: closed where it
-// stops, each text as the page holds it.
+// The beginning of a big page, as the looks read it: closed where a small
+// limit stops, each text as the page holds it; cut where a large one does.
 TEST(PagePreviewRead, TheBeginningOfABigPageIsReadClosedAndAsItStands)
 {
     QWebEngineView view;
     WebEngineBrowser browser(&view);
     QString rows;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 9000; ++i)
         rows += QStringLiteral("<tr><td>ряд %1 &amp; &lt;b&gt;&nbsp;x</td><td><b>ООО</b> <!--c--></td></tr>").arg(i);
     ASSERT_TRUE(loadHtmlSync(view,
         QStringLiteral("<html><head><style>td { color: red }</style></head><body bgcolor=\"#fff\"><p>шапка</p>"
@@ -265,6 +265,9 @@ TEST(PagePreviewRead, TheBeginningOfABigPageIsReadClosedAndAsItStands)
     };
     const QString whole = evaluate(view, QStringLiteral("document.documentElement.outerHTML")).toString();
     EXPECT_EQ(read(0), whole);
+    ASSERT_GT(whole.size(), 600 * 1024);
+    // A large limit cuts the markup there (the parse that reads it ends it).
+    EXPECT_EQ(read(600 * 1024), whole.left(600 * 1024));
     const QString begun = read(4096);
     EXPECT_GE(begun.size(), 4096);
     EXPECT_LT(begun.size(), 4096 + 200);
