@@ -19,50 +19,18 @@ namespace nivaro {
 
 namespace {
 
-// Up to this many characters a document's beginning is written out element
-// by element in the page.
-constexpr qsizetype WalkedLimit = 512 * 1024;
-
 // The page's address, its document (kept in the page to be read in pieces),
 // whether it is laid out in quirks mode and when its navigation began; an
 // unreadable document or body gives the empty markup. With a `limit`, only
-// about that many characters of the document are read: up to WalkedLimit
-// the elements after are left out and the ones it stops inside closed;
-// past it, the markup is cut there.
+// the first `limit` characters of the document's markup: the parse that
+// reads them ends what they leave open. (The engine writes a document's
+// markup out some nine times faster for each character than a walk of its
+// elements that stops at the limit: at the sizes a page has while it
+// downloads, cutting its whole markup costs less.)
 QString readPageScript(qsizetype limit = 0)
 {
     static const QString whole = QStringLiteral("document.documentElement.outerHTML");
-    // An element without element children is written whole (its text is
-    // small, and raw text keeps its own rules); one with them as its bare
-    // tags around its children, each while the limit holds.
-    static const QString shortened = QStringLiteral(R"((function (limit) {
-    var out = [], size = 0;
-    function add(text) { out.push(text); size += text.length; }
-    function escaped(text) {
-      return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/\u00a0/g, '&nbsp;');
-    }
-    function element(node) {
-      if (node.firstElementChild === null) { add(node.outerHTML); return; }
-      var shell = node.cloneNode(false).outerHTML;
-      var end = shell.lastIndexOf('</');
-      add(end < 0 ? shell : shell.slice(0, end));
-      for (var child = node.firstChild; child && size < limit; child = child.nextSibling) {
-        if (child.nodeType === 1) element(child);
-        else if (child.nodeType === 3) add(escaped(child.data));
-        else if (child.nodeType === 8) add('<!--' + child.data + '-->');
-      }
-      if (end >= 0) add(shell.slice(end));
-    }
-    element(document.documentElement);
-    return out.join('');
-  })(%1))");
-    // A small limit is written out element by element, at a cost in step
-    // with the limit; a large one is cut from the engine's own serialisation
-    // of the whole document, which is faster than a walk of that size (its
-    // open elements are closed by the parse that reads it).
-    const QString markup = limit <= 0 ? whole
-        : limit <= WalkedLimit        ? shortened.arg(limit)
-                                      : QStringLiteral("%1.slice(0, %2)").arg(whole).arg(limit);
+    const QString markup = limit > 0 ? QStringLiteral("%1.slice(0, %2)").arg(whole).arg(limit) : whole;
     return QStringLiteral(R"((function () {
   var address = '';
   try { address = String(document.location.href); } catch (e) {}

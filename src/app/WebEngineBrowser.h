@@ -56,8 +56,7 @@ public:
     // Scrolls the shown page to `y` pixels from its top (as far as it reaches).
     void scrollTo(int y);
     // What the page holds so far, for its preview while it downloads; with a
-    // `limit`, its first `limit` characters or so (closed where a small limit
-    // stops; cut where a large one does).
+    // `limit`, the first `limit` characters of its markup.
     void readPrefix(qsizetype limit, std::function<void(std::optional<PagePreview::Prefix>)> done);
     quint64 pageWindow() const override { return m_pageWindow; }
     void revealPage() override;

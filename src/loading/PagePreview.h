@@ -102,8 +102,8 @@ public:
     static constexpr std::chrono::milliseconds FirstLookAfter { 100 };
     static constexpr std::chrono::milliseconds FirstLooks { 20 };
     // Until the first ads are shown a look reads only this much of the page:
-    // a screenful of ads is in it, and a look at a big page costs no more
-    // than one at a small one.
+    // a screenful of ads is in it, and what is read, parsed and rewritten of
+    // a big page is no more than of a small one.
     static constexpr qsizetype FirstLookCharacters = 256 * 1024;
     // A later look reads at most this much: the preview is of a page's
     // first ads, and a look at a page of many megabytes (its read, its parse,

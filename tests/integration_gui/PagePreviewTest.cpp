@@ -17,6 +17,7 @@
 #include "support/WebViewSync.h"
 #include "view/PageKindStatus.h"
 
+#include <QDateTime>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -240,14 +241,14 @@ TEST_F(PagePreviews, ALinkFollowedInThePreviewOpensInTheWindow)
     EXPECT_NE(preview().view().url(), QUrl(target));
 }
 
-// The beginning of a big page, as the looks read it: closed where a small
-// limit stops, each text as the page holds it; cut where a large one does.
-TEST(PagePreviewRead, TheBeginningOfABigPageIsReadClosedAndAsItStands)
+// The beginning of a big page, as the looks read it: the page's own markup,
+// cut at the limit.
+TEST(PagePreviewRead, TheBeginningOfABigPageIsReadAsItStands)
 {
     QWebEngineView view;
     WebEngineBrowser browser(&view);
     QString rows;
-    for (int i = 0; i < 9000; ++i)
+    for (int i = 0; i < 2000; ++i)
         rows += QStringLiteral("<tr><td>ряд %1 &amp; &lt;b&gt;&nbsp;x</td><td><b>ООО</b> <!--c--></td></tr>").arg(i);
     ASSERT_TRUE(loadHtmlSync(view,
         QStringLiteral("<html><head><style>td { color: red }</style></head><body bgcolor=\"#fff\"><p>шапка</p>"
@@ -261,27 +262,16 @@ TEST(PagePreviewRead, TheBeginningOfABigPageIsReadClosedAndAsItStands)
             done = true;
         });
         (void)waitAwake([&] { return done; }, 20000);
-        return prefix.value_or(PagePreview::Prefix {}).markup;
+        return prefix.value_or(PagePreview::Prefix {});
     };
     const QString whole = evaluate(view, QStringLiteral("document.documentElement.outerHTML")).toString();
-    EXPECT_EQ(read(0), whole);
-    ASSERT_GT(whole.size(), 600 * 1024);
-    // A large limit cuts the markup there (the parse that reads it ends it).
-    EXPECT_EQ(read(600 * 1024), whole.left(600 * 1024));
-    const QString begun = read(4096);
-    EXPECT_GE(begun.size(), 4096);
-    EXPECT_LT(begun.size(), 4096 + 200);
-    // What it holds is the page's own beginning, to the cut, then the open
-    // elements' end tags.
-    qsizetype cut = 0;
-    while (cut < begun.size() && begun[cut] == whole[cut])
-        ++cut;
-    cut = begun.lastIndexOf(QLatin1Char('<'), cut); // the tag where they part
-    EXPECT_GT(cut, 4000);
-    EXPECT_EQ(begun.mid(cut), QStringLiteral("</tr></tbody></table></body></html>"))
-        << begun.mid(cut - 40).toStdString();
-    EXPECT_TRUE(begun.contains(QStringLiteral("ряд 0 &amp; &lt;b&gt;&nbsp;x")));
-    EXPECT_FALSE(begun.contains(QStringLiteral("подвал")));
+    EXPECT_EQ(read(0).markup, whole);
+    const PagePreview::Prefix begun = read(4096);
+    EXPECT_EQ(begun.markup, whole.left(4096));
+    EXPECT_TRUE(begun.markup.contains(QStringLiteral("ряд 0 &amp; &lt;b&gt;&nbsp;x")));
+    // The facts of the page: no doctype, so quirks; its navigation began now.
+    EXPECT_TRUE(begun.quirks);
+    EXPECT_NEAR(double(begun.startedMs), double(QDateTime::currentMSecsSinceEpoch()), 60000.0);
 }
 
 } // namespace
