@@ -454,7 +454,6 @@ void PreviewAgainstPlainView(benchmark::State& state)
         firstAds.push_back(double(firstAdsNs));
         whole.push_back(double(windowNs));
         before.push_back(double(beforeNs));
-        firstAds.push_back(double(firstAdsNs));
         beforeFirst.push_back(double(stage.lastFirstScreenAfter));
         plain.push_back(double(plainNs));
         plainFirst.push_back(double(plainFirstNs));

@@ -45,6 +45,9 @@ INSTANTIATE_TEST_SUITE_P(Table, EncodingLabel,
         // rest read afresh: the lone 0x80 after it is still the euro sign.
         LabelCase { "gb18030", QByteArray("\x81\x30\x41\x80", 4), QStringLiteral("\uFFFD0A€") },
         LabelCase { "gbk", QByteArray("\x81\x30\x81\x41\x80", 5), QStringLiteral("\uFFFD0丄€") },
+        // Pairs that GB18030's latest edition moved out of the private-use
+        // area stay there, as the window's engine shows them.
+        LabelCase { "gb18030", "\xA6\xD9\xA6\xF3\xFE\x59\xFE\xA0", QStringLiteral("\uE78D\uE796\uE81E\uE864") },
         // A lead byte before an ASCII byte that no pair takes: the ASCII byte stands.
         LabelCase { "gb18030", QByteArray("\x81\x20\x80", 3), QStringLiteral("\uFFFD €") },
         // Latin-1 and ASCII labels name windows-1252, whose 0x80-0x9F are letters and punctuation.

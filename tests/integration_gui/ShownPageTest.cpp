@@ -6,6 +6,7 @@
 #include "app/f_Show.h"
 #include "catalogue/BoardSelection.h"
 #include "integration/BodyWriteScript.h"
+#include "integration/PageDecoding.h"
 #include "integration/PageVersions.h"
 #include "loading/PageLoader.h"
 #include "loading/ShownPageIntegration.h"
@@ -15,6 +16,7 @@
 
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QWebEnginePage>
@@ -525,4 +527,49 @@ TEST(ShownPage, AWindowHiddenDuringTheAppendingStillTakesTheWholeBody)
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return generation != 0 && stage.finishedWithBody(generation); }, 30000));
     EXPECT_EQ(occurrences(evaluate(stage.web(), BodyMarkup).toString(), QStringLiteral("Первая")), 3000);
+}
+
+// The program reads a page's bytes itself (a board's answer to a posted ad,
+// the command-line tool) and the window shows what the engine read: where
+// GB18030's editions and the decoders differ, the two must agree. The
+// separators keep a fault in one character from hiding the next.
+TEST(ShownPage, TheEngineAndTheProgramReadAPagesBytesAlike)
+{
+    struct Case
+    {
+        const char* label;
+        QByteArray bytes;
+    };
+    // The eighteen GB18030 pairs that the standard's latest edition moved
+    // out of the private-use area.
+    QByteArray gbPairs;
+    for (const char* pair : { "\xA6\xD9", "\xA6\xDA", "\xA6\xDB", "\xA6\xDC", "\xA6\xDD", "\xA6\xDE", "\xA6\xDF",
+             "\xA6\xEC", "\xA6\xED", "\xA6\xF3", "\xFE\x59", "\xFE\x61", "\xFE\x66", "\xFE\x67", "\xFE\x6D", "\xFE\x7E",
+             "\xFE\x90", "\xFE\xA0" })
+        gbPairs += QByteArray(pair) + '|';
+    const Case cases[] = {
+        { "gb18030", gbPairs },
+        { "gbk", gbPairs },
+        // A lead byte and a digit that start no four-byte character, a
+        // four-byte one, the last of the plane.
+        { "gb18030", QByteArray("\x81\x30\x41|\x81\x30\x81\x30|\x84\x31\xA4\x39|\x81\x40") },
+    };
+    QWebEngineView view;
+    view.resize(400, 300);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        view.setContent(QByteArray("<!DOCTYPE html><body>") + c.bytes,
+            QStringLiteral("text/html;charset=") + QLatin1String(c.label));
+        ASSERT_TRUE(loaded.wait(20000));
+        const QString shown = evaluate(&view, QStringLiteral("document.body.textContent")).toString();
+        const QString read = decodeAs(c.bytes, encodingForLabel(c.label));
+        const auto codes = [](const QString& text) {
+            QStringList units;
+            for (QChar unit : text)
+                units << QString::number(unit.unicode(), 16);
+            return units.join(u' ').toStdString();
+        };
+        EXPECT_EQ(codes(read), codes(shown));
+    }
 }
