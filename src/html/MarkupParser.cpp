@@ -159,29 +159,54 @@ myhtml_tree_compat_mode doctypeMode(const myhtml_tree_doctype_t& doctype)
     return MyHTML_TREE_COMPAT_MODE_NO_QUIRKS;
 }
 
-// The tree builder's hooks: the bound on nesting (above), the document's
-// mode by the standard's reading of its doctype (above), and the end tags'
-// tokens given back. The parser keeps every token it made until the tree is destroyed, end
-// tags too, though its tree keeps none of those: a third of a page's tokens
-// held beside the model's tree while it is copied. An end tag's token goes
-// back to the parser's pool once the tree builder has taken it, which is
-// when the next token is done, and the tokens after it reuse its memory.
-// One the builder made a node of (an end tag it treats as a start tag, as
-// "</br>") is kept, and so is one with attributes, whose memory the pool
-// would not take back anyway.
-class EndTagRecycler
+// The tree builder's hooks. They see each token before the tree builder
+// takes it, with every token before it taken, and each node as it is put in
+// the tree; with them the builder keeps to the standard where it follows an
+// older one:
+// - the bound on nesting (above);
+// - the document's mode by the standard's reading of its doctype (above);
+// - an hr in a select is kept (the builder drops it), after an option or
+//   option group it ends;
+// - an end tag p or br in SVG or MathML first leaves the foreign elements
+//   (the builder puts its element inside them);
+// - search is a known element that ends a paragraph, as aside does (the
+//   builder knows no search), and menuitem an ordinary one (the builder
+//   ends one menuitem at the next): their tokens go through the builder
+//   under a stand-in's tag, dir for search (an element of the same rules
+//   that no page of today writes) and a tag of the parser's own for
+//   menuitem, which no markup can name, and their elements get their own
+//   tags back once the parse has ended;
+// - the end tags' tokens are given back. The parser keeps every token it
+//   made until the tree is destroyed, end tags too, though its tree keeps
+//   none of those: a third of a page's tokens held beside the model's tree
+//   while it is copied. An end tag's token goes back to the parser's pool
+//   once the tree builder has taken it, which is when the next token is
+//   done, and the tokens after it reuse its memory. One the builder made a
+//   node of (an end tag it treats as a start tag, as "</br>") is kept, and
+//   so is one with attributes, whose memory the pool would not take back
+//   anyway.
+class TreeBuilderHooks
 {
 public:
     void attach(myhtml_tree_t* tree)
     {
-        myhtml_callback_after_token_done_set(tree, &EndTagRecycler::tokenDone, this);
-        myhtml_callback_tree_node_insert_set(tree, &EndTagRecycler::nodeInserted, this);
+        myhtml_callback_after_token_done_set(tree, &TreeBuilderHooks::tokenDone, this);
+        myhtml_callback_tree_node_insert_set(tree, &TreeBuilderHooks::nodeInserted, this);
+    }
+
+    // Once the parse has ended: the elements that went through the builder
+    // under a stand-in's tag get their own.
+    void restoreTags()
+    {
+        for (const auto& [node, tag] : m_restored)
+            node->tag_id = tag;
+        m_restored.clear();
     }
 
 private:
     static void* tokenDone(myhtml_tree_t* tree, myhtml_token_node_t* token, void* context)
     {
-        auto* self = static_cast<EndTagRecycler*>(context);
+        auto* self = static_cast<TreeBuilderHooks*>(context);
         // The doctype has been through the tree builder, which set the mode
         // by its own reading: where that finds no quirks, the standard's
         // list has its say, before anything the mode rules on.
@@ -193,6 +218,12 @@ private:
                     tree->compat_mode = mode;
             }
         }
+        self->standIn(tree, token);
+        if (token->tag_id == MyHTML_TAG_HR && !(token->type & MyHTML_TOKEN_TYPE_CLOSE))
+            keepRuleInSelect(tree, token);
+        else if ((token->tag_id == MyHTML_TAG_P || token->tag_id == MyHTML_TAG_BR)
+            && (token->type & MyHTML_TOKEN_TYPE_CLOSE))
+            leaveForeignElements(tree);
         // The tree builder has taken every token before this one: past the
         // deepest nesting, the element last opened is closed again, and
         // what follows goes beside it.
@@ -212,16 +243,90 @@ private:
         }
         return context;
     }
+
     static void nodeInserted(myhtml_tree_t*, myhtml_tree_node_t* node, void* context)
     {
-        auto* self = static_cast<EndTagRecycler*>(context);
+        auto* self = static_cast<TreeBuilderHooks*>(context);
         if (self->m_pending && node->token == self->m_pending)
             self->m_pendingTaken = true;
+        if (!self->m_standIns.isEmpty() && node->token) {
+            if (const auto own = self->m_standIns.constFind(node->token); own != self->m_standIns.constEnd())
+                self->m_restored.emplace_back(node, *own);
+        }
+    }
+
+    static myhtml_tree_node_t* currentNode(const myhtml_tree_t* tree)
+    {
+        return tree->open_elements && tree->open_elements->length > 0
+            ? tree->open_elements->list[tree->open_elements->length - 1]
+            : nullptr;
+    }
+
+    static bool isHtml(const myhtml_tree_node_t* node, myhtml_tag_id_t tag)
+    {
+        return node && node->tag_id == tag && node->ns == MyHTML_NAMESPACE_HTML;
+    }
+
+    // Gives a search or menuitem token the stand-in's tag it goes through
+    // the builder under; a start tag's element gets its own back.
+    void standIn(myhtml_tree_t* tree, myhtml_token_node_t* token)
+    {
+        const myhtml_tag_id_t tag = token->tag_id;
+        myhtml_tag_id_t standIn = MyHTML_TAG__UNDEF;
+        if (tag == MyHTML_TAG_MENUITEM) {
+            if (m_menuitemStandIn == MyHTML_TAG__UNDEF)
+                // Upper case: the tokenizer lowers every tag name it reads.
+                m_menuitemStandIn = myhtml_tag_add(tree->tags, "Menuitem", 8, MyHTML_TOKENIZER_STATE_DATA, false);
+            standIn = m_menuitemStandIn;
+        } else if (tag >= MyHTML_TAG_LAST_ENTRY) {
+            if (m_searchTag == MyHTML_TAG__UNDEF)
+                m_searchTag = myhtml_tag_id_by_name(tree, "search", 6);
+            if (tag == m_searchTag)
+                standIn = MyHTML_TAG_DIR;
+        }
+        if (standIn == MyHTML_TAG__UNDEF)
+            return;
+        token->tag_id = standIn;
+        if (!(token->type & MyHTML_TOKEN_TYPE_CLOSE))
+            m_standIns.insert(token, tag);
+    }
+
+    // In a select an hr ends an option and an option group and is kept.
+    static void keepRuleInSelect(myhtml_tree_t* tree, myhtml_token_node_t* token)
+    {
+        if (tree->insert_mode != MyHTML_INSERTION_MODE_IN_SELECT
+            && tree->insert_mode != MyHTML_INSERTION_MODE_IN_SELECT_IN_TABLE)
+            return;
+        if (isHtml(currentNode(tree), MyHTML_TAG_OPTION))
+            myhtml_tree_open_elements_pop(tree);
+        if (isHtml(currentNode(tree), MyHTML_TAG_OPTGROUP))
+            myhtml_tree_open_elements_pop(tree);
+        // The builder then ignores the token, as any other start tag here.
+        if (myhtml_tree_node_insert_html_element(tree, token))
+            myhtml_tree_open_elements_pop(tree);
+    }
+
+    // An end tag p or br in foreign content: the foreign elements up to an
+    // integration point or an HTML element are left, and the tag is read as
+    // in HTML.
+    static void leaveForeignElements(myhtml_tree_t* tree)
+    {
+        for (myhtml_tree_node_t* node = currentNode(tree); node && node->ns != MyHTML_NAMESPACE_HTML
+             && tree->open_elements->length > 1 && !myhtml_tree_is_mathml_integration_point(tree, node)
+             && !myhtml_tree_is_html_integration_point(tree, node);
+             node = currentNode(tree))
+            myhtml_tree_open_elements_pop(tree);
     }
 
     myhtml_token_node_t* m_pending = nullptr;
     bool m_pendingTaken = false;
     bool m_modeRead = false;
+    myhtml_tag_id_t m_searchTag = MyHTML_TAG__UNDEF;
+    myhtml_tag_id_t m_menuitemStandIn = MyHTML_TAG__UNDEF;
+    // Start tags that go through the builder under a stand-in's tag, with
+    // their own; the elements made of them, with theirs.
+    QHash<const myhtml_token_node_t*, myhtml_tag_id_t> m_standIns;
+    std::vector<std::pair<myhtml_tree_node_t*, myhtml_tag_id_t>> m_restored;
 };
 
 // One parse's tree; destroying it frees every byte the parser took.
@@ -239,7 +344,7 @@ public:
         // is text, as it was there.
         if (m_tree) {
             m_tree->flags = myhtml_tree_flags(m_tree->flags | MyHTML_TREE_FLAGS_SCRIPT);
-            m_recycler.attach(m_tree);
+            m_hooks.attach(m_tree);
         }
     }
     ~ParserTree()
@@ -251,10 +356,12 @@ public:
     ParserTree& operator=(const ParserTree&) = delete;
 
     myhtml_tree_t* get() const { return m_tree; }
+    // Once the parse has ended, before the tree is read.
+    void parseEnded() { m_hooks.restoreTags(); }
 
 private:
     myhtml_tree_t* m_tree = nullptr;
-    EndTagRecycler m_recycler;
+    TreeBuilderHooks m_hooks;
 };
 
 Namespace namespaceOf(myhtml_namespace_t ns)
@@ -841,6 +948,7 @@ ParseStatus parseUtf8Markup(
         }
         if (myhtml_parse_chunk_end(tree) != MyHTML_STATUS_OK)
             return ParseStatus::Failed;
+        parser->parseEnded();
         // Only decoded references make a parser's raw text differ.
         if (utf8.contains('&'))
             rawTexts = rawTextsAsWritten(tree, utf8);

@@ -965,6 +965,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParserTree,
         TreeCase { "C1Controls", u"a\u0080b\u0098c&#x80;&#x98;", u"\"a\\u0080b\\u0098c\\u20AC\\u02DC\"\n" },
         TreeCase { "MenuitemIsAnOrdinaryElement", u"<menuitem label=x>a<b>c</b></menuitem>d",
             u"MENUITEM label=\"x\"\n  \"a\"\n  B\n    \"c\"\n\"d\"\n" },
+        TreeCase { "AMenuitemGoesInsideAnother", u"<menuitem>a<menuitem>b<hr></menuitem>c</menuitem>d",
+            u"MENUITEM\n  \"a\"\n  MENUITEM\n    \"b\"\n    HR\n  \"c\"\n\"d\"\n" },
+        // A search ends a paragraph and ends what it holds, as aside does.
+        TreeCase { "SearchIsAKnownElement", u"<p>a<search>b<p>c</search>d<li><search><li>e</search>",
+            u"P\n  \"a\"\nSEARCH\n  \"b\"\n  P\n    \"c\"\n\"d\"\nLI\n  SEARCH\n    LI\n      \"e\"\n" },
+        TreeCase { "ARuleInASelectEndsTheOption", u"<select><optgroup><option>a<hr id=r>b</select>",
+            u"SELECT\n  OPTGROUP\n    OPTION\n      \"a\"\n  HR id=\"r\"\n  \"b\"\n" },
+        // An end tag p or br leaves SVG and MathML, but not an integration point.
+        TreeCase { "EndTagsPAndBrLeaveForeignContent",
+            u"<svg><g></p>a</svg><math></br>b</math><math><mi></p>c</mi></math><svg><desc></br>d</desc></svg>",
+            u"svg\n  g\nP\n\"a\"\nmath\nBR\n\"b\"\nmath\n  mi\n    P\n    \"c\"\nsvg\n  desc\n    BR\n    \"d\"\n" },
         TreeCase { "IsindexIsAnOrdinaryElement", u"<isindex prompt=x>a</isindex>b",
             u"ISINDEX prompt=\"x\"\n  \"a\"\n\"b\"\n" },
         // Markup cut inside a tag loses that tag, and only that.
