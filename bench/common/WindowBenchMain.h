@@ -3,6 +3,7 @@
 // What the benchmarks of the program's window share: the window started on
 // a board of one site kind, and the entry that makes the application.
 
+#include "app/PageRoad.h"
 #include "app/Startup.h"
 #include "app/f_Show.h"
 #include "catalogue/BoardSelection.h"
@@ -25,9 +26,9 @@ inline std::unique_ptr<f_Show> windowOnBoard(const SiteTable& sites, SiteKind ki
     window->show();
     QElapsedTimer clock;
     clock.start();
-    while (window->loader().Starting() && clock.elapsed() < 60000)
+    while (window->pageRoad().loader().Starting() && clock.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (window->loader().Starting())
+    if (window->pageRoad().loader().Starting())
         return nullptr;
     for (int i = 0; i < BoardSelection::slotCount(); ++i) {
         window->boards().clickBoard(i);

@@ -14,6 +14,7 @@
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/digest/bench_digest
 
 #include "app/DigestCommands.h"
+#include "app/PageRoad.h"
 #include "app/Startup.h"
 #include "app/f_Show.h"
 #include "catalogue/Catalogue.h"
@@ -109,7 +110,7 @@ Setup& setup()
         s.window = std::make_unique<f_Show>(s.boards->sites());
         s.window->resize(1200, 850);
         s.window->show();
-        waitFor([] { return !s.window->loader().Starting(); });
+        waitFor([] { return !s.window->pageRoad().loader().Starting(); });
     }
     return s;
 }
@@ -120,13 +121,14 @@ double openBoardMs(f_Show& window, int slot)
     widget<QToolButton>(window, "chkOptions").setChecked(true);
     widget<QPushButton>(window, "optSection", Wood).click();
     widget<QRadioButton>(window, "optBoard", slot).click();
-    const quint64 before = window.loader().generation();
+    const quint64 before = window.pageRoad().loader().generation();
     QElapsedTimer timer;
     timer.start();
     widget<QToolButton>(window, "cmdOpen").click();
     // The rewritten body has been written once the page's original, which the
     // write reads back, is kept beside it.
-    const bool ok = waitFor([&] { return window.loader().generation() > before && window.pageVersions().available(); });
+    const bool ok = waitFor(
+        [&] { return window.pageRoad().loader().generation() > before && window.pageRoad().versions().available(); });
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     return ok ? ms : -1;
 }

@@ -18,6 +18,7 @@
 //
 // Run it on a display (or QT_QPA_PLATFORM=offscreen, the default here).
 
+#include "app/PageRoad.h"
 #include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
 #include "common/Heartbeat.h"
@@ -115,14 +116,15 @@ struct Stage
             // wait that input to the window does not have.
             bool shown = false;
             while (!shown && clock.elapsed() < 60000) {
-                if (!waitAwake([&] { return !window->loader().Loading(); }, int(60000 - clock.elapsed())))
+                if (!waitAwake([&] { return !window->pageRoad().loader().Loading(); }, int(60000 - clock.elapsed())))
                     break;
-                const int ended = window->browser().renderersEnded();
+                const int ended = window->pageRoad().browser().renderersEnded();
                 auto answered = std::make_shared<bool>(false);
                 view.page()->runJavaScript(LaidOutProbe, [answered](const QVariant&) { *answered = true; });
                 (void)waitAwake(
                     [&] {
-                        return *answered || window->browser().renderersEnded() != ended || window->loader().Loading();
+                        return *answered || window->pageRoad().browser().renderersEnded() != ended
+                            || window->pageRoad().loader().Loading();
                     },
                     int(std::max<qint64>(1, 60000 - clock.elapsed())));
                 shown = *answered;
@@ -182,7 +184,7 @@ void HostilePageInTheWindow(benchmark::State& state)
     bench::Heartbeat heartbeat;
     double requestMs = 0, arrivalMs = 0, stallMs = 0, plainMs = 0, plainStallMs = 0;
     int runs = 0, plainEnded = 0;
-    const int endedBefore = stage.window->browser().renderersEnded();
+    const int endedBefore = stage.window->pageRoad().browser().renderersEnded();
     for (auto _ : state) {
         heartbeat.start();
         const qint64 plain = stage.openPlain();
@@ -206,7 +208,7 @@ void HostilePageInTheWindow(benchmark::State& state)
     state.counters["after_request_ms"] = requestMs / runs;
     state.counters["after_arrival_ms"] = arrivalMs / runs;
     state.counters["stall_max_ms"] = stallMs;
-    state.counters["renderers_ended"] = stage.window->browser().renderersEnded() - endedBefore;
+    state.counters["renderers_ended"] = stage.window->pageRoad().browser().renderersEnded() - endedBefore;
     // The plain view's load: its time where it ended within the limit, and
     // how many times it did not.
     state.counters["plain_load_ms"] = runs > plainEnded ? plainMs / (runs - plainEnded) : -1;
@@ -300,7 +302,8 @@ void HostileScriptInTheWindow(benchmark::State& state)
             widget<QToolButton>(window, "cmdOpen").click();
             const bool opened = waitAwake(
                 [&] {
-                    return stage.server.pageRequests() > requests && view.url() == wanted && !window.loader().Loading();
+                    return stage.server.pageRequests() > requests && view.url() == wanted
+                        && !window.pageRoad().loader().Loading();
                 },
                 30000);
             const double openMs = double(clock.nsecsElapsed()) / 1e6;

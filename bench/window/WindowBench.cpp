@@ -11,6 +11,7 @@
 // Run it on a display (or QT_QPA_PLATFORM=offscreen, the default here).
 
 #include "app/PagePreviewView.h"
+#include "app/PageRoad.h"
 #include "app/Startup.h"
 #include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
@@ -160,7 +161,7 @@ struct Stage
     {
         bool written = false;
         qint64 writtenAt = 0;
-        const quint64 before = window->loader().generation();
+        const quint64 before = window->pageRoad().loader().generation();
         auto connection = QObject::connect(integration, &ShownPageIntegration::finished, window.get(),
             [&](quint64 generation, const IntegrationOutcome& outcome) {
                 if (generation > before && outcome.body && !written) {
@@ -170,25 +171,26 @@ struct Stage
                 }
             });
         qint64 uncoveredAt = 0;
-        auto uncovered
-            = QObject::connect(&window->loader(), &PageLoader::loadingChanged, window.get(), [&](bool loading) {
-                  if (!loading && uncoveredAt == 0) {
-                      uncoveredAt = g_clock.nsecsElapsed();
-                      widget<QWebEngineView>(*window, "Web").page()->runJavaScript(FirstScreenProbe);
-                  }
-              });
+        auto uncovered = QObject::connect(
+            &window->pageRoad().loader(), &PageLoader::loadingChanged, window.get(), [&](bool loading) {
+                if (!loading && uncoveredAt == 0) {
+                    uncoveredAt = g_clock.nsecsElapsed();
+                    widget<QWebEngineView>(*window, "Web").page()->runJavaScript(FirstScreenProbe);
+                }
+            });
         qint64 previewAt = 0;
-        auto previewed = QObject::connect(&window->pagePreviewView(), &PagePreviewView::painted, window.get(), [&] {
-            if (previewAt == 0)
-                previewAt = g_clock.nsecsElapsed();
-        });
+        auto previewed
+            = QObject::connect(&window->pageRoad().previewView(), &PagePreviewView::painted, window.get(), [&] {
+                  if (previewAt == 0)
+                      previewAt = g_clock.nsecsElapsed();
+              });
         g_paintedAt = 0;
         g_firstAt = 0;
         const qint64 start = g_clock.nsecsElapsed();
         widget<QToolButton>(*window, "cmdOpen").click();
         const bool done = waitUntil([&] {
             return written && g_paintedAt > start && g_firstAt > start && uncoveredAt > start
-                && !window->loader().Loading();
+                && !window->pageRoad().loader().Loading();
         });
         // The page painted and the splash box gone: the later is what the user waited for.
         const qint64 end = std::max(g_paintedAt, uncoveredAt);
@@ -280,7 +282,7 @@ void WindowAgainstPlainView(benchmark::State& state)
     const qsizetype characters = qsizetype(state.range(0)) * 1024;
     const bool cover = state.range(1) != 0;
     const bool slowed = state.range(2) != 0;
-    stage.window->browser().setCoverPages(cover);
+    stage.window->pageRoad().browser().setCoverPages(cover);
     // The generated page is UTF-8 with Cyrillic text: bytes, not characters, count.
     QString page = generated::page(SiteKind::ZBookHost, characters);
     const QByteArray bytes = page.toUtf8();
@@ -315,7 +317,7 @@ void WindowAgainstPlainView(benchmark::State& state)
         const qint64 firstAdsNs = stage.lastFirstAdsAfter;
         if (plainNs < 0 || windowNs < 0) {
             state.SkipWithError(plainNs < 0 ? "the plain view did not paint the page within a minute"
-                    : stage.window->browser().renderersEnded() > 0
+                    : stage.window->pageRoad().browser().renderersEnded() > 0
                     ? "the window ended a renderer that did not answer"
                     : "the window did not paint the page within a minute");
             return;
@@ -332,9 +334,9 @@ void WindowAgainstPlainView(benchmark::State& state)
         }
         // The window as it was before it showed pages in part.
         settle();
-        stage.window->pagePreview().setEnabled(false);
+        stage.window->pageRoad().preview().setEnabled(false);
         const qint64 beforeNs = stage.openInWindow();
-        stage.window->pagePreview().setEnabled(true);
+        stage.window->pageRoad().preview().setEnabled(true);
         if (beforeNs < 0) {
             state.SkipWithError("the window did not paint the page within a minute");
             return;
@@ -417,10 +419,10 @@ void PreviewAgainstPlainView(benchmark::State& state)
     }
     const qsizetype characters = qsizetype(state.range(0)) * 1024;
     const Network network = state.range(1) == 0 ? Far : Slow;
-    stage.window->browser().setCoverPages(true);
+    stage.window->pageRoad().browser().setCoverPages(true);
     const QByteArray bytes = generated::page(SiteKind::ZBookHost, characters).toUtf8();
     stage.server.setAnswer(fromOrigin(bytes, network));
-    PagePreview& preview = stage.window->pagePreview();
+    PagePreview& preview = stage.window->pageRoad().preview();
     // Once before the timed runs, so that each finds the ads seen before.
     if (stage.openInWindow() < 0) {
         state.SkipWithError("the window did not paint the page within a minute");

@@ -1,6 +1,7 @@
 #include "app/DigestCommands.h"
 
-#include "app/f_Show.h"
+#include "app/PageRoad.h"
+#include "catalogue/BoardSelection.h"
 #include "catalogue/Catalogue.h"
 #include "composer/BoardCodepages.h"
 #include "digest/AdFilter.h"
@@ -30,20 +31,21 @@
 
 namespace nivaro {
 
-DigestCommands::DigestCommands(f_Show& window, WindowParts parts, const QString& seenPath, QObject* parent)
+DigestCommands::DigestCommands(
+    PageRoad& road, const BoardSelection& boards, WindowParts parts, const QString& seenPath, QObject* parent)
     : QObject(parent)
-    , m_window(window)
+    , m_road(road)
+    , m_boards(boards)
     , m_parts(parts)
     , m_seen(seenPath)
-    , m_marks(m_seen, window.boards().sites())
+    , m_marks(m_seen, boards.sites())
     , m_network(std::make_unique<QNetworkAccessManager>())
 {
-    m_digest
-        = new SectionDigest(*m_network, window.boards().sites(), BoardCodepages::fromUserSettings(), &m_seen, this);
+    m_digest = new SectionDigest(*m_network, boards.sites(), BoardCodepages::fromUserSettings(), &m_seen, this);
     m_digest->setParseTimeLimit(ShownPageIntegration::parseTimeLimitSetting());
 
     // Under the section options, in their frame: it acts on the section chosen there.
-    const auto px = [&window](int twips) { return twipsToPixels(twips, window.logicalDpiY()); };
+    const auto px = [&parts](int twips) { return twipsToPixels(twips, parts.window.logicalDpiY()); };
     m_cmdDigest = new QPushButton(QStringLiteral("Все доски раздела"), &parts.sectionFrame);
     m_cmdDigest->setObjectName(QStringLiteral("cmdDigest"));
     m_cmdDigest->setToolTip(QStringLiteral("Все доски выбранного раздела одной страницей, "
@@ -55,7 +57,7 @@ DigestCommands::DigestCommands(f_Show& window, WindowParts parts, const QString&
     // The bar stands in a strip under the page, which the window keeps free
     // for it while it is shown: on the page it would hide the page's last
     // lines (the top holds the page's heading, and the find bar when open).
-    m_picAds = new QWidget(&window);
+    m_picAds = new QWidget(&parts.window);
     m_picAds->setObjectName(QStringLiteral("picAds"));
     m_picAds->setAutoFillBackground(true);
     m_picAds->setStyleSheet(QStringLiteral("QWidget#picAds { background-color: rgb(240,240,240);"
@@ -98,18 +100,23 @@ DigestCommands::DigestCommands(f_Show& window, WindowParts parts, const QString&
     });
     connect(m_digest, &SectionDigest::finished, this, &DigestCommands::digestFinished);
     // After the window's own refill of the board list.
-    connect(&window.boards(), &BoardSelection::changed, this, &DigestCommands::showNewCounts);
+    connect(&boards, &BoardSelection::changed, this, &DigestCommands::showNewCounts);
     // A page of a new load has no ads until it is rewritten.
-    connect(&window.loader(), &PageLoader::loadingChanged, this, [this](bool loading) {
+    connect(&road.loader(), &PageLoader::loadingChanged, this, [this](bool loading) {
         if (loading && !m_digestLoading)
             showAds({});
     });
     connect(&parts.page, &QWebEngineView::loadFinished, this, &DigestCommands::pageLoaded);
     // Back from the board's own page to the rewritten one, the words still apply.
-    connect(&window.pageVersions(), &PageVersions::changed, this, [this] {
-        if (!m_window.pageVersions().showingOriginal() && !m_txtFilter->text().isEmpty())
+    connect(&road.versions(), &PageVersions::changed, this, [this] {
+        if (!m_road.versions().showingOriginal() && !m_txtFilter->text().isEmpty())
             applyFilter(m_txtFilter->text());
     });
+    // A board page's ads are marked where it is rewritten, off this thread,
+    // and become the filter's once it is back.
+    road.setAdMarks({ [this](
+                          quint64 generation, const QString& address) { return shownPageMarking(generation, address); },
+        [this](quint64 generation, const QString& ruleMarkup) { return shownPageRewritten(generation, ruleMarkup); } });
 }
 
 DigestCommands::~DigestCommands() = default;
@@ -126,7 +133,7 @@ QWidget* DigestCommands::sectionCommand() const
 
 void DigestCommands::showSectionDigest()
 {
-    const BoardSelection& selection = m_window.boards();
+    const BoardSelection& selection = m_boards;
     const SectionEntry& section = sections()[selection.SelectedSection()];
     QList<DigestBoard> boards;
     for (const BoardEntry& entry : section.boards)
@@ -160,7 +167,7 @@ bool DigestCommands::writePageFile(const QString& markup)
     const QString path = QDir(m_pageDir.path()).filePath(QStringLiteral("digest-%1.html").arg(++m_pages));
     QFile file(path);
     if (!m_pageDir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(markup.toUtf8()) < 0) {
-        m_window.showStatus(QStringLiteral("Страницу досок раздела не удалось записать во временную папку."));
+        Q_EMIT notice(QStringLiteral("Страницу досок раздела не удалось записать во временную папку."));
         m_digest->stop();
         return false;
     }
@@ -180,7 +187,7 @@ void DigestCommands::digestFinished()
     const QList<DigestBoard>& boards = m_digest->boards();
     const QList<BoardOutcome>& outcomes = m_digest->outcomes();
     for (qsizetype i = 0; i < boards.size(); ++i) {
-        const QString key = SeenAds::boardKey(boards[i].address, m_window.boards().sites());
+        const QString key = SeenAds::boardKey(boards[i].address, m_boards.sites());
         if (outcomes[i].status == BoardOutcome::Status::Shown)
             m_newCounts.insert(key, outcomes[i].newCount());
         else
@@ -239,7 +246,7 @@ void DigestCommands::writeDigestIntoPage()
         if (!kept)
             status += QStringLiteral(
                 ". Страницу не удалось сохранить во временную папку: после «Обновить» она будет пустой");
-        m_window.showStatus(status);
+        Q_EMIT notice(status);
         Q_EMIT digestShown();
     });
 }
@@ -247,7 +254,7 @@ void DigestCommands::writeDigestIntoPage()
 std::function<QString(const QString&)> DigestCommands::shownPageMarking(quint64 generation, const QString& address)
 {
     // The marks are part of the page's rewrite and end within its time limit.
-    return m_marks.marking(generation, address, m_digest->parseTimeLimit(), m_window.loader().deadline());
+    return m_marks.marking(generation, address, m_digest->parseTimeLimit(), m_road.loader().deadline());
 }
 
 QString DigestCommands::shownPageRewritten(quint64 generation, const QString& ruleMarkup)
@@ -257,9 +264,9 @@ QString DigestCommands::shownPageRewritten(quint64 generation, const QString& ru
         return ruleMarkup;
     // The marks stay right for this run; the next would call these ads new again.
     if (!recorded->saved)
-        m_window.showStatus(QStringLiteral(
+        Q_EMIT notice(QStringLiteral(
             "Просмотренные объявления не удалось записать в %1: в следующий раз они снова будут отмечены как новые.")
-                                .arg(QDir::toNativeSeparators(m_seen.filePath())));
+                          .arg(QDir::toNativeSeparators(m_seen.filePath())));
     // The board has now been seen as it is.
     if (m_newCounts.remove(recorded->board))
         showNewCounts();
@@ -292,7 +299,7 @@ void DigestCommands::showAds(const QList<ShownAd>& ads)
 
 void DigestCommands::showNewCounts()
 {
-    const BoardSelection& selection = m_window.boards();
+    const BoardSelection& selection = m_boards;
     for (int i = 0; i < BoardSlotCount; ++i) {
         const BoardSlot& slot = selection.slot(i);
         if (!slot.visible)

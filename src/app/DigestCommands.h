@@ -24,8 +24,9 @@ class QWidget;
 
 namespace nivaro {
 
+class BoardSelection;
+class PageRoad;
 class SectionDigest;
-class f_Show;
 
 // The window's side of the section digest and of the ads on a shown page:
 // the command beside the board list, the bar under the page with the filter
@@ -40,6 +41,7 @@ public:
     // window that owns them.
     struct WindowParts
     {
+        QWidget& window; // the bar under the page stands in it
         QWebEngineView& page;
         QWidget& sectionFrame; // the section options' frame: the command goes in it
         QWidget& splash; // the bar under the page stays under the splash box
@@ -48,8 +50,10 @@ public:
         std::span<QRadioButton* const> boardOptions; // the new ads' counts go on them
     };
 
-    // `seenPath`: the file of seen prints (beside the archive unless a test says).
-    DigestCommands(f_Show& window, WindowParts parts, const QString& seenPath, QObject* parent = nullptr);
+    // `seenPath`: the file of seen prints (beside the archive unless a test
+    // says). The ads of the pages on `road` are marked and filtered here.
+    DigestCommands(PageRoad& road, const BoardSelection& boards, WindowParts parts, const QString& seenPath,
+        QObject* parent = nullptr);
     ~DigestCommands() override;
 
     // "Все доски раздела": the digest of the selected section.
@@ -84,6 +88,8 @@ public:
     int barHeight() const;
 
 Q_SIGNALS:
+    // A line for the window's status bar.
+    void notice(const QString& text);
     // The digest's page has been loaded into the browser.
     void digestShown();
     // The filter has been applied to the shown page (`shown` ads left).
@@ -102,7 +108,8 @@ private:
     void placeBar();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    f_Show& m_window;
+    PageRoad& m_road;
+    const BoardSelection& m_boards;
     WindowParts m_parts;
     SeenAds m_seen;
     ShownPageMarks m_marks; // of the board page being rewritten

@@ -5,11 +5,11 @@
 #include "app/ElidedLabel.h"
 #include "app/ExternalLinks.h"
 #include "app/FindBar.h"
-#include "app/InstallPageIntegration.h"
 #include "app/MessageBoxMessages.h"
 #include "app/PageCommands.h"
 #include "app/PageContextMenu.h"
 #include "app/PagePreviewView.h"
+#include "app/PageRoad.h"
 #include "app/PrintHandler.h"
 #include "app/SettingsDialog.h"
 #include "app/WebEngineBrowser.h"
@@ -111,19 +111,6 @@ void chainTabOrder(QWidget* toolbar, const QList<QWidget*>& rest)
 
 } // namespace
 
-// Until page integration is given, a page counts as integrated once handed off.
-class f_Show::MarkIntegrated final : public PageIntegrationSink
-{
-public:
-    explicit MarkIntegrated(f_Show& window)
-        : m_window(window)
-    { }
-    void integrate(quint64, const QString&, const QString&) override { m_window.loader().setPageIntegrated(true); }
-
-private:
-    f_Show& m_window;
-};
-
 // Every part of the window keeps one reference to the window's messages; this
 // one passes them on to message boxes, or to whatever a test gave instead.
 class f_Show::MessageRelay final : public UserMessages
@@ -158,51 +145,22 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
     buildBrowserArea();
     buildOptionsPanel();
 
-    m_browser = new WebEngineBrowser(Web, this);
+    m_road = new PageRoad({ *this, *Web, *txtSplash }, *this, m_boards, this);
+    m_loader = &m_road->loader();
+    m_versions = &m_road->versions();
+    connectPageRoad();
     // A link to no web page goes to the desktop, or the status bar says why not.
     m_links = new ExternalLinks(Web->page(), this);
     connect(m_links, &ExternalLinks::notice, this, [this](const QString& text) { showStatus(text); });
     auto* menu = new PageContextMenu(*Web);
     menu->setBack([this] { cmdBack_Click(); });
     menu->setStop([this] { cmdStop_Click(); });
-    // Each board's page opens at the zoom last chosen for it.
-    connect(Web, &QWebEngineView::urlChanged, this, &f_Show::applyRememberedZoom);
-    connect(Web, &QWebEngineView::loadFinished, this, &f_Show::applyRememberedZoom);
-    // The status bar names the kind of board the shown page belongs to.
-    connect(Web, &QWebEngineView::urlChanged, this, &f_Show::showPageStatus);
-    connect(m_browser, &WebEngineBrowser::errorPageShown, this, &f_Show::showPageStatus);
-    m_loader = new PageLoader(*m_browser, *this, m_boards, this);
-    m_browser->setLoader(m_loader);
-    // The original and the rewritten look go through the same write-back,
-    // each as a whole: markup and every body attribute.
-    m_versions = new PageVersions(
-        [this](quint64 generation, const PageBody& body) {
-            m_browser->writeBody(generation, body, BodyAttributeWrite::Replace);
-        },
-        this);
-    connect(m_loader, &PageLoader::loadingChanged, m_versions, [this](bool loading) {
-        if (loading)
-            m_versions->loadStarted(m_loader->generation());
-    });
-    // A notice about the page before goes with it.
-    connect(m_loader, &PageLoader::loadingChanged, this, [this](bool loading) {
-        if (loading)
-            showPageStatus();
-    });
-    connect(m_versions, &PageVersions::changed, this, &f_Show::showPageVersions);
-    connect(m_versions, &PageVersions::notice, this, [this](const QString& text) {
-        if (text.isEmpty())
-            showPageStatus();
-        else
-            showStatus(text, text + QLatin1Char('\n') + pageKindStatus(m_boards.sites(), Web->url().toString()));
-    });
-    m_digest = new DigestCommands(*this, { *Web, *fr_Section, *txtSplash, *cmdStop, *chkOptions, optBoard },
+    m_digest = new DigestCommands(*m_road, m_boards,
+        { *this, *Web, *fr_Section, *txtSplash, *cmdStop, *chkOptions, optBoard },
         SeenAds::pathBeside(AdArchive::defaultFilePath()), this);
+    connect(m_digest, &DigestCommands::notice, this, [this](const QString& text) { showStatus(text); });
     // The ads' bar takes a strip under the page while it is shown.
     connect(m_digest, &DigestCommands::barShownChanged, this, &f_Show::layoutPass);
-    m_ownSink = std::make_unique<MarkIntegrated>(*this);
-    m_loader->setIntegrationSink(m_ownSink.get());
-    buildPagePreview(*installPageIntegration(*this));
 
     TMR = new QTimer(this);
     TMR->setObjectName(QStringLiteral("TMR"));
@@ -234,8 +192,7 @@ f_Show::~f_Show()
         delete m_shortcuts;
         m_shortcuts = nullptr;
     }
-    m_loader->clearWindow();
-    m_browser->setLoader(nullptr);
+    m_road->detach();
     if (m_hourglass)
         QGuiApplication::restoreOverrideCursor();
     if (m_printBusy)
@@ -299,34 +256,37 @@ void f_Show::setPrintDialogs(PrintDialogs* dialogs)
     m_printHandler->setDialogs(dialogs ? *dialogs : *m_qtPrintDialogs);
 }
 
-void f_Show::setIntegrationSink(PageIntegrationSink* sink)
+// How the window shows what the page road does.
+void f_Show::connectPageRoad()
 {
-    m_loader->setIntegrationSink(sink ? sink : m_ownSink.get());
-}
-
-namespace {
-
-// Keeps the body that a write-back replaced as the page's original look.
-WebEngineBrowser::ReplacedBody keepOriginal(PageVersions* versions, quint64 generation)
-{
-    return [versions = QPointer<PageVersions>(versions), generation](const PageBody& original) {
-        if (versions)
-            versions->originalRead(generation, original);
-    };
-}
-
-} // namespace
-
-void f_Show::writeBody(quint64 generation, const PageBody& body)
-{
-    m_browser->writeBody(generation, body, BodyAttributeWrite::Set, keepOriginal(m_versions, generation));
-}
-
-void f_Show::writePreparedBody(quint64 generation, const BodyWriteScripts& scripts, std::function<void(bool)> shown,
-    std::function<void(bool)> whole)
-{
-    m_browser->writePreparedBody(
-        generation, scripts, keepOriginal(m_versions, generation), std::move(shown), std::move(whole));
+    // Each board's page opens at the zoom last chosen for it.
+    connect(Web, &QWebEngineView::urlChanged, this, &f_Show::applyRememberedZoom);
+    connect(Web, &QWebEngineView::loadFinished, this, &f_Show::applyRememberedZoom);
+    // The status bar names the kind of board the shown page belongs to; a
+    // notice about the page before goes with it.
+    connect(Web, &QWebEngineView::urlChanged, this, &f_Show::showPageStatus);
+    connect(&m_road->browser(), &WebEngineBrowser::errorPageShown, this, &f_Show::showPageStatus);
+    connect(m_loader, &PageLoader::loadingChanged, this, [this](bool loading) {
+        if (loading)
+            showPageStatus();
+    });
+    connect(m_versions, &PageVersions::changed, this, &f_Show::showPageVersions);
+    connect(m_versions, &PageVersions::notice, this, [this](const QString& text) {
+        if (text.isEmpty())
+            showPageStatus();
+        else
+            showStatus(text, text + QLatin1Char('\n') + pageKindStatus(m_boards.sites(), Web->url().toString()));
+    });
+    ShownPageIntegration& integration = m_road->integration();
+    // A notice set by the rewrite goes once the load has ended, as it does
+    // when the hand-off is answered (the rewrite now ends later).
+    connect(&integration, &ShownPageIntegration::finished, this, [this] {
+        if (!m_loader->Loading())
+            txtSplash->hide();
+    });
+    // The status bar's notice for a page left as loaded, the newest of its
+    // notices; the next load replaces it.
+    connect(&integration, &ShownPageIntegration::notice, this, [this](const QString& text) { showStatus(text); });
 }
 
 void f_Show::buildToolbar()
@@ -471,8 +431,8 @@ QString f_Show::statusText() const
 
 void f_Show::showPageStatus()
 {
-    if (m_browser->showsErrorPage())
-        showStatus(loadFailureStatus(m_browser->errorPageReason()));
+    if (m_road->browser().showsErrorPage())
+        showStatus(loadFailureStatus(m_road->browser().errorPageReason()));
     else
         showStatus(pageKindStatus(m_boards.sites(), Web->url().toString()));
 }
@@ -516,46 +476,6 @@ void f_Show::buildBrowserArea()
     InputForm1->hide();
     connect(InputForm1, &InputForm::statusMessage, this, &f_Show::showStatus);
     connect(InputForm1, &InputForm::openBoardRequested, this, &f_Show::openWindowPage);
-}
-
-void f_Show::buildPagePreview(ShownPageIntegration& integration)
-{
-    // While a board page downloads, its ads so far stand in the waiting
-    // notice's place, rewritten; the page's final rewrite replaces them.
-    m_preview = new PagePreviewView(*this, *txtSplash, Web->page()->profile());
-    m_previewing = new PagePreview(
-        *m_loader, m_boards, m_boards.sites(),
-        [this](qsizetype limit, std::function<void(std::optional<PagePreview::Prefix>)> done) {
-            m_browser->readPrefix(limit, std::move(done));
-        },
-        this);
-    m_previewing->setAdCounter(
-        [](SiteKind kind, const QString& body) { return countAds(kind, body, PagePreview::ParseLimit); });
-    connect(m_previewing, &PagePreview::preview, this, [this](const PreviewPage& page) {
-        if (m_loader->Loading() && page.generation == m_loader->generation())
-            m_preview->show(page);
-    });
-    // The page's end (or a new load) takes the preview down: the rewritten
-    // page, or whatever the load ended with, is in its place by then. The
-    // user who scrolled the preview finds the page where the preview was:
-    // as far as the first screen reaches now, the rest once it is in.
-    connect(m_loader, &PageLoader::loadingChanged, this, [this](bool loading) {
-        const quint64 previewed = m_preview->generation();
-        const int scrolled = int(m_preview->view().page()->scrollPosition().y());
-        m_preview->end();
-        m_previewScroll = {};
-        if (loading || previewed != m_loader->generation() || scrolled <= 0)
-            return;
-        m_previewScroll = { previewed, scrolled };
-        m_browser->scrollTo(scrolled);
-    });
-    connect(&integration, &ShownPageIntegration::finished, this, [this](quint64 generation) {
-        if (m_previewScroll.generation == generation && generation == m_loader->generation())
-            m_browser->scrollTo(m_previewScroll.y);
-        m_previewScroll = {};
-    });
-    connect(m_preview, &PagePreviewView::linkFollowed, this,
-        [this](const QUrl& url) { m_loader->OpenAddress(url.toString()); });
 }
 
 void f_Show::buildOptionsPanel()
@@ -703,7 +623,7 @@ void f_Show::startUp()
               disconnect(m_blankPageLoad);
               m_loader->setStarting(false);
           });
-    if (m_browser->navigate(QStringLiteral("about:blank"))) {
+    if (m_road->browser().navigate(QStringLiteral("about:blank"))) {
         disconnect(m_blankPageLoad);
         m_loader->setStarting(false);
     }
@@ -780,8 +700,8 @@ void f_Show::layoutPass()
     picToolbar->setGeometry(out.toolbar);
     picStatus->setGeometry(out.status);
     Web->setGeometry(out.browser);
-    if (m_preview)
-        m_preview->view().setGeometry(out.browser);
+    if (m_road)
+        m_road->previewView().view().setGeometry(out.browser);
     if (findBar && !out.findBar.isEmpty())
         findBar->setGeometry(out.findBar);
     txtSplash->setGeometry(out.splash);
@@ -1066,11 +986,6 @@ QString f_Show::splashText() const
 void f_Show::setSplashVisible(bool visible)
 {
     txtSplash->setVisible(visible);
-}
-
-void f_Show::hideSplash()
-{
-    txtSplash->hide();
 }
 
 void f_Show::setProgressWidth(int width)

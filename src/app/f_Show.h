@@ -33,9 +33,7 @@ class ElidedLabel;
 class DigestCommands;
 class ExternalLinks;
 class PageCommands;
-class PagePreview;
-class PagePreviewView;
-class ShownPageIntegration;
+class PageRoad;
 class PageVersions;
 class PageLoader;
 class PrintDialogs;
@@ -44,7 +42,6 @@ class WindowPage;
 class PrintHandler;
 class SystemInfoLookup;
 class UserMessages;
-class WebEngineBrowser;
 class WordProcessorHandOff;
 
 // The main window: toolbar, status bar with the progress bar, the embedded
@@ -58,12 +55,8 @@ public:
     ~f_Show() override;
 
     BoardSelection& boards() { return m_boards; }
-    PageLoader& loader() { return *m_loader; }
-    WebEngineBrowser& browser() { return *m_browser; }
-
-    // Page integration receives every current hand-off; null restores the
-    // window's own, which only marks the page as integrated.
-    void setIntegrationSink(PageIntegrationSink* sink);
+    // A board page's road from Open to the painted page.
+    PageRoad& pageRoad() { return *m_road; }
 
     // Where the window's messages go (page commands, composer): message boxes,
     // unless a test gives its own (null restores the boxes).
@@ -72,23 +65,9 @@ public:
     void setPrintDialogs(PrintDialogs* dialogs);
     // The boxes of the page's own dialogs; null: the program's real ones.
     void setPageDialogBoxes(PageDialogBoxes* boxes);
-    WindowPage& windowPage() { return *m_windowPage; }
     PageCommands& pageCommands() { return *m_pageCommands; }
     PrintHandler& printHandler() { return *m_printHandler; }
 
-    // Writes the rewritten body back to the page shown for `generation`; the
-    // body it replaces is kept as the page's original look.
-    void writeBody(quint64 generation, const PageBody& body);
-    // The same with scripts made by bodyWriteScripts (body read before):
-    // `shown` follows the page's answer to the first, `whole` the last
-    // piece's (see WebEngineBrowser::writePreparedBody).
-    void writePreparedBody(quint64 generation, const BodyWriteScripts& scripts, std::function<void(bool)> shown,
-        std::function<void(bool)> whole);
-    // The shown page's original and rewritten looks, which chkOriginal switches.
-    PageVersions& pageVersions() { return *m_versions; }
-    // A board page's ads shown while it downloads.
-    PagePreview& pagePreview() { return *m_previewing; }
-    PagePreviewView& pagePreviewView() { return *m_preview; }
     // The section digest, the filter over the shown page's ads and the new ads' marks.
     DigestCommands& digestCommands() { return *m_digest; }
     // Links on the page to no web page (mailto:, tel:, …).
@@ -109,9 +88,6 @@ public:
     void zoomOut();
     void zoomReset();
 
-    // Hides the splash box over the page (a rewrite that ended after the load).
-    void hideSplash();
-
 Q_SIGNALS:
     // Control+F in the browser, and the find command: opens the find bar.
     void findRequested();
@@ -128,7 +104,7 @@ private:
     void buildStatusBar();
     void buildBrowserArea();
     void buildOptionsPanel();
-    void buildPagePreview(ShownPageIntegration& integration);
+    void connectPageRoad();
     void startUp();
     void layoutPass();
     void showBoardsOnPanel();
@@ -178,23 +154,16 @@ private:
     void focusToolbar() override;
     void closeOptions() override;
 
-    class MarkIntegrated;
     class MessageRelay;
     void buildPageCommands();
 
     BoardSelection m_boards;
-    WebEngineBrowser* m_browser = nullptr;
-    PagePreview* m_previewing = nullptr;
-    PagePreviewView* m_preview = nullptr;
-    // Where the user had scrolled the preview of the load that just ended.
-    struct PreviewScroll
-    {
-        quint64 generation = 0;
-        int y = 0;
-    } m_previewScroll;
+    PageRoad* m_road = nullptr;
+    // Shorthands for the road's loader and versions, which the window's
+    // commands drive and show.
     PageLoader* m_loader = nullptr;
+    PageVersions* m_versions = nullptr;
     BrowserShortcutFilter* m_shortcuts = nullptr;
-    std::unique_ptr<PageIntegrationSink> m_ownSink;
     // The page commands and what they work with.
     std::unique_ptr<MessageRelay> m_messages;
     std::unique_ptr<ProgramLauncher> m_launcher;
@@ -206,7 +175,6 @@ private:
     std::unique_ptr<SystemInfoLookup> m_systemInfo;
     PageCommands* m_pageCommands = nullptr;
     PrintHandler* m_printHandler = nullptr;
-    PageVersions* m_versions = nullptr;
     DigestCommands* m_digest = nullptr;
     ExternalLinks* m_links = nullptr;
     bool m_hourglass = false;

@@ -1,5 +1,6 @@
 #include "app/BrowserShortcutFilter.h"
 #include "app/ElidedLabel.h"
+#include "app/PageRoad.h"
 #include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
 #include "loading/PageLoader.h"
@@ -51,7 +52,7 @@ std::unique_ptr<f_Show> startWindow(const QString& base)
     auto window = std::make_unique<f_Show>(std::move(sites));
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    EXPECT_TRUE(waitFor([&] { return !window->loader().Starting(); }));
+    EXPECT_TRUE(waitFor([&] { return !window->pageRoad().loader().Starting(); }));
     return window;
 }
 
@@ -75,7 +76,7 @@ TEST(MainWindow, StartsWithTheOptionsPanelOnTheFirstSectionOverABlankPage)
     EXPECT_FALSE(widget<QPlainTextEdit>(*window, "txtSplash").isVisible());
     EXPECT_FALSE(widget<QLabel>(*window, "lblProgress").isVisible());
     EXPECT_FALSE(widget<InputForm>(*window, "InputForm1").isVisible());
-    EXPECT_FALSE(window->loader().Loading());
+    EXPECT_FALSE(window->pageRoad().loader().Loading());
     EXPECT_FALSE(widget<QTimer>(*window, "TMR").isActive());
 
     // The overlays cover exactly the browser; the caption sits on the board frame.
@@ -142,7 +143,7 @@ TEST(MainWindow, SectionsRefillTheSlotsAndKeepTheSelectedNumber)
     widget<QPushButton>(*window, "optSection", 1).click();
     EXPECT_FALSE(widget<QRadioButton>(*window, "optBoard", 10).isVisible());
     EXPECT_TRUE(widget<QRadioButton>(*window, "optBoard", 10).isChecked());
-    const quint64 generation = window->loader().generation();
+    const quint64 generation = window->pageRoad().loader().generation();
     widget<QToolButton>(*window, "cmdOpen").click();
     EXPECT_TRUE(widget<QToolButton>(*window, "chkOptions").isChecked());
     EXPECT_TRUE(widget<QWidget>(*window, "picOptions").isVisible());
@@ -151,8 +152,8 @@ TEST(MainWindow, SectionsRefillTheSlotsAndKeepTheSelectedNumber)
     QCoreApplication::processEvents();
     (void)evaluate(&widget<QWebEngineView>(*window, "Web"), QStringLiteral("1"));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(window->loader().Loading());
-    EXPECT_EQ(window->loader().generation(), generation);
+    EXPECT_FALSE(window->pageRoad().loader().Loading());
+    EXPECT_EQ(window->pageRoad().loader().generation(), generation);
 
     // The last section uses every slot; going back restores the first exactly.
     widget<QPushButton>(*window, "optSection", 4).click();
@@ -264,7 +265,7 @@ TEST(MainWindow, LettingPendingEventsRunHoldsTheRepaintUntilTheCallerIsDone)
         bool ran = false;
         QMetaObject::invokeMethod(
             window.get(), [&] { ran = true; }, Qt::QueuedConnection);
-        window->loader().processPendingEvents();
+        window->pageRoad().loader().processPendingEvents();
         EXPECT_TRUE(ran);
         EXPECT_EQ(count.paints, before);
         // Once the caller is done, the held repaint comes.
@@ -285,20 +286,20 @@ TEST(MainWindow, OpensABoardWithTheWaitingNoticeAndProgressThenIntegratesIt)
     EXPECT_FALSE(widget<QWidget>(*window, "picOptions").isVisible());
     EXPECT_TRUE(waitFor([&] { return widget<QPlainTextEdit>(*window, "txtSplash").isVisible(); }));
     EXPECT_TRUE(widget<QLabel>(*window, "lblProgress").isVisible());
-    EXPECT_TRUE(window->loader().Loading());
+    EXPECT_TRUE(window->pageRoad().loader().Loading());
     EXPECT_EQ(widget<QPlainTextEdit>(*window, "txtSplash").toPlainText(),
         QStringLiteral("Подождите пожалуйста. Идет загрузка ..."));
 
-    EXPECT_TRUE(waitFor([&] { return !window->loader().Loading(); }));
+    EXPECT_TRUE(waitFor([&] { return !window->pageRoad().loader().Loading(); }));
     EXPECT_FALSE(widget<QPlainTextEdit>(*window, "txtSplash").isVisible());
     EXPECT_FALSE(widget<QLabel>(*window, "lblProgress").isVisible());
     EXPECT_FALSE(widget<QTimer>(*window, "TMR").isActive());
-    EXPECT_TRUE(waitFor([&] { return window->loader().PageIntegrated(); }));
-    EXPECT_NE(window->loader().WIN(), 0u);
+    EXPECT_TRUE(waitFor([&] { return window->pageRoad().loader().PageIntegrated(); }));
+    EXPECT_NE(window->pageRoad().loader().WIN(), 0u);
     EXPECT_EQ(server.pageRequests(), 1);
 
     // The rewritten body goes back to the page with its colours.
-    window->writeBody(window->loader().generation(),
+    window->pageRoad().writeBody(window->pageRoad().loader().generation(),
         { QStringLiteral("<p id=\"new\">Новое</p>"), { { QStringLiteral("bgcolor"), QStringLiteral("#ffffcc") } } });
     EXPECT_TRUE(waitFor([&] {
         return evaluate(&widget<QWebEngineView>(*window, "Web"),
@@ -308,7 +309,7 @@ TEST(MainWindow, OpensABoardWithTheWaitingNoticeAndProgressThenIntegratesIt)
             == QStringLiteral("<p id=\"new\">Новое</p>|#ffffcc");
     }));
     // For a load that is no longer current it is dropped.
-    window->writeBody(window->loader().generation() + 1, { QStringLiteral("stale"), {} });
+    window->pageRoad().writeBody(window->pageRoad().loader().generation() + 1, { QStringLiteral("stale"), {} });
     // Whatever the window still had to do goes first, then the page answers
     // the scripts in the order they came: a write sent at all is in by the
     // time the next script is answered.
@@ -329,16 +330,16 @@ TEST(MainWindow, HandsABigDocumentOverWholeCharacterByCharacter)
     ASSERT_TRUE(server.listening());
     const auto window = startWindow(server.base());
     RecordingSink sink;
-    window->setIntegrationSink(&sink);
+    window->pageRoad().setIntegrationSink(&sink);
     widget<QToolButton>(*window, "cmdOpen").click();
-    EXPECT_TRUE(waitFor([&] { return !sink.calls.isEmpty() && !window->loader().Loading(); }, 20000));
+    EXPECT_TRUE(waitFor([&] { return !sink.calls.isEmpty() && !window->pageRoad().loader().Loading(); }, 20000));
     ASSERT_FALSE(sink.calls.isEmpty());
     const QString markup = sink.calls.last().markup;
     const QString run = QString::fromUtf16(u"\U0001F600").repeated(200000);
     EXPECT_TRUE(
         markup.contains(QStringLiteral("<p>a") + run + QStringLiteral("</p><p>") + run + QStringLiteral("</p>")));
     EXPECT_FALSE(markup.contains(QChar(0xfffd)));
-    window->setIntegrationSink(nullptr);
+    window->pageRoad().setIntegrationSink(nullptr);
 }
 
 TEST(MainWindow, HandsTheWholeDocumentAndAddressToIntegration)
@@ -348,16 +349,16 @@ TEST(MainWindow, HandsTheWholeDocumentAndAddressToIntegration)
     ASSERT_TRUE(server.listening());
     const auto window = startWindow(server.base());
     RecordingSink sink;
-    window->setIntegrationSink(&sink);
+    window->pageRoad().setIntegrationSink(&sink);
     widget<QToolButton>(*window, "cmdOpen").click();
-    EXPECT_TRUE(waitFor([&] { return !sink.calls.isEmpty() && !window->loader().Loading(); }));
+    EXPECT_TRUE(waitFor([&] { return !sink.calls.isEmpty() && !window->pageRoad().loader().Loading(); }));
     ASSERT_FALSE(sink.calls.isEmpty());
     const RecordingSink::Call& call = sink.calls.last();
     EXPECT_EQ(call.address, window->boards().SelectedBoardURL());
     EXPECT_TRUE(call.markup.startsWith(QStringLiteral("<html>")));
     EXPECT_TRUE(call.markup.contains(QStringLiteral("<td>объявление</td>")));
-    EXPECT_EQ(call.generation, window->loader().generation());
-    window->setIntegrationSink(nullptr);
+    EXPECT_EQ(call.generation, window->pageRoad().loader().generation());
+    window->pageRoad().setIntegrationSink(nullptr);
 }
 
 TEST(MainWindow, AFailedLoadShowsTheProgramsErrorPageWhichIntegrationSees)
@@ -395,7 +396,7 @@ TEST(MainWindow, AFailedLoadShowsTheProgramsErrorPageWhichIntegrationSees)
         }
         const auto window = startWindow(base);
         RecordingSink sink;
-        window->setIntegrationSink(&sink);
+        window->pageRoad().setIntegrationSink(&sink);
         widget<QToolButton>(*window, "cmdOpen").click();
         QString errorPage;
         const auto sawErrorPage = [&] {
@@ -405,7 +406,7 @@ TEST(MainWindow, AFailedLoadShowsTheProgramsErrorPageWhichIntegrationSees)
             }
             return !errorPage.isEmpty();
         };
-        EXPECT_TRUE(waitFor([&] { return sawErrorPage() && !window->loader().Loading(); }));
+        EXPECT_TRUE(waitFor([&] { return sawErrorPage() && !window->pageRoad().loader().Loading(); }));
         EXPECT_FALSE(widget<QPlainTextEdit>(*window, "txtSplash").isVisible());
         if (!c.reason.isEmpty()) {
             EXPECT_TRUE(errorPage.contains(c.reason)) << errorPage.toStdString();
@@ -414,7 +415,7 @@ TEST(MainWindow, AFailedLoadShowsTheProgramsErrorPageWhichIntegrationSees)
         // The status bar says in words that the page could not be shown and
         // why, not what board it is.
         EXPECT_EQ(window->statusText(), c.statusLine);
-        window->setIntegrationSink(nullptr);
+        window->pageRoad().setIntegrationSink(nullptr);
     }
 }
 
@@ -431,10 +432,10 @@ TEST(MainWindow, StopOfABoardThatSendsNothingIsSaidInTheStatusBar)
     });
     const auto window = startWindow(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
     widget<QToolButton>(*window, "cmdOpen").click();
-    ASSERT_TRUE(waitFor([&] { return window->loader().Loading() && !held.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return window->pageRoad().loader().Loading() && !held.isEmpty(); }));
 
     widget<QToolButton>(*window, "cmdStop").click();
-    EXPECT_TRUE(waitFor([&] { return !window->loader().Loading(); }));
+    EXPECT_TRUE(waitFor([&] { return !window->pageRoad().loader().Loading(); }));
     EXPECT_EQ(window->statusText(), QStringLiteral("Загрузка остановлена."));
     // Stop with nothing loading says nothing.
     window->showStatus(QString());
@@ -489,7 +490,8 @@ TEST(MainWindow, ControlFInTheBrowserAsksForFindAndControlASelectsThePage)
     ASSERT_TRUE(server.listening());
     const auto window = startWindow(server.base());
     widget<QToolButton>(*window, "cmdOpen").click();
-    ASSERT_TRUE(waitFor([&] { return !window->loader().Loading() && window->loader().PageIntegrated(); }));
+    ASSERT_TRUE(waitFor(
+        [&] { return !window->pageRoad().loader().Loading() && window->pageRoad().loader().PageIntegrated(); }));
     QSignalSpy find(window.get(), &f_Show::findRequested);
     QWidget* target = widget<QWebEngineView>(*window, "Web").focusProxy();
     ASSERT_NE(target, nullptr);
@@ -584,7 +586,8 @@ TEST(MainWindow, KeyboardAndScreenReaderReachEveryToolbarControlAndTheBoards)
         EXPECT_FALSE(widget<QWidget>(*window, "picOptions").isVisible());
         EXPECT_TRUE(waitFor([&] { return server.pageRequests() == requests + 1; }));
         requests = server.pageRequests();
-        EXPECT_TRUE(waitFor(
-            [&] { return widget<QWebEngineView>(*window, "Web").url() == wanted && !window->loader().Loading(); }));
+        EXPECT_TRUE(waitFor([&] {
+            return widget<QWebEngineView>(*window, "Web").url() == wanted && !window->pageRoad().loader().Loading();
+        }));
     }
 }

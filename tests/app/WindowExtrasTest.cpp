@@ -1,6 +1,7 @@
 #include "app/ElidedLabel.h"
 #include "app/ExternalLinks.h"
 #include "app/PageContextMenu.h"
+#include "app/PageRoad.h"
 #include "app/PrintHandler.h"
 #include "app/WindowPage.h"
 #include "app/composer/InputForm.h"
@@ -78,7 +79,7 @@ struct WindowExtras : ::testing::Test
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        EXPECT_TRUE(waitFor([&] { return !window->loader().Starting(); }));
+        EXPECT_TRUE(waitFor([&] { return !window->pageRoad().loader().Starting(); }));
         return window;
     }
     // Opens board `slot` of the first section and waits until it is shown.
@@ -87,8 +88,9 @@ struct WindowExtras : ::testing::Test
         window.boards().clickBoard(slot);
         const QUrl wanted(window.boards().slot(slot).viewAddress);
         widget<QToolButton>(window, "cmdOpen").click();
-        ASSERT_TRUE(waitFor(
-            [&] { return widget<QWebEngineView>(window, "Web").url() == wanted && !window.loader().Loading(); }));
+        ASSERT_TRUE(waitFor([&] {
+            return widget<QWebEngineView>(window, "Web").url() == wanted && !window.pageRoad().loader().Loading();
+        }));
     }
     // A key as the user types it into the page (through the browser's
     // shortcut filter), or elsewhere in the window.
@@ -245,7 +247,7 @@ TEST_F(WindowExtras, TheStatusBarShowsOneTextAtATimeCutToFitWithTheWholeTextAsTo
     widget<QToolButton>(*window, "cmdOpen").click();
     ASSERT_TRUE(waitFor([&] { return widget<QLabel>(*window, "lblProgress").isVisible(); }));
     EXPECT_EQ(shownTexts(), QStringList());
-    ASSERT_TRUE(waitFor([&] { return !window->loader().Loading(); }));
+    ASSERT_TRUE(waitFor([&] { return !window->pageRoad().loader().Loading(); }));
     EXPECT_EQ(shownTexts(), QStringList { QStringLiteral("Доска: Гостевая книга") });
 
     // 3. A notice of the page rewriting takes the board's line's place.
@@ -273,7 +275,7 @@ TEST_F(WindowExtras, LinksToNoWebPageGoToTheDesktopOrTheStatusBarSaysWhy)
               .arg(link.arg(QStringLiteral("mailto:sbyt@kedr.example.ru?subject=x")),
                   link.arg(QStringLiteral("tel:+79000005254")), link.arg(QStringLiteral("steam://run/1")));
     ASSERT_TRUE(loadHtmlSync(view, page));
-    ASSERT_TRUE(waitFor([&] { return !window->loader().Loading(); }));
+    ASSERT_TRUE(waitFor([&] { return !window->pageRoad().loader().Loading(); }));
     evaluateJavaScriptSync(view, QStringLiteral("window.stillHere = 1"));
     ASSERT_TRUE(waitPainted(view));
 
@@ -302,7 +304,7 @@ TEST_F(WindowExtras, LinksToNoWebPageGoToTheDesktopOrTheStatusBarSaysWhy)
         });
         window->showStatus(QStringLiteral("unchanged"));
         QGuiApplication::clipboard()->setText(QStringLiteral("unchanged"));
-        const quint64 generation = window->loader().generation();
+        const quint64 generation = window->pageRoad().loader().generation();
         QWidget* target = view.focusProxy() ? view.focusProxy() : &view;
         QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(30, c.y));
         const QString expectedOpened = QString::fromUtf8(c.opened);
@@ -316,8 +318,8 @@ TEST_F(WindowExtras, LinksToNoWebPageGoToTheDesktopOrTheStatusBarSaysWhy)
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(c.clipboard));
         // The page is the one shown before: no load began.
         QTest::qWait(300);
-        EXPECT_EQ(window->loader().generation(), generation);
-        EXPECT_FALSE(window->loader().Loading());
+        EXPECT_EQ(window->pageRoad().loader().generation(), generation);
+        EXPECT_FALSE(window->pageRoad().loader().Loading());
         EXPECT_EQ(evaluateJavaScriptSync(view, QStringLiteral("window.stillHere")).toInt(), 1);
     }
 }
@@ -336,7 +338,7 @@ TEST_F(WindowExtras, ALinkForANewWindowOpensInThePage)
     ASSERT_TRUE(loadHtmlSync(view,
         QStringLiteral("<html><body style=\"margin:0\">%1%2</body></html>")
             .arg(link.arg(target), link.arg(QStringLiteral("mailto:a@kedr.example.ru")))));
-    ASSERT_TRUE(waitFor([&] { return !window->loader().Loading(); }));
+    ASSERT_TRUE(waitFor([&] { return !window->pageRoad().loader().Loading(); }));
     ASSERT_TRUE(waitPainted(view));
     QStringList opened;
     window->externalLinks().setOpener([&](const QUrl& url) {
@@ -348,7 +350,7 @@ TEST_F(WindowExtras, ALinkForANewWindowOpensInThePage)
     EXPECT_TRUE(waitFor([&] { return !opened.isEmpty(); }, 10000));
     EXPECT_EQ(opened, QStringList { QStringLiteral("mailto:a@kedr.example.ru") });
     QTest::mouseClick(clickTarget, Qt::LeftButton, {}, QPoint(30, 40));
-    EXPECT_TRUE(waitFor([&] { return view.url() == QUrl(target) && !window->loader().Loading(); }))
+    EXPECT_TRUE(waitFor([&] { return view.url() == QUrl(target) && !window->pageRoad().loader().Loading(); }))
         << view.url().toString().toStdString();
 }
 
@@ -363,7 +365,7 @@ TEST_F(WindowExtras, ARendererThatEndedLeavesTheErrorPageWithItsReasonInWords)
     ASSERT_GT(pid, 0);
     ::kill(pid_t(pid), SIGKILL);
     const QString status = loadFailureStatus(RendererEndedReason.toString());
-    EXPECT_TRUE(waitFor([&] { return window->statusText() == status && !window->loader().Loading(); }))
+    EXPECT_TRUE(waitFor([&] { return window->statusText() == status && !window->pageRoad().loader().Loading(); }))
         << window->statusText().toStdString();
     EXPECT_EQ(
         status, QStringLiteral("Страницу не удалось показать: процесс браузера, показывавший страницу, завершился."));
@@ -422,7 +424,7 @@ TEST_F(WindowExtras, ThePagesContextMenuIsRussianAndOffersOnlyWhatWorks)
     // leaves the keyboard with the toolbar.
     back->trigger();
     menu->close();
-    EXPECT_TRUE(waitFor([&] { return web.url() != second && !window->loader().Loading(); }));
+    EXPECT_TRUE(waitFor([&] { return web.url() != second && !window->pageRoad().loader().Loading(); }));
     EXPECT_TRUE(widget<QWidget>(*window, "picToolbar").hasFocus());
 }
 
@@ -519,8 +521,9 @@ TEST_F(WindowExtras, APagesDialogsAreTheProgramsAndNeverLockTheWindow)
     widget<QToolButton>(*window, "cmdOpen").click();
     ASSERT_TRUE(waitFor([&] { return boxes.closedByProgram == 2; }));
     const QUrl wanted(window->boards().slot(1).viewAddress);
-    ASSERT_TRUE(
-        waitFor([&] { return widget<QWebEngineView>(*window, "Web").url() == wanted && !window->loader().Loading(); }));
+    ASSERT_TRUE(waitFor([&] {
+        return widget<QWebEngineView>(*window, "Web").url() == wanted && !window->pageRoad().loader().Loading();
+    }));
     EXPECT_TRUE(quiet(800));
     EXPECT_EQ(boxes.requests.size(), 1);
 }

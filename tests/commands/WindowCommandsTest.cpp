@@ -1,6 +1,7 @@
 // The page commands as the user reaches them: the toolbar of the main window.
 #include "app/FindBar.h"
 #include "app/PageCommands.h"
+#include "app/PageRoad.h"
 #include "app/PrintHandler.h"
 #include "app/about/frmAbout.h"
 #include "app/f_Show.h"
@@ -55,9 +56,9 @@ protected:
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(!window->loader().Starting(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->pageRoad().loader().Starting(), 30000);
         ASSERT_TRUE(loadHtmlSync(widget<QWebEngineView>(*window, "Web"), Page));
-        QTRY_VERIFY_WITH_TIMEOUT(!window->loader().Loading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->pageRoad().loader().Loading(), 10000);
         QApplication::clipboard()->setText(QStringLiteral("earlier clipboard"));
     }
     void TearDown() override

@@ -2,6 +2,7 @@
 // boards, and the page commands and failures around it.
 
 #include "E2eWindow.h"
+#include "app/PageRoad.h"
 #include "catalogue/BoardSelection.h"
 #include "catalogue/Catalogue.h"
 #include "loading/PageLoader.h"
@@ -146,7 +147,7 @@ TEST_F(BoardPages, ForumReachedByALinkIsRewrittenAndBackReturns)
     const QString forum = boards->sites().baseAddress(SiteKind::ForumSite) + QStringLiteral("forum/");
     ASSERT_TRUE(readShownPage(*window).html.contains(forum));
 
-    quint64 before = window->loader().generation();
+    quint64 before = window->pageRoad().loader().generation();
     ASSERT_TRUE(clickLink(*window, forum));
     ASSERT_TRUE(waitForRewrittenPage(*window, before));
     ShownPage page = readShownPage(*window);
@@ -158,19 +159,19 @@ TEST_F(BoardPages, ForumReachedByALinkIsRewrittenAndBackReturns)
 
     // A topic, one link further; then Back twice.
     const QString topic = boards->sites().baseAddress(SiteKind::ForumSite) + QStringLiteral("forum/topic.php?t=3");
-    before = window->loader().generation();
+    before = window->pageRoad().loader().generation();
     ASSERT_TRUE(clickLink(*window, topic));
     ASSERT_TRUE(waitForRewrittenPage(*window, before));
     page = readShownPage(*window);
     EXPECT_EQ(page.address, topic);
     expectRewritten(page, SiteKind::ForumSite, caption, listingOf(SiteKind::ForumSite, topic));
 
-    before = window->loader().generation();
+    before = window->pageRoad().loader().generation();
     widget<QToolButton>(*window, "cmdBack").click();
     ASSERT_TRUE(waitForRewrittenPage(*window, before));
     EXPECT_EQ(readShownPage(*window).address, forum);
 
-    before = window->loader().generation();
+    before = window->pageRoad().loader().generation();
     widget<QToolButton>(*window, "cmdBack").click();
     ASSERT_TRUE(waitForRewrittenPage(*window, before));
     page = readShownPage(*window);
@@ -184,16 +185,16 @@ TEST_F(BoardPages, StopEndsASlowLoadAndTheBoardOpensAgain)
     boards->setSlowAnswers(SiteKind::GuestbookHost, std::chrono::seconds(60));
     widget<QPushButton>(*window, "optSection", 0).click();
     widget<QRadioButton>(*window, "optBoard", 1).click();
-    quint64 before = window->loader().generation();
+    quint64 before = window->pageRoad().loader().generation();
     widget<QToolButton>(*window, "cmdOpen").click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->loader().generation() > before; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->pageRoad().loader().generation() > before; }, 20000));
     QTest::qWait(1500);
-    EXPECT_TRUE(window->loader().Loading());
+    EXPECT_TRUE(window->pageRoad().loader().Loading());
     EXPECT_TRUE(widget<QPlainTextEdit>(*window, "txtSplash").isVisible());
 
     // Stop ends the loading state long before the board would have finished.
     widget<QToolButton>(*window, "cmdStop").click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->loader().Loading(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->pageRoad().loader().Loading(); }, 10000));
     EXPECT_FALSE(widget<QPlainTextEdit>(*window, "txtSplash").isVisible());
     EXPECT_FALSE(readShownPage(*window).html.contains(u"gb_add")); // the end never came
 
@@ -211,13 +212,13 @@ TEST_F(BoardPages, ABoardWhoseServerIsDownShowsTheErrorNotice)
     widget<QPushButton>(*window, "optSection", 1).click();
     widget<QRadioButton>(*window, "optBoard", 3).click();
     ASSERT_EQ(window->boards().SelectedBoardCaption(), u"Металл - Альфа-Интек");
-    const quint64 before = window->loader().generation();
+    const quint64 before = window->pageRoad().loader().generation();
     widget<QToolButton>(*window, "cmdOpen").click();
     // The browser's error page, recognised and reported, and left as it is.
     ShownPage page;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            if (window->loader().generation() == before || window->loader().Loading())
+            if (window->pageRoad().loader().generation() == before || window->pageRoad().loader().Loading())
                 return false;
             page = readShownPage(*window);
             return page.firstHeading == u"Страница не может быть отображена";

@@ -1,5 +1,6 @@
 #include "E2eWindow.h"
 
+#include "app/PageRoad.h"
 #include "catalogue/SiteTable.h"
 #include "loading/PageLoader.h"
 #include "support/FindWidget.h"
@@ -62,7 +63,7 @@ E2eWindow& shared()
     instance->window->show();
     if (!QTest::qWaitForWindowExposed(instance->window.get()))
         ADD_FAILURE() << "the window was not shown";
-    if (!QTest::qWaitFor([] { return !instance->window->loader().Starting(); }, 30000))
+    if (!QTest::qWaitFor([] { return !instance->window->pageRoad().loader().Starting(); }, 30000))
         ADD_FAILURE() << "the window's start-up did not end";
     return *instance;
 }
@@ -78,7 +79,7 @@ QVariant evaluate(f_Show& window, const QString& script)
 
 bool waitForRewrittenPage(f_Show& window, quint64 generationBefore, std::chrono::milliseconds timeout)
 {
-    PageLoader& loader = window.loader();
+    PageLoader& loader = window.pageRoad().loader();
     return QTest::qWaitFor(
         [&] { return loader.generation() > generationBefore && !loader.Loading() && loader.PageIntegrated(); },
         int(timeout.count()));
@@ -88,7 +89,7 @@ bool openBoard(f_Show& window, int section, int slot)
 {
     widget<QPushButton>(window, "optSection", section).click();
     widget<QRadioButton>(window, "optBoard", slot).click();
-    const quint64 before = window.loader().generation();
+    const quint64 before = window.pageRoad().loader().generation();
     widget<QToolButton>(window, "cmdOpen").click();
     return waitForRewrittenPage(window, before);
 }

@@ -4,6 +4,7 @@
 // shows), the loading state ends, and the next Open works. One window serves
 // every case.
 
+#include "app/PageRoad.h"
 #include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
 #include "catalogue/BoardSelection.h"
@@ -38,11 +39,15 @@ namespace {
 // the window ended meanwhile.
 QVariant evaluate(f_Show& window, const QString& script, int ms, bool* answered)
 {
-    const int ended = window.browser().renderersEnded();
+    const int ended = window.pageRoad().browser().renderersEnded();
     // A new load (the error page's) drops the question.
     return evaluateJavaScriptWith(widget<QWebEngineView>(window, "Web"), script, answered, [&](const auto& done) {
         (void)waitAwake(
-            [&] { return done() || window.browser().renderersEnded() != ended || window.loader().Loading(); }, ms);
+            [&] {
+                return done() || window.pageRoad().browser().renderersEnded() != ended
+                    || window.pageRoad().loader().Loading();
+            },
+            ms);
     });
 }
 
@@ -81,7 +86,7 @@ protected:
         s_window = std::make_unique<f_Show>(sites);
         s_window->show();
         if (!QTest::qWaitForWindowExposed(s_window.get())
-            || !QTest::qWaitFor([] { return !s_window->loader().Starting(); }, 20000)) {
+            || !QTest::qWaitFor([] { return !s_window->pageRoad().loader().Starting(); }, 20000)) {
             s_window.reset();
             return;
         }
@@ -105,7 +110,7 @@ protected:
     // answers (reading the text lays the page out first).
     Outcome shown()
     {
-        if (window().loader().Loading())
+        if (window().pageRoad().loader().Loading())
             return Outcome::None;
         bool answered = false;
         const QString body = evaluate(window(),
@@ -203,7 +208,7 @@ TEST_F(HostilePages, EachEndsOnAnOutcomeTheUserCanSeeAndOpenWorksAfter)
         if (c.shownByAPlainBrowser) {
             EXPECT_NE(outcome, Outcome::ErrorPage);
         }
-        EXPECT_FALSE(window().loader().Loading());
+        EXPECT_FALSE(window().pageRoad().loader().Loading());
         EXPECT_FALSE(widget<QPlainTextEdit>(window(), "txtSplash").isVisible());
         std::printf("[ hostile  ] %s: %s, %lld ms after the request, %lld ms after the download's end, "
                     "events waited at most %lld ms\n",
@@ -218,9 +223,10 @@ TEST_F(HostilePages, StopDuringAHostilePageEndsTheLoadAndOpenWorksAfter)
     s_server->setAnswer(LoopbackServer::utf8Page(QByteArray::fromStdString(nestedElements(100000))));
     const int requests = s_server->pageRequests();
     widget<QToolButton>(window(), "cmdOpen").click();
-    ASSERT_TRUE(waitAwake([&] { return s_server->pageRequests() > requests && window().loader().Loading(); }, 20000));
+    ASSERT_TRUE(waitAwake(
+        [&] { return s_server->pageRequests() > requests && window().pageRoad().loader().Loading(); }, 20000));
     widget<QToolButton>(window(), "cmdStop").click();
-    EXPECT_FALSE(window().loader().Loading());
+    EXPECT_FALSE(window().pageRoad().loader().Loading());
     EXPECT_FALSE(widget<QPlainTextEdit>(window(), "txtSplash").isVisible());
     expectNextOpenWorks();
 }
@@ -246,9 +252,9 @@ TEST_F(HostilePages, TheNextOpenLeavesAPageBusyInItsScriptForTheNewBoard)
         },
         20000);
     ASSERT_FALSE(answered) << "the page's loop did not begin";
-    const int ended = window().browser().renderersEnded();
+    const int ended = window().pageRoad().browser().renderersEnded();
     expectNextOpenWorks();
-    EXPECT_EQ(window().browser().renderersEnded(), ended + 1);
+    EXPECT_EQ(window().pageRoad().browser().renderersEnded(), ended + 1);
 }
 
 // A board page whose ads follow tens of thousands of nested elements is

@@ -4,6 +4,7 @@
 // own, its page held back half-way until the test lets the rest go.
 
 #include "app/PagePreviewView.h"
+#include "app/PageRoad.h"
 #include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
 #include "catalogue/BoardSelection.h"
@@ -63,7 +64,7 @@ protected:
         s_window = std::make_unique<f_Show>(sites);
         s_window->show();
         if (!QTest::qWaitForWindowExposed(s_window.get())
-            || !waitAwake([] { return !s_window->loader().Starting(); }, 20000))
+            || !waitAwake([] { return !s_window->pageRoad().loader().Starting(); }, 20000))
             s_window.reset();
     }
     static void TearDownTestSuite()
@@ -92,7 +93,7 @@ protected:
                 }
             }
         }
-        window().loader().OpenAddress(page.address);
+        window().pageRoad().loader().OpenAddress(page.address);
     }
 
     // Serves `page` for the board, its first half at once and the rest when
@@ -113,7 +114,7 @@ protected:
     {
         const auto done = [&] {
             for (const QList<QVariant>& signal : finished)
-                if (signal.at(0).toULongLong() == window().loader().generation())
+                if (signal.at(0).toULongLong() == window().pageRoad().loader().generation())
                     return true;
             return false;
         };
@@ -157,7 +158,7 @@ TEST_F(PagePreviews, EachKindsAdsAppearBeforeThePageEndsAndTheFinalPageIsTheSame
         ASSERT_TRUE(waitAwake([&] { return !painted.isEmpty(); }, 20000)) << "no preview while the page downloads";
         // Up over the waiting notice, with some of the ads, while the page
         // still loads.
-        EXPECT_TRUE(window().loader().Loading());
+        EXPECT_TRUE(window().pageRoad().loader().Loading());
         EXPECT_TRUE(preview().showing());
         EXPECT_GT(painted.first().at(1).value<qsizetype>(), 0);
         const QString shown = previewBody();
@@ -166,12 +167,12 @@ TEST_F(PagePreviews, EachKindsAdsAppearBeforeThePageEndsAndTheFinalPageIsTheSame
         EXPECT_EQ(preview().noticeText(), previewNotice(painted.first().at(1).value<qsizetype>()));
 
         *gate = true;
-        ASSERT_TRUE(waitAwake([&] { return !window().loader().Loading(); }, 30000));
+        ASSERT_TRUE(waitAwake([&] { return !window().pageRoad().loader().Loading(); }, 30000));
         EXPECT_FALSE(preview().showing());
         EXPECT_EQ(shownBody(finished), whole);
         EXPECT_TRUE(preview().noticeText().isEmpty());
     }
-    EXPECT_EQ(window().browser().renderersEnded(), 0);
+    EXPECT_EQ(window().pageRoad().browser().renderersEnded(), 0);
 }
 
 TEST_F(PagePreviews, ThePageEndsWhereTheUserScrolledItsPreview)
@@ -205,11 +206,11 @@ TEST_F(PagePreviews, APageThatNeverEndsKeepsItsAdsShownAndStopStillHandsItOff)
     ASSERT_TRUE(waitAwake([&] { return !painted.isEmpty(); }, 20000));
     // Later looks find the same ads; the preview stays up.
     (void)waitAwake([] { return false; }, 1000);
-    EXPECT_TRUE(window().loader().Loading());
+    EXPECT_TRUE(window().pageRoad().loader().Loading());
     EXPECT_TRUE(preview().showing());
 
     widget<QToolButton>(window(), "cmdStop").click();
-    EXPECT_FALSE(window().loader().Loading());
+    EXPECT_FALSE(window().pageRoad().loader().Loading());
     EXPECT_FALSE(preview().showing());
     // The page as far as it came is rewritten, as Stop always does.
     const QString shown = shownBody(finished);
@@ -234,7 +235,7 @@ TEST_F(PagePreviews, ALinkFollowedInThePreviewOpensInTheWindow)
             .arg(target),
         QWebEngineScript::ApplicationWorld);
     QWebEngineView& web = widget<QWebEngineView>(window(), "Web");
-    EXPECT_TRUE(waitAwake([&] { return web.url() == QUrl(target) && !window().loader().Loading(); }, 20000))
+    EXPECT_TRUE(waitAwake([&] { return web.url() == QUrl(target) && !window().pageRoad().loader().Loading(); }, 20000))
         << web.url().toString().toStdString();
     EXPECT_FALSE(preview().showing());
     // The preview's own view went nowhere.

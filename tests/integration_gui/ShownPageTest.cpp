@@ -2,6 +2,7 @@
 // in the embedded browser is the rewritten one, and the toolbar switches it
 // back to the page as the board sent it.
 
+#include "app/PageRoad.h"
 #include "app/WebEngineBrowser.h"
 #include "app/f_Show.h"
 #include "catalogue/BoardSelection.h"
@@ -78,7 +79,7 @@ std::unique_ptr<f_Show> startedWindow(const SiteTable& sites)
     auto window = std::make_unique<f_Show>(sites);
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())
-        || !QTest::qWaitFor([&] { return !window->loader().Starting(); }, 20000))
+        || !QTest::qWaitFor([&] { return !window->pageRoad().loader().Starting(); }, 20000))
         return nullptr;
     return window;
 }
@@ -100,7 +101,7 @@ TEST(ShownPage, ZBookBoardIsShownRewritten)
     const QString caption = window->boards().SelectedBoardCaption();
     widget<QToolButton>(*window, "cmdOpen").click();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->loader().PageIntegrated(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->pageRoad().loader().PageIntegrated(); }, 30000));
     const QString script
         = QStringLiteral("document.body.getAttribute('bgcolor') + '|' + document.body.getAttribute('text') + '|' +"
                          "document.body.innerHTML");
@@ -125,9 +126,9 @@ TEST(ShownPage, ZBookBoardIsShownRewritten)
                 == QStringLiteral("block");
         },
         10000));
-    EXPECT_FALSE(window->loader().Loading());
+    EXPECT_FALSE(window->pageRoad().loader().Loading());
     EXPECT_FALSE(widget<QPlainTextEdit>(*window, "txtSplash").isVisible());
-    EXPECT_EQ(window->browser().renderersEnded(), 0);
+    EXPECT_EQ(window->pageRoad().browser().renderersEnded(), 0);
 }
 
 TEST(ShownPage, TheToolbarShowsTheBoardsOwnPageAndTheRewrittenOne)
@@ -173,7 +174,7 @@ TEST(ShownPage, TheToolbarShowsTheBoardsOwnPageAndTheRewrittenOne)
         EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text;
     EXPECT_FALSE(shown.contains(QStringLiteral("<b>") + caption + QStringLiteral("</b>")));
     // Still the same load: the page was not fetched again.
-    EXPECT_TRUE(window->loader().PageIntegrated());
+    EXPECT_TRUE(window->pageRoad().loader().PageIntegrated());
     // The status bar and the button's tip say what is shown and how to go back.
     EXPECT_EQ(window->statusText(), originalShownNotice());
     EXPECT_EQ(toggle->toolTip(), QStringLiteral("Показать переписанную страницу"));
@@ -193,9 +194,9 @@ TEST(ShownPage, TheToolbarShowsTheBoardsOwnPageAndTheRewrittenOne)
     QTest::mouseClick(toggle, Qt::LeftButton);
     ASSERT_TRUE(toggle->isChecked());
     server.setAnswer(LoopbackServer::utf8Page(QByteArray::fromStdString(fixture("zbookhost-fewtables.html"))));
-    const quint64 before = window->loader().generation();
+    const quint64 before = window->pageRoad().loader().generation();
     widget<QToolButton>(*window, "cmdOpen").click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->loader().generation() > before; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->pageRoad().loader().generation() > before; }, 20000));
     EXPECT_FALSE(toggle->isChecked());
     EXPECT_FALSE(toggle->isEnabled());
 
@@ -433,7 +434,7 @@ struct AppendingStage
     void openAndAtFirstScreen(std::function<void()> then)
     {
         auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(&window->loader(), &PageLoader::loadingChanged, window.get(),
+        *connection = QObject::connect(&window->pageRoad().loader(), &PageLoader::loadingChanged, window.get(),
             [connection, then = std::move(then)](bool loading) {
                 if (loading)
                     return;
@@ -460,15 +461,15 @@ TEST(ShownPage, AnOpenDuringTheAppendingShowsOnlyTheNextPage)
     quint64 first = 0;
     bool stillAppending = false;
     stage.openAndAtFirstScreen([&] {
-        first = stage.window->loader().generation();
+        first = stage.window->pageRoad().loader().generation();
         stillAppending = stage.finished.isEmpty();
         stage.server.setAnswer(LoopbackServer::utf8Page(bigZBookPage(QStringLiteral("Вторая"), 300)));
         widget<QToolButton>(*stage.window, "cmdOpen").click();
     });
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return first != 0 && stage.finishedWithBody(stage.window->loader().generation())
-                && stage.window->loader().generation() > first;
+            return first != 0 && stage.finishedWithBody(stage.window->pageRoad().loader().generation())
+                && stage.window->pageRoad().loader().generation() > first;
         },
         30000));
     EXPECT_TRUE(stillAppending) << "the first page was whole before its load ended";
@@ -478,7 +479,7 @@ TEST(ShownPage, AnOpenDuringTheAppendingShowsOnlyTheNextPage)
     EXPECT_EQ(occurrences(shown, QStringLiteral("Первая")), 0);
     EXPECT_EQ(occurrences(shown, QStringLiteral("Вторая")), 300);
     EXPECT_FALSE(stage.finishedWithBody(first)) << "the cut-short rewrite was finished as written";
-    EXPECT_EQ(stage.window->browser().renderersEnded(), 0);
+    EXPECT_EQ(stage.window->pageRoad().browser().renderersEnded(), 0);
 }
 
 TEST(ShownPage, StopDuringTheAppendingLeavesTheWholePageAndBothLooks)
@@ -488,10 +489,10 @@ TEST(ShownPage, StopDuringTheAppendingLeavesTheWholePageAndBothLooks)
     quint64 generation = 0;
     bool stillAppending = false;
     stage.openAndAtFirstScreen([&] {
-        generation = stage.window->loader().generation();
+        generation = stage.window->pageRoad().loader().generation();
         stillAppending = stage.finished.isEmpty();
         // Only a part of the rows is in the page yet.
-        stage.window->loader().Stop();
+        stage.window->pageRoad().loader().Stop();
     });
     QToolButton* toggle = &widget<QToolButton>(*stage.window, "chkOriginal");
     ASSERT_TRUE(QTest::qWaitFor([&] { return generation != 0 && stage.finishedWithBody(generation); }, 30000));
@@ -500,8 +501,8 @@ TEST(ShownPage, StopDuringTheAppendingLeavesTheWholePageAndBothLooks)
     QString shown = evaluate(stage.web(), BodyMarkup).toString();
     EXPECT_EQ(occurrences(shown, QStringLiteral("Первая")), 9000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return toggle->isEnabled(); }, 20000));
-    ASSERT_TRUE(stage.window->pageVersions().rewritten().has_value());
-    EXPECT_EQ(occurrences(stage.window->pageVersions().rewritten()->markup, QStringLiteral("Первая")), 9000);
+    ASSERT_TRUE(stage.window->pageRoad().versions().rewritten().has_value());
+    EXPECT_EQ(occurrences(stage.window->pageRoad().versions().rewritten()->markup, QStringLiteral("Первая")), 9000);
 
     // The original, whole: its layout tables and every entry.
     QTest::mouseClick(toggle, Qt::LeftButton);
@@ -512,7 +513,7 @@ TEST(ShownPage, StopDuringTheAppendingLeavesTheWholePageAndBothLooks)
     QTest::mouseClick(toggle, Qt::LeftButton);
     shown = waitForBody(stage.web(), [](const QString& body) { return !body.contains(QStringLiteral("шапка")); });
     EXPECT_EQ(occurrences(shown, QStringLiteral("Первая")), 9000);
-    EXPECT_EQ(stage.window->browser().renderersEnded(), 0);
+    EXPECT_EQ(stage.window->pageRoad().browser().renderersEnded(), 0);
 }
 
 TEST(ShownPage, AWindowHiddenDuringTheAppendingStillTakesTheWholeBody)
@@ -522,7 +523,7 @@ TEST(ShownPage, AWindowHiddenDuringTheAppendingStillTakesTheWholeBody)
     ASSERT_TRUE(stage.ready);
     quint64 generation = 0;
     stage.openAndAtFirstScreen([&] {
-        generation = stage.window->loader().generation();
+        generation = stage.window->pageRoad().loader().generation();
         stage.window->hide();
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return generation != 0 && stage.finishedWithBody(generation); }, 30000));
