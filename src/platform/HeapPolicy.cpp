@@ -3,8 +3,10 @@
 // Included for every C library: it is what defines __GLIBC__.
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -23,6 +25,26 @@ constexpr std::size_t TrimThreshold = 128 * MiB;
 constexpr std::size_t TopPad = 16 * MiB;
 
 std::atomic<bool> heapTuned { false };
+
+#if defined(__GLIBC__)
+// The rooms alive, in bytes. While there are any, the heap's trim threshold
+// is raised by as much: a freed room lies at the heap's top, and under the
+// plain threshold the heap would give it back to the system at once. Once
+// the last one ends, the threshold is the plain one again and what lies free
+// above it goes back.
+std::mutex roomsLock;
+std::size_t roomsHeld = 0;
+// Whether the rooms alive since the heap last gave memory back took more
+// than its reserve holds: their memory would then stay with the process.
+bool roomsPastReserve = false;
+constexpr std::size_t Reserve = TrimThreshold - 2 * TopPad;
+constexpr std::size_t MostHeld = std::size_t(INT_MAX) - TrimThreshold;
+
+void setTrimThreshold(std::size_t extra)
+{
+    mallopt(M_TRIM_THRESHOLD, int(TrimThreshold + extra));
+}
+#endif
 
 } // namespace
 
@@ -69,7 +91,7 @@ std::size_t HeapRoom::smallestRoom()
 
 std::size_t HeapRoom::largestRoom()
 {
-    return TrimThreshold - 2 * TopPad;
+    return 1024 * MiB;
 }
 
 HeapRoom::HeapRoom(std::size_t bytes)
@@ -78,12 +100,24 @@ HeapRoom::HeapRoom(std::size_t bytes)
     if (!heapTuned || bytes < smallestRoom())
         return;
     bytes = std::min(bytes, largestRoom());
+    {
+        const std::lock_guard<std::mutex> hold(roomsLock);
+        bytes = std::min(bytes, MostHeld - roomsHeld);
+        if (bytes < smallestRoom())
+            return;
+        roomsHeld += bytes;
+        roomsPastReserve = roomsPastReserve || roomsHeld > Reserve;
+        m_held = bytes;
+        setTrimThreshold(roomsHeld);
+    }
     // Huge pages where whole ones fit, memory pages at the room's two ends.
     constexpr std::uintptr_t HugePage = 2 * MiB;
     const auto pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
     void* block = std::malloc(bytes);
-    if (!block)
+    if (!block) {
+        release();
         return;
+    }
     const auto start = reinterpret_cast<std::uintptr_t>(block);
     const std::uintptr_t begin = (start + pageSize - 1) & ~(pageSize - 1);
     const std::uintptr_t end = (start + bytes) & ~(pageSize - 1);
@@ -97,8 +131,10 @@ HeapRoom::HeapRoom(std::size_t bytes)
     std::free(block);
     // A kernel older than the advice to fault in (Linux 5.14) refuses it:
     // then there is no room, and no thread.
-    if (end <= begin || madvise(reinterpret_cast<void*>(begin), std::size_t(pageSize), MADV_POPULATE_WRITE) != 0)
+    if (end <= begin || madvise(reinterpret_cast<void*>(begin), std::size_t(pageSize), MADV_POPULATE_WRITE) != 0) {
+        release();
         return;
+    }
     m_bytes = end - begin;
     // Faulting in changes no byte, so the allocations made in the room
     // meanwhile are safe; a page an allocation reaches first is faulted in
@@ -131,6 +167,25 @@ HeapRoom::~HeapRoom()
     m_stop = true;
     if (m_filler.joinable())
         m_filler.join();
+    release();
+}
+
+void HeapRoom::release()
+{
+#if defined(__GLIBC__)
+    if (m_held == 0)
+        return;
+    const std::lock_guard<std::mutex> hold(roomsLock);
+    roomsHeld -= m_held;
+    m_held = 0;
+    setTrimThreshold(roomsHeld);
+    // After a page bigger than the reserve, what its parse freed lies at the
+    // heap's top or in its middle: all but the reserve goes back.
+    if (roomsHeld == 0 && roomsPastReserve) {
+        roomsPastReserve = false;
+        malloc_trim(TrimThreshold);
+    }
+#endif
 }
 
 } // namespace nivaro

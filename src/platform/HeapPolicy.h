@@ -20,6 +20,9 @@ bool tuneHeapForLargePages();
 // memory page was a third of the parse's time. The room is given to the heap
 // at once (its memory is free for any allocation from then on) and advised
 // as huge pages; another thread faults it in, so the parse finds it ready.
+// While rooms are alive the heap keeps what lies free at its top up to their
+// size (else a freed room would go back to the system at once); when the
+// last one ends, the heap gives back what lies free beyond its usual reserve.
 // Nothing happens unless the heap policy above is in force (the room would
 // otherwise be mapped apart and unmapped again), for a room smaller than
 // `smallestRoom()` (a thread's start costs more than such a room saves), or
@@ -41,14 +44,18 @@ public:
     std::size_t bytes() const { return m_bytes; }
 
     static std::size_t smallestRoom();
-    // Past this the freed room, with the heap's own free top, would pass the
-    // threshold at which the heap gives memory back, and be unmapped at once.
+    // A 50 MB page's parse fits in one room (the rooms alive together are
+    // bounded too: the heap's trim threshold is a C int).
     static std::size_t largestRoom();
 
 private:
+    void release();
+
     std::atomic<bool> m_stop { false };
     std::thread m_filler;
     std::size_t m_bytes = 0;
+    // Of the rooms' bound on the heap's trim threshold.
+    std::size_t m_held = 0;
 };
 
 } // namespace nivaro

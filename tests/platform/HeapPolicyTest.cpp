@@ -1,5 +1,6 @@
 #include "platform/HeapPolicy.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -71,6 +72,45 @@ TEST(HeapPolicy, RoomIsFaultedInAheadOfItsAllocations)
 
     // A small page's parse starts no thread for a room.
     EXPECT_EQ(nivaro::HeapRoom(nivaro::HeapRoom::smallestRoom() / 2).bytes(), 0u);
+}
+
+long residentMiB()
+{
+    long pages = 0, resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * long(PageSize) >> 20;
+}
+
+// A room past the heap's reserve (a 50 MB page's parse takes some 900 MiB)
+// is the heap's while it lives, its memory faulted in already for whatever
+// is cut from it; once it ends, all but the reserve goes back to the system.
+TEST(HeapPolicy, ARoomPastTheReserveIsKeptWhileItLivesAndGivenBackAfter)
+{
+    ASSERT_TRUE(nivaro::tuneHeapForLargePages());
+    constexpr std::size_t RoomSize = std::size_t(320) << 20;
+    const long residentBefore = residentMiB();
+    {
+        nivaro::HeapRoom room(RoomSize);
+        if (room.bytes() == 0)
+            GTEST_SKIP() << "this system cannot fault memory in ahead";
+        EXPECT_GE(room.bytes(), RoomSize - (std::size_t(4) << 20));
+        room.wait();
+        const std::size_t size = RoomSize - (std::size_t(16) << 20);
+        const long faultsBefore = minorPageFaults();
+        auto* buffer = static_cast<volatile char*>(std::malloc(size));
+        ASSERT_NE(buffer, nullptr);
+        for (std::size_t offset = 0; offset < size; offset += PageSize)
+            buffer[offset] = 1;
+        std::free(const_cast<char*>(buffer));
+        // Without the room, 77,824 memory pages fault (or 152 huge ones).
+        EXPECT_LT(minorPageFaults() - faultsBefore, 64);
+    }
+    // The heap's reserve is 128 MiB.
+    EXPECT_LT(residentMiB() - residentBefore, 160);
 }
 
 #else
