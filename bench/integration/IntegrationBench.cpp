@@ -4,7 +4,7 @@
 //                         heap policy the program sets, a page's buffers reuse the memory of
 //                         the page before, so anything here is the heap still growing
 //   per_MB_20_vs_0.5      per-megabyte time at 20 MB over that at 0.5 MB (flat: <= 1.2)
-// The tool's whole road (ToolRoad/…, pages of 5, 20 and 50 Mi characters,
+// The tool's whole road (ToolRoad/…, pages of 1, 5, 20 and 50 Mi characters,
 // page_bytes of UTF-8: nivaro-integrate as a process, reading, decoding,
 // parsing, rewriting and printing it), against anchors timed by turns with it
 // in the same run on the same page:
@@ -13,7 +13,7 @@
 //   tool_vs_ready_parse   over that bare parse given the heap policy and the
 //                         faulted-in room of memory that the tool's parse has
 //   peak_vs_bare_parse    peak resident memory over that of the bare parse process (<= 1.2)
-//   tool_growth_exponent  time ~ size^e from the kind's smallest size (<= 1.05),
+//   tool_growth_exponent  time ~ size^e from 5 Mi characters (<= 1.05),
 //   bare_growth_exponent  the same for the bare parse
 // KeptAfterBigPage: resident memory the process keeps after 50 MB pages on two
 // threads and then small pages on four (kept_MiB <= 256).
@@ -343,14 +343,16 @@ void toolRoad(benchmark::State& state, SiteKind kind, int mebi)
     state.counters["bare_peak_MiB"] = median(barePeak);
     state.counters["peak_vs_bare_parse"] = median(toolPeak) / median(barePeak);
     state.counters["page_bytes"] = double(markup.toUtf8().size());
-    // Time ~ size^exponent from the smallest size measured before: 1 is linear.
+    // Time ~ size^exponent from 5 Mi characters (below that a process's
+    // start counts for much of its time): 1 is linear.
+    constexpr int GrowthFrom = 5;
     auto& times = toolRoadTimes();
     times[{ kind, mebi }] = { toolTime, bareTime };
-    const auto smallest = times.lower_bound({ kind, 0 });
-    if (smallest != times.end() && smallest->first.first == kind && smallest->first.second < mebi) {
-        const double ratio = double(mebi) / smallest->first.second;
-        state.counters["tool_growth_exponent"] = std::log(toolTime / smallest->second.first) / std::log(ratio);
-        state.counters["bare_growth_exponent"] = std::log(bareTime / smallest->second.second) / std::log(ratio);
+    const auto from = times.find({ kind, GrowthFrom });
+    if (from != times.end() && mebi > GrowthFrom) {
+        const double ratio = double(mebi) / GrowthFrom;
+        state.counters["tool_growth_exponent"] = std::log(toolTime / from->second.first) / std::log(ratio);
+        state.counters["bare_growth_exponent"] = std::log(bareTime / from->second.second) / std::log(ratio);
     }
 }
 
@@ -468,8 +470,9 @@ const bool registered = [] {
         }
         benchmark::RegisterBenchmark(("Flatness/" + name).c_str(), flatness, kind)->Iterations(1);
     }
-    for (SiteKind kind : { SiteKind::ZBookHost, SiteKind::EquipmentBoard, SiteKind::CompanyBbs })
-        for (int mebi : { 5, 20, 50 })
+    for (SiteKind kind :
+        { SiteKind::ZBookHost, SiteKind::GuestbookHost, SiteKind::EquipmentBoard, SiteKind::CompanyBbs })
+        for (int mebi : { 1, 5, 20, 50 })
             benchmark::RegisterBenchmark(
                 ("ToolRoad/" + siteKindName(kind).toStdString() + "/" + std::to_string(mebi) + "MiB").c_str(), toolRoad,
                 kind, mebi)

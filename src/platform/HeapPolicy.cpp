@@ -23,6 +23,11 @@ namespace {
 constexpr std::size_t MiB = std::size_t(1) << 20;
 constexpr std::size_t TrimThreshold = 128 * MiB;
 constexpr std::size_t TopPad = 16 * MiB;
+// Huge pages make a parse some tenth faster where the kernel has them free;
+// where it must first compact memory to make them, a room of many hundred
+// megabytes waits seconds for them. So a room has huge pages only at its
+// start, enough for a page of several megabytes.
+constexpr std::uintptr_t HugeRoom = 96 * MiB;
 
 std::atomic<bool> heapTuned { false };
 
@@ -110,7 +115,8 @@ HeapRoom::HeapRoom(std::size_t bytes)
         m_held = bytes;
         setTrimThreshold(roomsHeld);
     }
-    // Huge pages where whole ones fit, memory pages at the room's two ends.
+    // Huge pages where whole ones fit, memory pages at the room's two ends;
+    // past the first HugeRoom, memory pages only.
     constexpr std::uintptr_t HugePage = 2 * MiB;
     const auto pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
     void* block = std::malloc(bytes);
@@ -122,7 +128,7 @@ HeapRoom::HeapRoom(std::size_t bytes)
     const std::uintptr_t begin = (start + pageSize - 1) & ~(pageSize - 1);
     const std::uintptr_t end = (start + bytes) & ~(pageSize - 1);
     const std::uintptr_t hugeBegin = (start + HugePage - 1) & ~(HugePage - 1);
-    const std::uintptr_t hugeEnd = (start + bytes) & ~(HugePage - 1);
+    const std::uintptr_t hugeEnd = std::min((start + bytes) & ~(HugePage - 1), hugeBegin + HugeRoom);
     if (hugeEnd > hugeBegin)
         madvise(reinterpret_cast<void*>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE);
     // The block lay at the heap's top (nothing freed was large enough to
