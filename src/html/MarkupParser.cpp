@@ -837,6 +837,24 @@ private:
     std::deque<HeapRoom> m_rooms;
 };
 
+// The tags that start in [begin, end) of markup that ends at `last`: a "<"
+// and a letter, "/", "!" or "?" (a "<" before anything else is text, and a
+// page of them would otherwise ask for rooms it never takes up).
+std::size_t tagStarts(const char* begin, const char* end, const char* last)
+{
+    std::size_t found = 0;
+    for (const char* at = begin; at < end;) {
+        const auto* open = static_cast<const char*>(std::memchr(at, '<', std::size_t(end - at)));
+        if (!open || open + 1 >= last)
+            break;
+        const char next = open[1];
+        found += (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '/' || next == '!'
+            || next == '?';
+        at = open + 1;
+    }
+    return found;
+}
+
 // The number of tags in the markup, from evenly spread samples of it: the
 // rooms need an estimate, not a count, and a count of the whole of a big page
 // would cost a few milliseconds.
@@ -847,11 +865,11 @@ std::size_t estimatedTags(const QByteArray& utf8)
     const char* const data = utf8.constData();
     const std::size_t size = std::size_t(utf8.size());
     if (size <= kSamples * kSampleBytes)
-        return std::size_t(std::count(data, data + size, '<'));
+        return tagStarts(data, data + size, data + size);
     const std::size_t stride = size / kSamples;
     std::size_t found = 0;
     for (std::size_t i = 0; i < kSamples; ++i)
-        found += std::size_t(std::count(data + i * stride, data + i * stride + kSampleBytes, '<'));
+        found += tagStarts(data + i * stride, data + i * stride + kSampleBytes, data + size);
     return found * (size / kSampleBytes) / kSamples;
 }
 
