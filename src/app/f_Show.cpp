@@ -17,11 +17,9 @@
 #include "app/about/frmAbout.h"
 #include "app/composer/InputForm.h"
 #include "composer/AdArchive.h"
-#include "digest/BoardAds.h"
 #include "digest/SeenAds.h"
 #include "integration/PageVersions.h"
 #include "loading/PageLoader.h"
-#include "loading/PagePreview.h"
 #include "loading/ShownPageIntegration.h"
 #include "platform/Settings.h"
 #include "platform/WordProcessorHandOff.h"
@@ -37,7 +35,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>

@@ -2,18 +2,15 @@
 
 #include "app/composer/InputForm.h"
 #include "catalogue/BoardSelection.h"
-#include "integration/BodyWriteScript.h"
-#include "integration/IntegrationOutcome.h"
 #include "loading/PageBrowser.h"
-#include "loading/PageIntegrationSink.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/SystemInfoLookup.h"
 
 #include <QList>
 #include <QWidget>
 #include <array>
-#include <functional>
 #include <memory>
+#include <optional>
 
 class QAbstractButton;
 class QCheckBox;
