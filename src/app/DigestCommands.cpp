@@ -107,10 +107,17 @@ DigestCommands::DigestCommands(
             showAds({});
     });
     connect(&parts.page, &QWebEngineView::loadFinished, this, &DigestCommands::pageLoaded);
-    // Back from the board's own page to the rewritten one, the words still apply.
+    // The board's own page is not filtered: the box waits, its words kept,
+    // and back on the rewritten page they apply again.
     connect(&road.versions(), &PageVersions::changed, this, [this] {
-        if (!m_road.versions().showingOriginal() && !m_txtFilter->text().isEmpty())
+        const bool original = m_road.versions().showingOriginal();
+        m_txtFilter->setEnabled(!original);
+        if (original)
+            m_lblAdCount->setText(filterOffText());
+        else if (!m_txtFilter->text().isEmpty())
             applyFilter(m_txtFilter->text());
+        else
+            m_lblAdCount->setText(filterCountText(filterAds(m_ads, {})));
     });
     // A board page's ads are marked where it is rewritten, off this thread,
     // and become the filter's once it is back.

@@ -56,6 +56,11 @@ QString filterCountText(const FilterResult& result)
     return QStringLiteral("Показано объявлений: %1 из %2").arg(result.shown).arg(result.total);
 }
 
+QString filterOffText()
+{
+    return QStringLiteral("На исходной странице отбор не действует");
+}
+
 QString newAdsSuffix(int count)
 {
     if (count <= 0)

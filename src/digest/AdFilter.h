@@ -30,6 +30,9 @@ QString filterScript(const QStringList& hidden);
 
 // "Показано объявлений: 3 из 12".
 QString filterCountText(const FilterResult& result);
+// In the count's place while the board's own page is shown, whose ads the
+// filter does not reach.
+QString filterOffText();
 
 // What the board list adds to a board's caption after a digest:
 // " (3 новых)", " (1 новое)"; empty for none.

@@ -200,9 +200,14 @@ TEST_F(SectionDigestWindow, ShowsFiltersAndMarksNewAdsOnTheSecondVisit)
     ASSERT_TRUE(QTest::qWaitFor([&] { return widget<QToolButton>(*window, "chkOriginal").isEnabled(); }, 20000));
     widget<QToolButton>(*window, "chkOriginal").click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAds() == 0; }, 20000));
+    // The filter does not reach the board's own page, and says so.
+    EXPECT_FALSE(widget<QLineEdit>(*window, "txtFilter").isEnabled());
+    EXPECT_EQ(widget<QLabel>(*window, "lblAdCount").text(), filterOffText());
     widget<QToolButton>(*window, "chkOriginal").click();
     ASSERT_TRUE(filtered.wait(10000));
     EXPECT_EQ(visibleAds(), kept);
+    EXPECT_TRUE(widget<QLineEdit>(*window, "txtFilter").isEnabled());
+    EXPECT_EQ(widget<QLabel>(*window, "lblAdCount").text(), filterCountText(filterAds(digest().shownAds(), u"гост")));
     // Its count on the board list went with the visit.
     EXPECT_EQ(boardTexts().first(), captions.first());
 }
