@@ -205,6 +205,31 @@ struct Stage
         return done ? end - start : -1;
     }
 
+    // One open in the window after a pause, with its preview of a page
+    // still coming in or without it (as the window was before it had one),
+    // and the interface thread's longest stall meanwhile.
+    struct WindowRun
+    {
+        qint64 ns = -1;
+        qint64 writtenNs = 0, firstNs = 0, uncoveredNs = 0, firstAdsNs = 0;
+        double stallMs = 0;
+    };
+    WindowRun openWindow(bool preview, bench::Heartbeat& heartbeat)
+    {
+        settle();
+        window->pageRoad().preview().setEnabled(preview);
+        heartbeat.start();
+        WindowRun run;
+        run.ns = openInWindow();
+        run.stallMs = heartbeat.stopMs();
+        window->pageRoad().preview().setEnabled(true);
+        run.writtenNs = lastWrittenAfter;
+        run.firstNs = lastFirstScreenAfter;
+        run.uncoveredNs = lastUncoveredAfter;
+        run.firstAdsNs = lastFirstAdsAfter;
+        return run;
+    }
+
     // A page in a plain view (the board's page as it came, or the floor:
     // the window's rewritten page served as it is), until it is painted
     // whole. The plain view is shown only meanwhile: composing it with the
@@ -302,6 +327,7 @@ void WindowAgainstPlainView(benchmark::State& state)
     bench::Heartbeat heartbeat;
     std::vector<double> window, plain, written, first, uncovered, plainFirst, floor, floorFirst, before, firstAds;
     double stallMs = 0, plainStallMs = 0;
+    int iteration = 0;
     for (auto _ : state) {
         // The plain view's own stalls are the browser engine's work on this
         // thread, which the window cannot avoid either.
@@ -310,12 +336,17 @@ void WindowAgainstPlainView(benchmark::State& state)
         const qint64 plainNs = stage.openPlain();
         plainStallMs = std::max(plainStallMs, heartbeat.stopMs());
         const qint64 plainFirstNs = stage.lastPlainFirstAfter;
-        settle();
-        heartbeat.start();
-        const qint64 windowNs = stage.openInWindow();
-        const double stall = heartbeat.stopMs();
-        const qint64 firstAdsNs = stage.lastFirstAdsAfter;
-        if (plainNs < 0 || windowNs < 0) {
+        // The window with and without its preview, which goes first changing
+        // from one iteration to the next: what a run leaves behind (a
+        // renderer freeing a page, the kernel taking back memory) falls on
+        // each alike.
+        const bool previewFirst = iteration++ % 2 == 0;
+        const Stage::WindowRun earlier = stage.openWindow(previewFirst, heartbeat);
+        const Stage::WindowRun later
+            = earlier.ns < 0 ? Stage::WindowRun {} : stage.openWindow(!previewFirst, heartbeat);
+        const Stage::WindowRun& shown = previewFirst ? earlier : later;
+        const Stage::WindowRun& unshown = previewFirst ? later : earlier;
+        if (plainNs < 0 || shown.ns < 0 || unshown.ns < 0) {
             state.SkipWithError(plainNs < 0 ? "the plain view did not paint the page within a minute"
                     : stage.window->pageRoad().browser().renderersEnded() > 0
                     ? "the window ended a renderer that did not answer"
@@ -332,27 +363,18 @@ void WindowAgainstPlainView(benchmark::State& state)
             state.SkipWithError("the plain view did not paint the rewritten page within a minute");
             return;
         }
-        // The window as it was before it showed pages in part.
-        settle();
-        stage.window->pageRoad().preview().setEnabled(false);
-        const qint64 beforeNs = stage.openInWindow();
-        stage.window->pageRoad().preview().setEnabled(true);
-        if (beforeNs < 0) {
-            state.SkipWithError("the window did not paint the page within a minute");
-            return;
-        }
-        before.push_back(double(beforeNs));
-        firstAds.push_back(double(firstAdsNs));
-        state.SetIterationTime(double(windowNs) / 1e9);
-        window.push_back(double(windowNs));
-        written.push_back(double(stage.lastWrittenAfter));
-        first.push_back(double(stage.lastFirstScreenAfter));
-        uncovered.push_back(double(stage.lastUncoveredAfter));
+        before.push_back(double(unshown.ns));
+        firstAds.push_back(double(shown.firstAdsNs));
+        state.SetIterationTime(double(shown.ns) / 1e9);
+        window.push_back(double(shown.ns));
+        written.push_back(double(shown.writtenNs));
+        first.push_back(double(shown.firstNs));
+        uncovered.push_back(double(shown.uncoveredNs));
         plain.push_back(double(plainNs));
         plainFirst.push_back(double(plainFirstNs));
         floor.push_back(double(floorNs));
         floorFirst.push_back(double(stage.lastPlainFirstAfter));
-        stallMs = std::max(stallMs, stall);
+        stallMs = std::max(stallMs, shown.stallMs);
     }
     using bench::median;
     const auto ms = [](const std::vector<double>& ns) { return median(ns) / 1e6; };
@@ -395,8 +417,9 @@ void WindowAgainstPlainView(benchmark::State& state)
 // Characters of the page in KiB (about 0.5 and 5 MB of UTF-8: page_bytes
 // says), whether documents start covered (the program's way) or are laid out
 // as they load, and whether the board answers at once or as a far one does.
-// Each iteration runs the plain view, the window, the floor and the window
-// without its preview of a page that is still coming in turn.
+// Each iteration runs the plain view, the window with and without its
+// preview of a page still coming in (which of the two goes first changes
+// from one iteration to the next), and the floor.
 BENCHMARK(WindowAgainstPlainView)
     ->ArgsProduct({ { 380, 3800 }, { 1, 0 }, { 0, 1 } })
     ->ArgNames({ "KiB", "cover", "slowed" })
@@ -422,7 +445,6 @@ void PreviewAgainstPlainView(benchmark::State& state)
     stage.window->pageRoad().browser().setCoverPages(true);
     const QByteArray bytes = generated::page(SiteKind::ZBookHost, characters).toUtf8();
     stage.server.setAnswer(fromOrigin(bytes, network));
-    PagePreview& preview = stage.window->pageRoad().preview();
     // Once before the timed runs, so that each finds the ads seen before.
     if (stage.openInWindow() < 0) {
         state.SkipWithError("the window did not paint the page within a minute");
@@ -432,31 +454,30 @@ void PreviewAgainstPlainView(benchmark::State& state)
     std::vector<double> firstAds, whole, before, beforeFirst, plain, plainFirst;
     double stallMs = 0;
     int previewed = 0;
+    int iteration = 0;
     for (auto _ : state) {
         settle();
         const qint64 plainNs = stage.openPlain();
         const qint64 plainFirstNs = stage.lastPlainFirstAfter;
-        settle();
-        preview.setEnabled(true);
-        heartbeat.start();
-        const qint64 windowNs = stage.openInWindow();
-        stallMs = std::max(stallMs, heartbeat.stopMs());
-        const qint64 firstAdsNs = stage.lastFirstAdsAfter;
-        if (firstAdsNs < stage.lastFirstScreenAfter)
-            ++previewed;
-        settle();
-        preview.setEnabled(false);
-        const qint64 beforeNs = stage.openInWindow();
-        preview.setEnabled(true);
-        if (plainNs < 0 || windowNs < 0 || beforeNs < 0) {
+        // Which of the window's two runs goes first changes from one
+        // iteration to the next.
+        const bool previewFirst = iteration++ % 2 == 0;
+        const Stage::WindowRun earlier = stage.openWindow(previewFirst, heartbeat);
+        const Stage::WindowRun later = stage.openWindow(!previewFirst, heartbeat);
+        const Stage::WindowRun& shown = previewFirst ? earlier : later;
+        const Stage::WindowRun& unshown = previewFirst ? later : earlier;
+        if (plainNs < 0 || shown.ns < 0 || unshown.ns < 0) {
             state.SkipWithError("a page was not painted within a minute");
             return;
         }
-        state.SetIterationTime(double(firstAdsNs) / 1e9);
-        firstAds.push_back(double(firstAdsNs));
-        whole.push_back(double(windowNs));
-        before.push_back(double(beforeNs));
-        beforeFirst.push_back(double(stage.lastFirstScreenAfter));
+        stallMs = std::max(stallMs, shown.stallMs);
+        if (shown.firstAdsNs < shown.firstNs)
+            ++previewed;
+        state.SetIterationTime(double(shown.firstAdsNs) / 1e9);
+        firstAds.push_back(double(shown.firstAdsNs));
+        whole.push_back(double(shown.ns));
+        before.push_back(double(unshown.ns));
+        beforeFirst.push_back(double(unshown.firstNs));
         plain.push_back(double(plainNs));
         plainFirst.push_back(double(plainFirstNs));
     }
