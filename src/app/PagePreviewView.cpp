@@ -1,6 +1,7 @@
 #include "app/PagePreviewView.h"
 
 #include "integration/BodyWriteScript.h"
+#include "platform/Log.h"
 #include "view/PageKindStatus.h"
 
 #include <QEvent>
@@ -75,6 +76,7 @@ PagePreviewView::PagePreviewView(QWidget& parent, QWidget& cover, QWebEngineProf
         if (!ok || m_generation == 0 || m_documentReady)
             return;
         m_documentReady = true;
+        qCDebug(lcLoading) << "load" << m_generation << "preview's document in after" << m_clock.elapsed() << "ms";
         if (m_pending) {
             write();
             return;
@@ -138,6 +140,7 @@ void PagePreviewView::show(const PreviewPage& page)
         }
         const QString whole = document(first, true);
         m_writtenAds = page.ads;
+        m_clock.start();
         if (whole.size() > MaxDocumentCharacters) {
             m_pending = page;
             m_view->page()->setHtml(document(first, false), QUrl(page.address));
@@ -207,6 +210,9 @@ void PagePreviewView::askPainted()
                 self->m_paintPoll.start();
                 return;
             }
+            if (!self->m_up)
+                qCDebug(lcLoading) << "load" << generation << "preview painted after" << self->m_clock.elapsed()
+                                   << "ms";
             self->m_up = true;
             if (self->m_cover)
                 self->m_cover->stackUnder(self->m_view);

@@ -2,6 +2,7 @@
 
 #include "loading/PagePreview.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -76,6 +77,8 @@ private:
     qsizetype m_writtenAds = 0;
     std::optional<PreviewPage> m_pending;
     QTimer m_paintPoll;
+    // From the first preview of a load, for the log.
+    QElapsedTimer m_clock;
 };
 
 } // namespace nivaro

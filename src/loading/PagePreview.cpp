@@ -175,7 +175,10 @@ void PagePreview::look(quint64 generation)
             return;
         }
         // The document before is still shown: the new one is not in yet.
-        if (prefix->startedMs < self->m_loader.beganAtMs() - DocumentStartSlack.count()) {
+        // The window's blank start-up page may have begun just before the
+        // first load did.
+        if (prefix->startedMs < self->m_loader.beganAtMs() - DocumentStartSlack.count() || prefix->address.isEmpty()
+            || prefix->address == u"about:blank") {
             self->lookEnded(generation);
             return;
         }

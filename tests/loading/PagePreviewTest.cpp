@@ -221,6 +221,14 @@ TEST_F(PagePreviewLooks, ThePageBeforeIsNeverShownForTheNewOne)
     std::exchange(heldRead, {})(before);
     settle();
     EXPECT_TRUE(shown.isEmpty());
+    // Nor the window's blank start-up page, which may have begun just
+    // before the first load did.
+    loader.RecheckPage();
+    ASSERT_TRUE(waitFor([&] { return bool(heldRead); }, 10000));
+    std::exchange(heldRead, {})(
+        now(QStringLiteral("about:blank"), QStringLiteral("<html><head></head><body></body></html>")));
+    settle();
+    EXPECT_TRUE(shown.isEmpty());
     // Once it is, its ads are shown.
     release();
     ASSERT_TRUE(waitFor(
