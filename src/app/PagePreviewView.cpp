@@ -20,8 +20,8 @@ namespace {
 
 // How often the view asks whether the latest write has been painted.
 constexpr int PaintPollMs = 8;
-// A document handed to the view whole is kept small (the engine takes at
-// most 2 MB in one).
+// A body handed to the view with its document is kept small (the engine
+// takes at most 2 MB in one).
 constexpr qsizetype MaxDocumentCharacters = 512 * 1024;
 
 // The preview's page: its own document only; a link followed goes to the
@@ -138,15 +138,12 @@ void PagePreviewView::show(const PreviewPage& page)
             first.pageBodyAttributes.removeIf([&](const BodyAttribute& a) { return a.name == attribute.name; });
             first.pageBodyAttributes.append(attribute);
         }
-        const QString whole = document(first, true);
         m_writtenAds = page.ads;
         m_clock.start();
-        if (whole.size() > MaxDocumentCharacters) {
+        const bool whole = page.body.markup.size() <= MaxDocumentCharacters;
+        if (!whole)
             m_pending = page;
-            m_view->page()->setHtml(document(first, false), QUrl(page.address));
-        } else {
-            m_view->page()->setHtml(whole, QUrl(page.address));
-        }
+        m_view->page()->setHtml(document(first, whole), QUrl(page.address));
         return;
     }
     m_pending = page;

@@ -143,8 +143,6 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
     buildOptionsPanel();
 
     m_road = new PageRoad({ *this, *Web, *txtSplash }, *this, m_boards, this);
-    m_loader = &m_road->loader();
-    m_versions = &m_road->versions();
     connectPageRoad();
     // A link to no web page goes to the desktop, or the status bar says why not.
     m_links = new ExternalLinks(Web->page(), this);
@@ -162,7 +160,7 @@ f_Show::f_Show(SiteTable sites, QWidget* parent)
     TMR = new QTimer(this);
     TMR->setObjectName(QStringLiteral("TMR"));
     TMR->setInterval(100);
-    connect(TMR, &QTimer::timeout, m_loader, &PageLoader::RecheckPage);
+    connect(TMR, &QTimer::timeout, &m_road->loader(), &PageLoader::RecheckPage);
 
     // Stacking, from the bottom: browser, splash box, options panel, composer.
     Web->lower();
@@ -263,12 +261,12 @@ void f_Show::connectPageRoad()
     // notice about the page before goes with it.
     connect(Web, &QWebEngineView::urlChanged, this, &f_Show::showPageStatus);
     connect(&m_road->browser(), &WebEngineBrowser::errorPageShown, this, &f_Show::showPageStatus);
-    connect(m_loader, &PageLoader::loadingChanged, this, [this](bool loading) {
+    connect(&m_road->loader(), &PageLoader::loadingChanged, this, [this](bool loading) {
         if (loading)
             showPageStatus();
     });
-    connect(m_versions, &PageVersions::changed, this, &f_Show::showPageVersions);
-    connect(m_versions, &PageVersions::notice, this, [this](const QString& text) {
+    connect(&m_road->versions(), &PageVersions::changed, this, &f_Show::showPageVersions);
+    connect(&m_road->versions(), &PageVersions::notice, this, [this](const QString& text) {
         if (text.isEmpty())
             showPageStatus();
         else
@@ -278,7 +276,7 @@ void f_Show::connectPageRoad()
     // A notice set by the rewrite goes once the load has ended, as it does
     // when the hand-off is answered (the rewrite now ends later).
     connect(&integration, &ShownPageIntegration::finished, this, [this] {
-        if (!m_loader->Loading())
+        if (!m_road->loader().Loading())
             txtSplash->hide();
     });
     // The status bar's notice for a page left as loaded, the newest of its
@@ -612,17 +610,17 @@ void f_Show::startUp()
     // 2.-3. The blank page loads asynchronously; its load belongs to the
     // start-up, so the start-up ends with it. The adapter's handling of the
     // load's end is connected first and so still sees Starting.
-    m_loader->setStarting(true);
+    m_road->loader().setStarting(true);
     m_blankPageLoad
         = connect(Web->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
               if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
                   return;
               disconnect(m_blankPageLoad);
-              m_loader->setStarting(false);
+              m_road->loader().setStarting(false);
           });
     if (m_road->browser().navigate(QStringLiteral("about:blank"))) {
         disconnect(m_blankPageLoad);
-        m_loader->setStarting(false);
+        m_road->loader().setStarting(false);
     }
 
     // 4.-5. The options panel, open on the first section.
@@ -752,7 +750,7 @@ void f_Show::cmdOpen_Click()
 {
     // The user asked for another page: the old one's dialogs end.
     m_windowPage->leave();
-    m_loader->Open();
+    m_road->loader().Open();
 }
 
 void f_Show::cmdSettings_Click()
@@ -788,13 +786,13 @@ void f_Show::openWindowPage(const QString& viewAddress)
     // The page is what the user asked for; the composer would cover it.
     chkSubmit->setChecked(false);
     m_windowPage->leave();
-    m_loader->OpenAddress(viewAddress);
+    m_road->loader().OpenAddress(viewAddress);
 }
 
 void f_Show::cmdBack_Click()
 {
     m_windowPage->leave();
-    m_loader->Back();
+    m_road->loader().Back();
 }
 
 void f_Show::cmdStop_Click()
@@ -802,9 +800,9 @@ void f_Show::cmdStop_Click()
     // A stopped load ends without a notice of its own (the failure notice is
     // hidden as soon as it is set), and a board that sent nothing leaves the
     // page before, or a blank one: the status bar says what happened.
-    const bool wasLoading = m_loader->Loading();
+    const bool wasLoading = m_road->loader().Loading();
     m_windowPage->leave();
-    m_loader->Stop();
+    m_road->loader().Stop();
     if (wasLoading)
         showStatus(QStringLiteral("Загрузка остановлена."),
             QStringLiteral("Загрузка остановлена.\n") + pageKindStatus(m_boards.sites(), Web->url().toString()));
@@ -852,31 +850,32 @@ void f_Show::cmdPreview_Click()
 void f_Show::chkOriginal_Click()
 {
     // A tick set from code follows the page's state and has nothing to do.
-    if (chkOriginal->isChecked() == m_versions->showingOriginal())
+    if (chkOriginal->isChecked() == m_road->versions().showingOriginal())
         return;
     focusToolbar();
-    m_versions->showOriginal(chkOriginal->isChecked());
+    m_road->versions().showOriginal(chkOriginal->isChecked());
 }
 
 void f_Show::showPageVersions()
 {
     // The button follows the page: unticked and off when a load starts,
     // offered once both looks are known.
-    chkOriginal->setEnabled(m_versions->available());
-    if (chkOriginal->isChecked() != m_versions->showingOriginal())
-        chkOriginal->setChecked(m_versions->showingOriginal());
+    chkOriginal->setEnabled(m_road->versions().available());
+    if (chkOriginal->isChecked() != m_road->versions().showingOriginal())
+        chkOriginal->setChecked(m_road->versions().showingOriginal());
     // The tip says what a press does now.
-    const QString tip = m_versions->showingOriginal() ? QStringLiteral("Показать переписанную страницу")
-                                                      : QStringLiteral("Показать исходную страницу");
+    const QString tip = m_road->versions().showingOriginal() ? QStringLiteral("Показать переписанную страницу")
+                                                             : QStringLiteral("Показать исходную страницу");
     chkOriginal->setToolTip(tip);
     chkOriginal->setAccessibleName(tip);
-    if (chkOriginal->property("keptNothing").toBool() != m_versions->ruleKeptNothing()) {
-        chkOriginal->setProperty("keptNothing", m_versions->ruleKeptNothing());
+    if (chkOriginal->property("keptNothing").toBool() != m_road->versions().ruleKeptNothing()) {
+        chkOriginal->setProperty("keptNothing", m_road->versions().ruleKeptNothing());
         chkOriginal->style()->unpolish(chkOriginal);
         chkOriginal->style()->polish(chkOriginal);
     }
     // The notice belongs to the page it was given for.
-    if (!m_versions->available() && (statusText() == keptNothingNotice() || statusText() == originalShownNotice()))
+    if (!m_road->versions().available()
+        && (statusText() == keptNothingNotice() || statusText() == originalShownNotice()))
         showPageStatus();
 }
 

@@ -31,8 +31,6 @@ class DigestCommands;
 class ExternalLinks;
 class PageCommands;
 class PageRoad;
-class PageVersions;
-class PageLoader;
 class PrintDialogs;
 class PageDialogBoxes;
 class WindowPage;
@@ -156,10 +154,6 @@ private:
 
     BoardSelection m_boards;
     PageRoad* m_road = nullptr;
-    // Shorthands for the road's loader and versions, which the window's
-    // commands drive and show.
-    PageLoader* m_loader = nullptr;
-    PageVersions* m_versions = nullptr;
     BrowserShortcutFilter* m_shortcuts = nullptr;
     // The page commands and what they work with.
     std::unique_ptr<MessageRelay> m_messages;

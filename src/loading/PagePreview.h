@@ -58,9 +58,8 @@ struct PreviewPage
 // look reads and parses what has arrived so far, up to LaterLookCharacters,
 // so they are spaced to keep the program's share of the time small: the
 // next starts no sooner than `Spacing` times what the last one took, nor
-// sooner than `LaterLooks`. One look runs at a
-// time. The looks end when the page has arrived; one under way then is
-// dropped.
+// sooner than `LaterLooks`. One look runs at a time. The looks end when the
+// page has arrived; one under way then is dropped.
 class PagePreview : public QObject
 {
     Q_OBJECT
