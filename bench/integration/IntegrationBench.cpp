@@ -15,12 +15,18 @@
 //   peak_vs_bare_parse    peak resident memory over that of the bare parse process (<= 1.2)
 //   tool_growth_exponent  time ~ size^e from 5 Mi characters (<= 1.05),
 //   bare_growth_exponent  the same for the bare parse
+// MarkedRewrite/…: the window's worker road for a board page, the page parsed
+// and rewritten (the anchor, timed by turns with what follows it) and then its
+// ads marked, which parses the rule's markup again:
+//   marks_vs_rewrite      the marks' time over the parse and rule's
+//   marks_per_MB_5_vs_0.5 the marks' time per megabyte at 5 MB over that at 0.5 (flat: <= 1.2)
 // KeptAfterBigPage: resident memory the process keeps after 50 MB pages on two
 // threads and then small pages on four (kept_MiB <= 256).
 
 #include "catalogue/SiteTable.h"
 #include "common/Alternation.h"
 #include "common/ChromiumInnerHtml.h"
+#include "digest/BoardAds.h"
 #include "html/Document.h"
 #include "integration/PageIntegration.h"
 #include "integration/UnshownPageHost.h"
@@ -142,6 +148,51 @@ void flatness(benchmark::State& state, SiteKind kind)
         return;
     }
     state.counters["per_MB_20_vs_0.5"] = large->second / small->second;
+}
+
+// Seconds per MB of the marks, by kind and by size in tenths of a MB.
+std::map<std::pair<SiteKind, int>, double>& marksPerMegabyte()
+{
+    static std::map<std::pair<SiteKind, int>, double> results;
+    return results;
+}
+
+void markedRewrite(benchmark::State& state, SiteKind kind, int tenthsOfMB)
+{
+    const QString markup = generated::page(kind, MB * tenthsOfMB / 10);
+    const QString address = SiteTable::defaults().prefixes(kind).value(0) + QStringLiteral("page");
+    const auto rewrite = [&] {
+        html::ParseResult parsed = html::Document::parse(markup);
+        parsed.document->setAddress(address);
+        UnshownPageHost host(QStringLiteral("Доска"));
+        PageIntegration integration(host, SiteTable::defaults(), BodyWrite::ResultOnly);
+        const IntegrationOutcome outcome = integration.IntegratePage(*parsed.document);
+        return outcome.body ? outcome.body->markup : QString();
+    };
+    MarkOptions options;
+    options.timeLimit = std::chrono::minutes(10);
+    options.seen = [](const QString& print) { return print.endsWith(u'0'); };
+    std::vector<double> rewrites;
+    std::vector<double> marks;
+    qsizetype ads = 0;
+    for (auto _ : state) {
+        QString body;
+        rewrites.push_back(bench::secondsOf([&] { body = rewrite(); }));
+        MarkedBody marked;
+        marks.push_back(bench::secondsOf([&] { marked = markAds(kind, body, options); }));
+        state.SetIterationTime(rewrites.back() + marks.back());
+        ads = marked.ads.size();
+    }
+    const double rewriteSeconds = bench::median(rewrites);
+    const double marksSeconds = bench::median(marks);
+    const double megabytes = double(markup.size()) / MB;
+    marksPerMegabyte()[{ kind, tenthsOfMB }] = marksSeconds / megabytes;
+    state.counters["rewrite_ms"] = rewriteSeconds * 1e3;
+    state.counters["marks_ms"] = marksSeconds * 1e3;
+    state.counters["marks_vs_rewrite"] = marksSeconds / rewriteSeconds;
+    state.counters["ads"] = double(ads);
+    if (const auto small = marksPerMegabyte().find({ kind, 5 }); tenthsOfMB != 5 && small != marksPerMegabyte().end())
+        state.counters["marks_per_MB_5_vs_0.5"] = marksSeconds / megabytes / small->second;
 }
 
 struct ProcessRun
@@ -470,6 +521,15 @@ const bool registered = [] {
         }
         benchmark::RegisterBenchmark(("Flatness/" + name).c_str(), flatness, kind)->Iterations(1);
     }
+    for (SiteKind kind : AllSiteKinds)
+        for (int tenths : { 5, 50 })
+            benchmark::RegisterBenchmark(("MarkedRewrite/" + siteKindName(kind).toStdString() + "/"
+                                             + std::to_string(tenths / 10.0).substr(0, 3) + "MB")
+                                             .c_str(),
+                markedRewrite, kind, tenths)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(5);
     for (SiteKind kind :
         { SiteKind::ZBookHost, SiteKind::GuestbookHost, SiteKind::EquipmentBoard, SiteKind::CompanyBbs })
         for (int mebi : { 1, 5, 20, 50 })

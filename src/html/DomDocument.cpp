@@ -227,43 +227,43 @@ const TagInfo& DomDocument::tagInfo(Namespace ns, QStringView localName)
     return made;
 }
 
-std::uint32_t DomDocument::markInclusiveAncestors(DomNode* node)
-{
-    ++m_mark;
-    for (; node; node = node->parent)
-        node->mark = m_mark;
-    return m_mark;
-}
-
 void DomDocument::listBuilt(LiveElementList* list)
 {
-    if (!list->m_registered) {
-        list->m_registered = true;
-        m_freshLists.push_back(list);
+    if (!list->m_fresh) {
+        list->m_fresh = true;
+        ++list->m_root.freshLists;
     }
 }
 
-// Tells every list with a fresh cache of a change below `parent`. A list whose
-// root is not `parent` or one of its ancestors cannot see the change and stays
-// fresh; an affected list follows the change in place or goes stale.
+// Tells the lists with a fresh cache of a change below `parent`. Only a list
+// rooted at `parent` or one of its ancestors can see the change: it follows
+// the change in place or goes stale. The others are not looked at, so a
+// change costs the depth of its place, however many lists a walk has made
+// (a list for every ad of a page of thousands).
 template <typename Follow> void DomDocument::notifyLists(DomNode* parent, Follow follow)
 {
-    const std::uint32_t mark = markInclusiveAncestors(parent);
-    const std::uint64_t next = m_version + 1;
-    std::size_t kept = 0;
-    for (LiveElementList* list : m_freshLists) {
-        const bool fresh = list->m_version == m_version && (list->m_root.mark != mark || follow(*list));
-        if (fresh) {
-            list->m_version = next;
-            m_freshLists[kept++] = list;
-        } else {
-            list->m_registered = false;
-            list->m_cache.clear();
-            list->m_cache.shrink_to_fit();
+    for (DomNode* node = parent; node; node = node->parent) {
+        if (node->freshLists == 0)
+            continue;
+        const auto tell = [&](LiveElementList& list) {
+            if (!list.m_fresh || follow(list))
+                return;
+            list.m_fresh = false;
+            --node->freshLists;
+            list.m_cache.clear();
+            list.m_cache.shrink_to_fit();
+        };
+        if (node == &m_root) {
+            tell(m_all);
+            continue;
         }
+        const auto found = m_elementLists.find(static_cast<const DomElement*>(node));
+        if (found == m_elementLists.end())
+            continue;
+        for (const std::unique_ptr<LiveElementList>& list : found->second)
+            if (list)
+                tell(*list);
     }
-    m_freshLists.resize(kept);
-    m_version = next;
 }
 
 void DomDocument::removeChild(DomNode* child)

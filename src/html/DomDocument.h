@@ -65,9 +65,6 @@ public:
     // container node), which ends up empty.
     void replaceChildren(DomNode* parent, DomNode* holder);
 
-    // Bumped by every structural change.
-    std::uint64_t version() const { return m_version; }
-
     // Room for `size` bytes in the current block, or in a block of their own
     // when they would take a good part of one; kept for the document's
     // lifetime (nodes, texts, attribute lists).
@@ -81,8 +78,6 @@ private:
     friend class LiveElementList;
 
     void listBuilt(LiveElementList* list);
-    // Marks `node` and its ancestors; returns the mark.
-    std::uint32_t markInclusiveAncestors(DomNode* node);
     template <typename Follow> void notifyLists(DomNode* parent, Follow follow);
 
     DomNode m_root { NodeKind::Document };
@@ -101,10 +96,6 @@ private:
     QHash<QString, const TagInfo*> m_tagIndex;
     // Elements' lists by element, one slot per scope.
     std::unordered_map<const DomElement*, std::array<std::unique_ptr<LiveElementList>, 3>> m_elementLists;
-    // Lists whose cache belongs to the current version.
-    std::vector<LiveElementList*> m_freshLists;
-    std::uint64_t m_version = 0;
-    std::uint32_t m_mark = 0;
     QString m_address;
     std::chrono::milliseconds m_timeLimit { 0 };
 };

@@ -62,8 +62,9 @@ public:
     DomNode* lastChild = nullptr;
     DomNode* previousSibling = nullptr;
     DomNode* nextSibling = nullptr;
-    // Scratch mark used by the document when it tells live lists of a change.
-    std::uint32_t mark = 0;
+    // How many live lists rooted here have a fresh cache: a change below a
+    // node looks only at the lists of its ancestors that count some.
+    std::uint8_t freshLists = 0;
 
 private:
     NodeKind m_kind;

@@ -40,7 +40,7 @@ DomElement* LiveElementList::at(int index) const
 
 void LiveElementList::refresh() const
 {
-    if (m_version == m_document.version())
+    if (m_fresh)
         return;
     ++m_rebuilds;
     m_cache.clear();
@@ -65,7 +65,6 @@ void LiveElementList::refresh() const
                 m_cache.push_back(cell);
         break;
     }
-    m_version = m_document.version();
     m_document.listBuilt(const_cast<LiveElementList*>(this));
 }
 
@@ -108,7 +107,7 @@ bool LiveElementList::copyFromDocumentList() const
 {
     const LiveElementList& whole = m_document.m_all;
     const DomElement* root = asElement(&m_root);
-    if (!root || &whole == this || whole.m_version != m_document.version())
+    if (!root || &whole == this || !whole.m_fresh)
         return false;
     // The root was usually just found by a walk over the document's list, so
     // it stands near where that walk is; farther off, walking the subtree

@@ -60,9 +60,8 @@ private:
     DomNode& m_root;
     Scope m_scope;
     mutable std::vector<DomElement*> m_cache;
-    // The document version the cache belongs to; never a real one at first.
-    mutable std::uint64_t m_version = ~std::uint64_t(0);
-    mutable bool m_registered = false;
+    // Whether the cache holds the list's elements as the tree has them now.
+    mutable bool m_fresh = false;
     mutable int m_cursor = 0;
     // Where findRows goes on: the phase, the next child of the table to look
     // at, and the next child of the section being read.
