@@ -13,6 +13,8 @@
 //   tool_vs_ready_parse   over that bare parse given the heap policy and the
 //                         faulted-in room of memory that the tool's parse has
 //   peak_vs_bare_parse    peak resident memory over that of the bare parse process (<= 1.2)
+//   page_peak_vs_bare_parse  the same less each process's peak for an empty page
+//                         (tool_start_peak_MiB, bare_start_peak_MiB): the page's own memory
 //   tool_growth_exponent  time ~ size^e from 5 Mi characters (<= 1.05),
 //   bare_growth_exponent  the same for the bare parse
 // MarkedRewrite/…: the window's worker road for a board page, the page parsed
@@ -23,6 +25,7 @@
 // KeptAfterBigPage: resident memory the process keeps after 50 MB pages on two
 // threads and then small pages on four (kept_MiB <= 256).
 
+#include "ProcessRuns.h"
 #include "catalogue/SiteTable.h"
 #include "common/Alternation.h"
 #include "common/ChromiumInnerHtml.h"
@@ -40,12 +43,10 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -53,8 +54,6 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
-
-extern char** environ;
 
 using namespace nivaro;
 
@@ -195,130 +194,54 @@ void markedRewrite(benchmark::State& state, SiteKind kind, int tenthsOfMB)
         state.counters["marks_per_MB_5_vs_0.5"] = marksSeconds / megabytes / small->second;
 }
 
-struct ProcessRun
-{
-    double seconds = -1;
-    double peakMiB = 0;
-};
+using bench::ProcessRun;
 
-// Runs a program to its end with its output thrown away: the wall time from
-// start to exit, and its peak resident memory as the kernel counted it.
-ProcessRun spawnAndWait(const std::vector<std::string>& arguments)
-{
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    ProcessRun run;
-    pid_t pid = 0;
-    const auto start = Clock::now();
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return run;
-    int status = 0;
-    rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return run;
-    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    run.peakMiB = double(usage.ru_maxrss) / 1024.0;
-    return run;
-}
-
-// The kernel counts into a new program's peak the memory of the process that
-// started it (the peak is carried over at exec). This benchmark holds big
-// pages and Chromium, so programs are started by a small process of its own,
-// forked before the benchmark has allocated anything, over a pair of pipes.
+// The benchmark's own launcher (see ProcessRuns.h), forked before the
+// benchmark has allocated anything and turned into nivaro-bench-launcher.
 class Launcher
 {
 public:
     Launcher()
     {
-        if (::pipe(m_requests) != 0 || ::pipe(m_answers) != 0)
+        int requests[2] { -1, -1 };
+        int answers[2] { -1, -1 };
+        if (::pipe(requests) != 0 || ::pipe(answers) != 0)
             return;
         m_pid = ::fork();
         if (m_pid == 0) {
-            ::close(m_requests[1]);
-            ::close(m_answers[0]);
-            serve(m_requests[0], m_answers[1]);
-            ::_exit(0);
+            ::dup2(requests[0], STDIN_FILENO);
+            ::dup2(answers[1], STDOUT_FILENO);
+            for (int fd : { requests[0], requests[1], answers[0], answers[1] })
+                ::close(fd);
+            ::execl(NIVARO_BENCH_LAUNCHER, NIVARO_BENCH_LAUNCHER, static_cast<char*>(nullptr));
+            ::_exit(127);
         }
-        ::close(m_requests[0]);
-        ::close(m_answers[1]);
+        ::close(requests[0]);
+        ::close(answers[1]);
+        m_requests = requests[1];
+        m_answers = answers[0];
     }
     ~Launcher()
     {
         if (m_pid <= 0)
             return;
-        ::close(m_requests[1]);
-        ::close(m_answers[0]);
+        ::close(m_requests);
+        ::close(m_answers);
         ::waitpid(m_pid, nullptr, 0);
     }
 
     ProcessRun run(const std::vector<std::string>& arguments)
     {
-        if (m_pid <= 0)
-            return {};
-        std::string request;
-        for (const std::string& argument : arguments)
-            request += argument + '\0';
-        const std::size_t size = request.size();
         ProcessRun answer;
-        if (!writeAll(m_requests[1], &size, sizeof size) || !writeAll(m_requests[1], request.data(), size)
-            || !readAll(m_answers[0], &answer, sizeof answer))
+        if (m_pid <= 0 || !bench::writeRequest(m_requests, arguments)
+            || !bench::readAll(m_answers, &answer, sizeof answer))
             return {};
         return answer;
     }
 
 private:
-    static bool writeAll(int fd, const void* data, std::size_t size)
-    {
-        const char* p = static_cast<const char*>(data);
-        while (size > 0) {
-            const ssize_t n = ::write(fd, p, size);
-            if (n <= 0)
-                return false;
-            p += n;
-            size -= std::size_t(n);
-        }
-        return true;
-    }
-    static bool readAll(int fd, void* data, std::size_t size)
-    {
-        char* p = static_cast<char*>(data);
-        while (size > 0) {
-            const ssize_t n = ::read(fd, p, size);
-            if (n <= 0)
-                return false;
-            p += n;
-            size -= std::size_t(n);
-        }
-        return true;
-    }
-    static void serve(int requests, int answers)
-    {
-        std::size_t size = 0;
-        while (readAll(requests, &size, sizeof size)) {
-            std::string request(size, '\0');
-            if (!readAll(requests, request.data(), size))
-                return;
-            std::vector<std::string> arguments;
-            for (std::size_t start = 0; start < size;) {
-                const std::size_t end = request.find('\0', start);
-                arguments.push_back(request.substr(start, end - start));
-                start = end + 1;
-            }
-            const ProcessRun answer = spawnAndWait(arguments);
-            if (!writeAll(answers, &answer, sizeof answer))
-                return;
-        }
-    }
-
-    int m_requests[2] { -1, -1 };
-    int m_answers[2] { -1, -1 };
+    int m_requests = -1;
+    int m_answers = -1;
     pid_t m_pid = -1;
 };
 
@@ -358,14 +281,29 @@ void toolRoad(benchmark::State& state, SiteKind kind, int mebi)
     const std::vector<std::string> tool { NIVARO_INTEGRATE_TOOL, "--address", address, path.toStdString() };
     const std::vector<std::string> bare { NIVARO_BARE_PARSE_TOOL, path.toStdString() };
     const std::vector<std::string> ready { NIVARO_BARE_PARSE_TOOL, "--ready-memory", path.toStdString() };
-    std::vector<double> toolSeconds, bareSeconds, readySeconds, chromiumRuns, toolPeak, barePeak;
+    // An empty page: what each process holds for its start alone (the tool's
+    // libraries, Qt's among them, against the parser's).
+    const QString emptyPath = dir.filePath(QStringLiteral("empty.html"));
+    QFile emptyFile(emptyPath);
+    if (!emptyFile.open(QIODevice::WriteOnly) || emptyFile.write("<html><body></body></html>") < 0) {
+        state.SkipWithError("cannot write the empty page");
+        return;
+    }
+    emptyFile.close();
+    const std::vector<std::string> toolStart { NIVARO_INTEGRATE_TOOL, "--address", address, emptyPath.toStdString() };
+    const std::vector<std::string> bareStart { NIVARO_BARE_PARSE_TOOL, emptyPath.toStdString() };
+    std::vector<double> toolSeconds, bareSeconds, readySeconds, chromiumRuns, toolPeak, barePeak, toolStartPeak,
+        bareStartPeak;
     // Every anchor once a turn, by turns with the tool.
     for (auto _ : state) {
         const ProcessRun toolRun = runProcess(tool);
         const ProcessRun bareRun = runProcess(bare);
         const ProcessRun readyRun = runProcess(ready);
         const double chromiumRun = bench::chromium().setAndSerialiseSeconds(markup, 1);
-        if (toolRun.seconds < 0 || bareRun.seconds < 0 || readyRun.seconds < 0) {
+        const ProcessRun toolStartRun = runProcess(toolStart);
+        const ProcessRun bareStartRun = runProcess(bareStart);
+        if (toolRun.seconds < 0 || bareRun.seconds < 0 || readyRun.seconds < 0 || toolStartRun.seconds < 0
+            || bareStartRun.seconds < 0) {
             state.SkipWithError("a process failed");
             return;
         }
@@ -379,6 +317,8 @@ void toolRoad(benchmark::State& state, SiteKind kind, int mebi)
         chromiumRuns.push_back(chromiumRun);
         toolPeak.push_back(toolRun.peakMiB);
         barePeak.push_back(bareRun.peakMiB);
+        toolStartPeak.push_back(toolStartRun.peakMiB);
+        bareStartPeak.push_back(bareStartRun.peakMiB);
     }
     const double chromiumSeconds = median(chromiumRuns);
     const double toolTime = median(toolSeconds);
@@ -393,6 +333,11 @@ void toolRoad(benchmark::State& state, SiteKind kind, int mebi)
     state.counters["tool_peak_MiB"] = median(toolPeak);
     state.counters["bare_peak_MiB"] = median(barePeak);
     state.counters["peak_vs_bare_parse"] = median(toolPeak) / median(barePeak);
+    // The same with each process's start set aside: the memory the page costs.
+    state.counters["page_peak_vs_bare_parse"]
+        = (median(toolPeak) - median(toolStartPeak)) / (median(barePeak) - median(bareStartPeak));
+    state.counters["tool_start_peak_MiB"] = median(toolStartPeak);
+    state.counters["bare_start_peak_MiB"] = median(bareStartPeak);
     state.counters["page_bytes"] = double(markup.toUtf8().size());
     // Time ~ size^exponent from 5 Mi characters (below that a process's
     // start counts for much of its time): 1 is linear.
