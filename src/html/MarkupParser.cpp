@@ -203,10 +203,23 @@ public:
         m_restored.clear();
     }
 
+    // A fragment parsed into a MathML annotation-xml whose encoding is HTML:
+    // the context is an HTML integration point, which the parser, given only
+    // its tag, cannot tell.
+    void setContextTakesHtml(bool takesHtml) { m_contextTakesHtml = takesHtml; }
+
+    // Before the parse's end is given to the parser.
+    void parseEnding(myhtml_tree_t* tree) { giveBackContext(tree); }
+
 private:
     static void* tokenDone(myhtml_tree_t* tree, myhtml_token_node_t* token, void* context)
     {
         auto* self = static_cast<TreeBuilderHooks*>(context);
+        self->giveBackContext(tree);
+        if (self->m_contextTakesHtml && tree->fragment) {
+            self->m_contextTakesHtml = false;
+            (void)myhtml_attribute_add(tree->fragment, "encoding", 8, "text/html", 9, MyENCODING_UTF_8);
+        }
         // The doctype has been through the tree builder, which set the mode
         // by its own reading: where that finds no quirks, the standard's
         // list has its say, before anything the mode rules on.
@@ -224,6 +237,9 @@ private:
         else if ((token->tag_id == MyHTML_TAG_P || token->tag_id == MyHTML_TAG_BR)
             && (token->type & MyHTML_TOKEN_TYPE_CLOSE))
             leaveForeignElements(tree);
+        if (tree->fragment && !(token->type & MyHTML_TOKEN_TYPE_CLOSE) && leavesForeignContent(token)
+            && readAsForeign(tree))
+            self->breakOutOfFragment(tree);
         // The tree builder has taken every token before this one: past the
         // deepest nesting, the element last opened is closed again, and
         // what follows goes beside it.
@@ -318,6 +334,97 @@ private:
             myhtml_tree_open_elements_pop(tree);
     }
 
+    // The start tags that end foreign content: HTML's own, never an SVG or
+    // MathML element's name.
+    static bool leavesForeignContent(myhtml_token_node_t* token)
+    {
+        switch (token->tag_id) {
+        case MyHTML_TAG_B:
+        case MyHTML_TAG_BIG:
+        case MyHTML_TAG_BLOCKQUOTE:
+        case MyHTML_TAG_BODY:
+        case MyHTML_TAG_BR:
+        case MyHTML_TAG_CENTER:
+        case MyHTML_TAG_CODE:
+        case MyHTML_TAG_DD:
+        case MyHTML_TAG_DIV:
+        case MyHTML_TAG_DL:
+        case MyHTML_TAG_DT:
+        case MyHTML_TAG_EM:
+        case MyHTML_TAG_EMBED:
+        case MyHTML_TAG_H1:
+        case MyHTML_TAG_H2:
+        case MyHTML_TAG_H3:
+        case MyHTML_TAG_H4:
+        case MyHTML_TAG_H5:
+        case MyHTML_TAG_H6:
+        case MyHTML_TAG_HEAD:
+        case MyHTML_TAG_HR:
+        case MyHTML_TAG_I:
+        case MyHTML_TAG_IMG:
+        case MyHTML_TAG_LI:
+        case MyHTML_TAG_LISTING:
+        case MyHTML_TAG_MENU:
+        case MyHTML_TAG_META:
+        case MyHTML_TAG_NOBR:
+        case MyHTML_TAG_OL:
+        case MyHTML_TAG_P:
+        case MyHTML_TAG_PRE:
+        case MyHTML_TAG_RUBY:
+        case MyHTML_TAG_S:
+        case MyHTML_TAG_SMALL:
+        case MyHTML_TAG_SPAN:
+        case MyHTML_TAG_STRONG:
+        case MyHTML_TAG_STRIKE:
+        case MyHTML_TAG_SUB:
+        case MyHTML_TAG_SUP:
+        case MyHTML_TAG_TABLE:
+        case MyHTML_TAG_TT:
+        case MyHTML_TAG_U:
+        case MyHTML_TAG_UL:
+        case MyHTML_TAG_VAR:
+            return true;
+        case MyHTML_TAG_FONT:
+            return myhtml_token_attr_by_name(token, "color", 5) || myhtml_token_attr_by_name(token, "face", 4)
+                || myhtml_token_attr_by_name(token, "size", 4);
+        default:
+            return false;
+        }
+    }
+
+    // Whether the builder takes a start tag by the rules of foreign content:
+    // under an SVG or MathML element that is no integration point (none of
+    // those tags is mglyph, malignmark or svg).
+    static bool readAsForeign(myhtml_tree_t* tree)
+    {
+        myhtml_tree_node_t* node = myhtml_tree_adjusted_current_node(tree);
+        return node && node->ns != MyHTML_NAMESPACE_HTML && !myhtml_tree_is_mathml_integration_point(tree, node)
+            && !myhtml_tree_is_html_integration_point(tree, node);
+    }
+
+    // Inside a fragment this parser keeps such a tag in the foreign element,
+    // as the standard once had it; now it leaves the foreign elements up to
+    // an integration point or an HTML element, as in a document, and is read
+    // as HTML there. Where that leaves only the fragment's root, under a
+    // foreign context, the builder would still read it by the context: the
+    // context is set aside for this one token.
+    void breakOutOfFragment(myhtml_tree_t* tree)
+    {
+        leaveForeignElements(tree);
+        if (tree->open_elements->length == 1 && readAsForeign(tree)) {
+            m_heldContext = tree->fragment;
+            tree->fragment = nullptr;
+        }
+    }
+
+    void giveBackContext(myhtml_tree_t* tree)
+    {
+        if (m_heldContext)
+            tree->fragment = std::exchange(m_heldContext, nullptr);
+    }
+
+    myhtml_tree_node_t* m_heldContext = nullptr;
+    bool m_contextTakesHtml = false;
     myhtml_token_node_t* m_pending = nullptr;
     bool m_pendingTaken = false;
     bool m_modeRead = false;
@@ -358,6 +465,8 @@ public:
     myhtml_tree_t* get() const { return m_tree; }
     // Once the parse has ended, before the tree is read.
     void parseEnded() { m_hooks.restoreTags(); }
+    void parseEnding() { m_hooks.parseEnding(m_tree); }
+    void setContextTakesHtml(bool takesHtml) { m_hooks.setContextTakesHtml(takesHtml); }
 
 private:
     myhtml_tree_t* m_tree = nullptr;
@@ -732,6 +841,18 @@ myhtml_tag_id_t contextTag(myhtml_tree_t* tree, const DomElement& context)
     return tag;
 }
 
+// Whether a fragment's context is an HTML integration point by its
+// attributes: a MathML annotation-xml that holds HTML.
+bool contextTakesHtml(const DomElement* context)
+{
+    if (!context || context->info().ns != Namespace::MathMl || context->info().localName != u"annotation-xml")
+        return false;
+    const std::optional<QString> encoding = context->attribute(u"encoding");
+    return encoding
+        && (encoding->compare(u"text/html", Qt::CaseInsensitive) == 0
+            || encoding->compare(u"application/xhtml+xml", Qt::CaseInsensitive) == 0);
+}
+
 // UTF-8 for the parser; a lone surrogate becomes U+FFFD (Qt would write "?").
 QByteArray toUtf8(QStringView markup)
 {
@@ -925,6 +1046,7 @@ ParseStatus parseUtf8Markup(
             tree = parser->get();
             if (!tree)
                 return ParseStatus::Failed;
+            parser->setContextTakesHtml(contextTakesHtml(context));
             const myhtml_tag_id_t contextId = context ? contextTag(tree, *context) : myhtml_tag_id_t(MyHTML_TAG__UNDEF);
             std::size_t start = 0;
             std::size_t pieceBytes = kFirstPieceBytes;
@@ -964,6 +1086,7 @@ ParseStatus parseUtf8Markup(
             }
             utf8.truncate(*cut);
         }
+        parser->parseEnding();
         if (myhtml_parse_chunk_end(tree) != MyHTML_STATUS_OK)
             return ParseStatus::Failed;
         parser->parseEnded();

@@ -1150,3 +1150,49 @@ TEST(ParseUtf8, BuildsTheTreeOfTheDecodedTextUnderTheSameLimit)
 }
 
 } // namespace
+
+struct FragmentCase
+{
+    const char* name;
+    const char16_t* document; // with the context element, id "x"
+    const char16_t* written; // into it
+    const char16_t* children; // its children afterwards, as describeChildren writes them
+};
+
+class ForeignFragment : public testing::TestWithParam<FragmentCase>
+{
+};
+
+// Markup written into an SVG or MathML element, or holding SVG and MathML,
+// is built as the standard builds a fragment: an HTML tag leaves the foreign
+// elements (SVG and MathML names are written in lower case, HTML's in upper).
+TEST_P(ForeignFragment, IsTheStandardsTree)
+{
+    auto document = parsed(GetParam().document);
+    Element* element = byId(*document, u"x");
+    ASSERT_TRUE(element);
+    ASSERT_TRUE(element->setInnerHTML(GetParam().written));
+    QString children;
+    describeChildren(*static_cast<DomElement*>(element), 0, children);
+    EXPECT_EQ(children.toStdString(), QString::fromUtf16(GetParam().children).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ForeignFragment,
+    testing::Values(
+        FragmentCase { "AnHtmlTagInAnSvgContext", u"<svg><path id=x></path></svg>", u"<nobr>X", u"NOBR\n  \"X\"\n" },
+        // A font is HTML's only with one of the attributes of HTML's font.
+        FragmentCase { "AFontWithColourIsHtmls", u"<svg><path id=x></path></svg>", u"<font></font><font color></font>X",
+            u"font\nFONT color=\"\"\n\"X\"\n" },
+        FragmentCase {
+            "AnHtmlTagInsideSvgInAnHtmlContext", u"<div id=x></div>", u"<svg><g><p>X", u"svg\n  g\nP\n  \"X\"\n" },
+        FragmentCase { "TheContextsOwnEndTagIsIgnored", u"<svg><path id=x></path></svg>", u"</path>X", u"\"X\"\n" },
+        FragmentCase { "AnHtmlTagInAnAnnotation", u"<math><annotation-xml id=x></annotation-xml></math>",
+            u"<div></div><figure></figure>", u"DIV\nfigure\n" },
+        // An annotation that holds HTML is an integration point: every tag in it is HTML's.
+        FragmentCase { "AnAnnotationHoldingHtml",
+            u"<math><annotation-xml encoding=Text/HTML id=x></annotation-xml></math>", u"<figure>X</figure>",
+            u"FIGURE\n  \"X\"\n" },
+        // In a MathML text element only mglyph and malignmark stay MathML.
+        FragmentCase { "AMathTextContext", u"<math><ms id=x></ms></math>", u"<b></b><mglyph/><ms/>X",
+            u"B\nmglyph\nMS\n  \"X\"\n" }),
+    [](const auto& info) { return std::string(info.param.name); });
