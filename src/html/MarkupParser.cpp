@@ -578,6 +578,18 @@ QByteArray inputStreamText(QByteArrayView raw)
 RawTexts rawTextsAsWritten(myhtml_tree_t* tree, const QByteArray& utf8)
 {
     RawTexts texts;
+    // Written into such an element, the whole markup is its text: no end tag
+    // ends it, since the fragment has opened no element it could end.
+    if (tree->fragment && holdsRawText(tree->fragment)) {
+        if (myhtml_tree_node_t* html = myhtml_tree_get_node_html(tree)) {
+            const myhtml_tree_node_t* only = html->child;
+            QByteArray written = inputStreamText(utf8);
+            if (!only || only->next || only->tag_id != MyHTML_TAG__TEXT || !only->token
+                || QByteArrayView(only->token->str.data, qsizetype(only->token->str.length)) != written)
+                texts.insert(html, std::move(written));
+        }
+        return texts;
+    }
     myhtml_tree_node_t* root = myhtml_tree_get_document(tree);
     myhtml_tree_node_t* node = root ? root->child : nullptr;
     while (node) {
@@ -656,6 +668,11 @@ public:
     // passed on the way.
     bool copyChildren(myhtml_tree_node_t* source, DomNode& into)
     {
+        if (const auto written = m_rawTexts.constFind(source); written != m_rawTexts.constEnd()) {
+            if (!written->isEmpty())
+                into.appendChild(m_document.createStoredNodeFromUtf8(NodeKind::Text, *written));
+            return true;
+        }
         myhtml_tree_node_t* node = source->child;
         DomNode* parent = &into;
         unsigned countdown = kClockEvery;
@@ -1090,8 +1107,9 @@ ParseStatus parseUtf8Markup(
         if (myhtml_parse_chunk_end(tree) != MyHTML_STATUS_OK)
             return ParseStatus::Failed;
         parser->parseEnded();
-        // Only decoded references make a parser's raw text differ.
-        if (utf8.contains('&'))
+        // Only decoded references make a parser's raw text differ, or, in a
+        // fragment of raw text, an end tag the parser took for one.
+        if (utf8.contains('&') || (tree->fragment && holdsRawText(tree->fragment) && utf8.contains("</")))
             rawTexts = rawTextsAsWritten(tree, utf8);
         // The tree holds copies of everything else it needs from the markup;
         // the UTF-8 copy goes before the model's tree is built beside it.

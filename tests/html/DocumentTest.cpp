@@ -634,6 +634,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetInnerHtml,
         InnerHtmlCase { "CellIntoADivIsDropped", u"<div id=x></div>", u"<td>x", u"x" },
         InnerHtmlCase { "NbspWithoutSemicolon", u"<div id=x></div>", u"a&nbspb", u"a&nbsp;b" },
         InnerHtmlCase { "TitleContextIsText", u"<title id=x></title>", u"<b>", u"&lt;b&gt;" },
+        // Written into a raw text element, the markup is its text as it stands:
+        // references stay as written, and no end tag ends it.
+        InnerHtmlCase { "RawTextContextKeepsReferences", u"<xmp id=x></xmp>", u"a&amp;b</p>c", u"a&amp;b</p>c" },
+        InnerHtmlCase { "RawTextContextHasNoEndTag", u"<style id=x></style>", u"x</style><b>y", u"x</style><b>y" },
+        InnerHtmlCase { "NoscriptContext", u"<noscript id=x></noscript>", u"&lt;/noscript&gt;</p><b>",
+            u"&lt;/noscript&gt;</p><b>" },
         InnerHtmlCase { "UnclosedTags", u"<div id=x></div>", u"<b><i>x", u"<b><i>x</i></b>" },
         InnerHtmlCase { "Empty", u"<div id=x>y</div>", u"", u"" }),
     [](const auto& info) { return std::string(info.param.name); });
