@@ -6,9 +6,9 @@
 // was started from (the peak is carried over at exec): a program started from
 // the benchmark, which holds big pages, Chromium and Qt, would never show a
 // peak below the benchmark's. So programs are started by
-// nivaro-bench-launcher, a program of a few hundred kilobytes that loads
-// nothing but the C library, over a pair of pipes: each request is the
-// program's arguments, each answer a ProcessRun.
+// nivaro-bench-launcher, a small program that loads only the C and C++
+// runtime libraries (its own peak some 2.4 MiB), over a pair of pipes:
+// each request is the program's arguments, each answer a ProcessRun.
 
 #include <cstddef>
 #include <string>
