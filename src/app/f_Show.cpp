@@ -188,6 +188,11 @@ f_Show::~f_Show()
         m_shortcuts = nullptr;
     }
     m_road->detach();
+    // The page goes before its view: a renderer still laying out a big body
+    // asks the page for a view to draw in, and a view half taken down is
+    // none (the engine crashed so at the window's end).
+    delete m_windowPage;
+    m_windowPage = nullptr;
     if (m_hourglass)
         QGuiApplication::restoreOverrideCursor();
     if (m_printBusy)
