@@ -52,12 +52,13 @@ struct BodyWriteScripts
 
 // About a screenful of a rewritten board page: the first piece.
 inline constexpr qsizetype FirstBodyPiece = 16 * 1024;
-// The later pieces: the browser parses, lays out and paints each before it
-// takes the next, and lays the body out again after each, so they grow, each
-// twice the one before from LaterBodyPiece on, up to LargestBodyPiece, whose
-// script costs the interface thread some milliseconds to send.
-inline constexpr qsizetype LaterBodyPiece = 256 * 1024;
-inline constexpr qsizetype LargestBodyPiece = 1024 * 1024;
+// The later pieces: the browser lays the body out again after each, and a big
+// table's layout is most of a big page's time, so the rest goes in as few
+// pieces as the interface thread sends without a stall (a 5 MB board page's
+// rest in one piece painted whole some 0.3 s sooner than in pieces growing
+// from 256 Ki to 1 Mi characters, with no longer stall).
+inline constexpr qsizetype LaterBodyPiece = 8 * 1024 * 1024;
+inline constexpr qsizetype LargestBodyPiece = 8 * 1024 * 1024;
 
 // `id` tells this write's pieces from another's in the same document.
 BodyWriteScripts bodyWriteScripts(const PageBody& body, BodyAttributeWrite how, bool readBefore, quint64 id,

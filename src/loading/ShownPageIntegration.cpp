@@ -175,8 +175,9 @@ void ShownPageIntegration::start(HandOff handOff)
     const html::ParseOptions options { std::max(std::chrono::milliseconds(1),
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration())) };
     BodyFinish finish = m_finishing ? m_finishing(handOff.generation, handOff.address) : BodyFinish {};
-    watcher->setFuture(QtConcurrent::run(
-        [handOff = std::move(handOff), host, sites = m_sites, options, deadline, finish = std::move(finish)]() mutable {
+    watcher->setFuture(
+        QtConcurrent::run([handOff = std::move(handOff), host, sites = m_sites, options, deadline,
+                              finish = std::move(finish), later = m_laterPiece, largest = m_largestPiece]() mutable {
             auto rewrite = std::make_shared<Rewrite>();
             rewrite->generation = handOff.generation;
             PageIntegration integration(*host, sites, BodyWrite::ResultOnly);
@@ -218,7 +219,8 @@ void ShownPageIntegration::start(HandOff handOff)
                 const PageBody finished = finish ? PageBody { finish(body->markup), body->attributes } : *body;
                 if (givenUp())
                     return rewrite;
-                rewrite->writeScripts = bodyWriteScripts(finished, BodyAttributeWrite::Set, true, rewrite->generation);
+                rewrite->writeScripts = bodyWriteScripts(
+                    finished, BodyAttributeWrite::Set, true, rewrite->generation, FirstBodyPiece, later, largest);
             }
             rewrite->steps = std::move(host->steps);
             return rewrite;

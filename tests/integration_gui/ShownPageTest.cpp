@@ -422,6 +422,9 @@ struct AppendingStage
         auto* integration = window->findChild<ShownPageIntegration*>();
         if (!integration)
             return;
+        // The rest of the page in several pieces, as a page of many
+        // megabytes comes.
+        integration->setLaterPieceSizes(256 * 1024, 256 * 1024);
         QObject::connect(integration, &ShownPageIntegration::finished, window.get(),
             [this](quint64 generation, const IntegrationOutcome& outcome) {
                 finished.append({ generation, outcome.body.has_value() });
