@@ -70,6 +70,12 @@ long minorPageFaults()
 
 constexpr qsizetype MB = 1 << 20;
 
+// A page address of a board of `kind`, by which the rule for the kind is chosen.
+QString boardAddress(SiteKind kind)
+{
+    return SiteTable::defaults().prefixes(kind).value(0) + QStringLiteral("page");
+}
+
 // Seconds per MB, by kind and by size in tenths of a MB.
 std::map<std::pair<SiteKind, int>, double>& perMegabyte()
 {
@@ -113,7 +119,7 @@ Run integrateOnce(benchmark::State* state, const QString& markup, const QString&
 void integrateGenerated(benchmark::State& state, SiteKind kind, int tenthsOfMB)
 {
     const QString markup = generated::page(kind, MB * tenthsOfMB / 10);
-    const QString address = SiteTable::defaults().prefixes(kind).value(0) + QStringLiteral("page");
+    const QString address = boardAddress(kind);
     // The process's first page of a size grows the heap to what such a page
     // needs, once; the program pays that once too, not for every page.
     (void)integrateOnce(nullptr, markup, address);
@@ -159,7 +165,7 @@ std::map<std::pair<SiteKind, int>, double>& marksPerMegabyte()
 void markedRewrite(benchmark::State& state, SiteKind kind, int tenthsOfMB)
 {
     const QString markup = generated::page(kind, MB * tenthsOfMB / 10);
-    const QString address = SiteTable::defaults().prefixes(kind).value(0) + QStringLiteral("page");
+    const QString address = boardAddress(kind);
     const auto rewrite = [&] {
         html::ParseResult parsed = html::Document::parse(markup);
         parsed.document->setAddress(address);
@@ -277,7 +283,7 @@ void toolRoad(benchmark::State& state, SiteKind kind, int mebi)
         return;
     }
     file.close();
-    const std::string address = (SiteTable::defaults().prefixes(kind).value(0) + QStringLiteral("page")).toStdString();
+    const std::string address = boardAddress(kind).toStdString();
     const std::vector<std::string> tool { NIVARO_INTEGRATE_TOOL, "--address", address, path.toStdString() };
     const std::vector<std::string> bare { NIVARO_BARE_PARSE_TOOL, path.toStdString() };
     const std::vector<std::string> ready { NIVARO_BARE_PARSE_TOOL, "--ready-memory", path.toStdString() };
@@ -423,7 +429,7 @@ private:
 void keptAfterBigPage(benchmark::State& state)
 {
     const SiteKind kind = SiteKind::EquipmentBoard;
-    const QString address = SiteTable::defaults().prefixes(kind).value(0) + QStringLiteral("page");
+    const QString address = boardAddress(kind);
     const QString small = generated::page(kind, MB / 2);
     constexpr int kThreads = 4;
     PageThreads threads(kThreads);

@@ -208,9 +208,9 @@ QString pieceScript(const html::MarkupPiece& piece, quint64 id, bool last)
 } // namespace
 
 BodyWriteScripts bodyWriteScripts(const PageBody& body, BodyAttributeWrite how, bool readBefore, quint64 id,
-    qsizetype firstPiece, qsizetype laterPiece, qsizetype largestPiece)
+    qsizetype firstPiece, qsizetype laterPiece)
 {
-    const std::vector<html::MarkupPiece> pieces = html::markupPieces(body.markup, firstPiece, laterPiece, largestPiece);
+    const std::vector<html::MarkupPiece> pieces = html::markupPieces(body.markup, firstPiece, laterPiece);
     const html::MarkupPiece& head = pieces.front();
     BodyWriteScripts scripts;
     scripts.id = id;

@@ -58,12 +58,10 @@ inline constexpr qsizetype FirstBodyPiece = 16 * 1024;
 // rest in one piece painted whole some 0.3 s sooner than in pieces growing
 // from 256 Ki to 1 Mi characters, with no longer stall).
 inline constexpr qsizetype LaterBodyPiece = 8 * 1024 * 1024;
-inline constexpr qsizetype LargestBodyPiece = 8 * 1024 * 1024;
 
 // `id` tells this write's pieces from another's in the same document.
 BodyWriteScripts bodyWriteScripts(const PageBody& body, BodyAttributeWrite how, bool readBefore, quint64 id,
-    qsizetype firstPiece = FirstBodyPiece, qsizetype laterPiece = LaterBodyPiece,
-    qsizetype largestPiece = LargestBodyPiece);
+    qsizetype firstPiece = FirstBodyPiece, qsizetype laterPiece = LaterBodyPiece);
 
 // Statements that keep the string value of `expression` in the page, in the
 // program's world, under a new key, and leave { key, length } in the variable

@@ -175,56 +175,55 @@ void ShownPageIntegration::start(HandOff handOff)
     const html::ParseOptions options { std::max(std::chrono::milliseconds(1),
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration())) };
     BodyFinish finish = m_finishing ? m_finishing(handOff.generation, handOff.address) : BodyFinish {};
-    watcher->setFuture(
-        QtConcurrent::run([handOff = std::move(handOff), host, sites = m_sites, options, deadline,
-                              finish = std::move(finish), later = m_laterPiece, largest = m_largestPiece]() mutable {
-            auto rewrite = std::make_shared<Rewrite>();
-            rewrite->generation = handOff.generation;
-            PageIntegration integration(*host, sites, BodyWrite::ResultOnly);
-            if (!sites.recognise(handOff.address)) {
-                // No rule will look at the page: IntegratePage needs only its
-                // text, for the error page test, not its tree.
-                html::ParseResult empty = html::Document::parse(QString());
-                if (empty.document) {
-                    empty.document->setAddress(handOff.address);
-                    rewrite->outcome = integration.IntegratePage(*empty.document, handOff.markup);
-                    rewrite->steps = std::move(host->steps);
-                    return rewrite;
-                }
-            }
-            html::ParseResult parsed = html::Document::parse(handOff.markup, options);
-            // The markup is not needed any more; its memory goes now.
-            handOff.markup = QString();
-            if (!parsed.document) {
-                rewrite->timedOut = parsed.timedOut;
+    watcher->setFuture(QtConcurrent::run([handOff = std::move(handOff), host, sites = m_sites, options, deadline,
+                                             finish = std::move(finish), later = m_laterPiece]() mutable {
+        auto rewrite = std::make_shared<Rewrite>();
+        rewrite->generation = handOff.generation;
+        PageIntegration integration(*host, sites, BodyWrite::ResultOnly);
+        if (!sites.recognise(handOff.address)) {
+            // No rule will look at the page: IntegratePage needs only its
+            // text, for the error page test, not its tree.
+            html::ParseResult empty = html::Document::parse(QString());
+            if (empty.document) {
+                empty.document->setAddress(handOff.address);
+                rewrite->outcome = integration.IntegratePage(*empty.document, handOff.markup);
+                rewrite->steps = std::move(host->steps);
                 return rewrite;
             }
-            parsed.document->setAddress(handOff.address);
-            rewrite->outcome = integration.IntegratePage(*parsed.document);
-            // Past the limit the window has shown the page as loaded: nothing
-            // more is done for it, so the next page need not wait; and a rewrite
-            // that ends past it (the rule, or the marks) is not written.
-            const auto givenUp = [&] {
-                if (!deadline.hasExpired())
-                    return false;
-                rewrite->outcome = IntegrationOutcome {};
-                rewrite->writeScripts = {};
-                rewrite->timedOut = true;
-                return true;
-            };
+        }
+        html::ParseResult parsed = html::Document::parse(handOff.markup, options);
+        // The markup is not needed any more; its memory goes now.
+        handOff.markup = QString();
+        if (!parsed.document) {
+            rewrite->timedOut = parsed.timedOut;
+            return rewrite;
+        }
+        parsed.document->setAddress(handOff.address);
+        rewrite->outcome = integration.IntegratePage(*parsed.document);
+        // Past the limit the window has shown the page as loaded: nothing
+        // more is done for it, so the next page need not wait; and a rewrite
+        // that ends past it (the rule, or the marks) is not written.
+        const auto givenUp = [&] {
+            if (!deadline.hasExpired())
+                return false;
+            rewrite->outcome = IntegrationOutcome {};
+            rewrite->writeScripts = {};
+            rewrite->timedOut = true;
+            return true;
+        };
+        if (givenUp())
+            return rewrite;
+        parsed.document.reset();
+        if (const std::optional<PageBody>& body = rewrite->outcome.body) {
+            const PageBody finished = finish ? PageBody { finish(body->markup), body->attributes } : *body;
             if (givenUp())
                 return rewrite;
-            parsed.document.reset();
-            if (const std::optional<PageBody>& body = rewrite->outcome.body) {
-                const PageBody finished = finish ? PageBody { finish(body->markup), body->attributes } : *body;
-                if (givenUp())
-                    return rewrite;
-                rewrite->writeScripts = bodyWriteScripts(
-                    finished, BodyAttributeWrite::Set, true, rewrite->generation, FirstBodyPiece, later, largest);
-            }
-            rewrite->steps = std::move(host->steps);
-            return rewrite;
-        }));
+            rewrite->writeScripts
+                = bodyWriteScripts(finished, BodyAttributeWrite::Set, true, rewrite->generation, FirstBodyPiece, later);
+        }
+        rewrite->steps = std::move(host->steps);
+        return rewrite;
+    }));
 }
 
 void ShownPageIntegration::handBack(std::shared_ptr<Rewrite> rewrite)

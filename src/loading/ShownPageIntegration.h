@@ -71,13 +71,9 @@ public:
 
     // A page whose parse takes longer is left as loaded.
     void setParseTimeLimit(std::chrono::milliseconds limit) { m_parseLimit = limit; }
-    // The size of the body's later pieces (bodyWriteScripts): LaterBodyPiece
-    // and LargestBodyPiece unless set.
-    void setLaterPieceSizes(qsizetype later, qsizetype largest)
-    {
-        m_laterPiece = later;
-        m_largestPiece = largest;
-    }
+    // The size of the body's later pieces (bodyWriteScripts), LaterBodyPiece
+    // unless set.
+    void setLaterPieceSize(qsizetype characters) { m_laterPiece = characters; }
     // The limit of the program's settings (Integration/ParseTimeLimitMs, 5000
     // by default; a value parseTimeLimitValue refuses counts as unset).
     static std::chrono::milliseconds parseTimeLimitSetting();
@@ -116,7 +112,6 @@ private:
     BodyFinishing m_finishing;
     std::chrono::milliseconds m_parseLimit { 5000 };
     qsizetype m_laterPiece = LaterBodyPiece;
-    qsizetype m_largestPiece = LargestBodyPiece;
     std::optional<quint64> m_running; // generation of the rewrite in flight
     std::optional<quint64> m_writing; // generation whose first piece is awaited
     std::optional<quint64> m_gaveUp; // a load whose page passed the time limit

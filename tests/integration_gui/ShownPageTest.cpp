@@ -424,7 +424,7 @@ struct AppendingStage
             return;
         // The rest of the page in several pieces, as a page of many
         // megabytes comes.
-        integration->setLaterPieceSizes(256 * 1024, 256 * 1024);
+        integration->setLaterPieceSize(256 * 1024);
         QObject::connect(integration, &ShownPageIntegration::finished, window.get(),
             [this](quint64 generation, const IntegrationOutcome& outcome) {
                 finished.append({ generation, outcome.body.has_value() });
